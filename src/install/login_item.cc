@@ -1,0 +1,30 @@
+#include "install/login_item.h"
+
+namespace quillby {
+namespace {
+
+LoginMenuState::Value stateOf(LoginItemStatus status) {
+  switch (status) {
+    case LoginItemStatus::enabled:
+      return LoginMenuState::on;
+    case LoginItemStatus::requiresApproval:
+      return LoginMenuState::mixed;
+    default:
+      return LoginMenuState::off;
+  }
+}
+
+}  // namespace
+
+LoginMenuState::LoginMenuState(LoginItemStatus status) : value_(stateOf(status)) {}
+
+std::optional<std::string> LaunchAtLoginNotice::text(LoginItemStatus status,
+                                                     const std::optional<std::string>& lastError) {
+  if (lastError) return "Launch at login failed: " + *lastError;
+  if (status == LoginItemStatus::requiresApproval) {
+    return "Approve Quillby in System Settings > General > Login Items.";
+  }
+  return std::nullopt;
+}
+
+}  // namespace quillby

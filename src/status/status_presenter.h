@@ -1,0 +1,54 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "protocol/proto.h"
+
+namespace quillby {
+
+class HeadsetMonitor;
+
+// Everything that matters for display, copied at one moment.
+struct StatusInput {
+  std::optional<int> percent{};
+  std::optional<bool> connected{};
+  bool unrecognised = false;
+  Bytes raw{};
+  std::optional<std::chrono::system_clock::time_point> updatedAt{};
+  bool dongleAttached = false;
+  std::vector<std::int64_t> otherShokzProductIDs{};
+  std::optional<std::string> problem{};
+  std::optional<std::string> notice{};
+
+  static StatusInput fromMonitor(const HeadsetMonitor& monitor, bool dongleAttached,
+                                 std::vector<std::int64_t> otherShokzProductIDs,
+                                 std::optional<std::string> problem,
+                                 std::optional<std::string> notice);
+};
+
+// The menu-bar title, the low flag and the four information rows of the menu.
+struct StatusDisplay {
+  std::string menuBarText{};
+  bool isLow = false;
+  std::string batteryRow{}, rawRow{}, updatedRow{};
+  std::optional<std::string> noticeRow{};
+
+  friend bool operator==(const StatusDisplay&, const StatusDisplay&) = default;
+};
+
+namespace StatusPresenter {
+
+inline constexpr int lowPercent = 20;
+
+// Pure: every text follows from the input; formatTime is called at most once.
+StatusDisplay display(
+    const StatusInput& input,
+    const std::function<std::string(std::chrono::system_clock::time_point)>& formatTime);
+
+}  // namespace StatusPresenter
+}  // namespace quillby
