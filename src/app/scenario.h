@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "install/login_item.h"
+
+namespace quillby {
+
+// One line of a simulation script.
+struct ScenarioCommand {
+  enum class Kind {
+    start,
+    wait,
+    plugDongle,
+    unplugDongle,
+    plugDevice,
+    unplugDevice,
+    headsetOn,
+    headsetOff,
+    battery,
+    emulatorSilent,
+    emulatorNormal,
+    hidOpen,
+    hidAccess,
+    login,
+    loginFail,
+    location,
+    answer,
+    companion,
+    wake,
+    menuOpen,
+    menuChoose,
+    show,
+    quit,
+  };
+
+  Kind kind = Kind::start;
+  int line = 0;
+  double seconds = 0;       // wait
+  std::int64_t number = 0;  // product ID, battery code, HID status, button
+  std::string text;         // dongle name, failure text, path, menu title
+  bool flag = false;        // readonly, ticked, access granted, running
+  LoginItemStatus status = LoginItemStatus::notRegistered;  // login
+};
+
+struct Scenario {
+  std::vector<ScenarioCommand> commands;
+  std::optional<std::string> error;  // names the first line that could not be read
+};
+
+// One command a line; blank lines and text after '#' are ignored.
+Scenario parseScenario(std::string_view text);
+
+}  // namespace quillby
