@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/dispatch.h"
+
+namespace quillby {
+
+// A queue with a worker thread of its own that runs work one item at a time, in submission order.
+// Letting go of the queue lets the thread finish everything already queued; when the last owner
+// goes away on the worker thread itself (a work item held the last reference), the thread is left
+// to finish and end on its own instead of being joined.
+class SerialQueue final : public DispatchQueue {
+ public:
+  explicit SerialQueue(std::string label);
+  ~SerialQueue() override;
+  SerialQueue(const SerialQueue&) = delete;
+  SerialQueue& operator=(const SerialQueue&) = delete;
+
+  void async(std::function<void()> work) override;
+  const std::string& label() const { return label_; }
+
+ private:
+  struct State;
+
+  std::string label_;
+  std::shared_ptr<State> state_;
+  std::thread thread_;
+};
+
+}  // namespace quillby

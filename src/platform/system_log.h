@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace quillby {
+
+enum class LogLevel { info, error };
+
+// The system log. Every message goes under the subsystem "local.quillby"; the category says which
+// part wrote it ("state" for the headset monitor, "dongle" for the dongle channel).
+class SystemLog {
+ public:
+  virtual ~SystemLog() = default;
+  virtual void write(const std::string& category, LogLevel level, const std::string& message) = 0;
+};
+
+}  // namespace quillby
