@@ -1,0 +1,122 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace quillby {
+
+// The three-way check mark of a menu row, valued as the platform stores it.
+enum class MenuItemState : int { off = 0, on = 1, mixed = -1 };
+
+// Where a status button's image stands against its title.
+enum class ImagePosition { imageLeading };
+
+// A system symbol used as a status button's image.
+struct SymbolImage {
+  std::string symbolName;
+  std::string accessibilityDescription;
+  // Drawn in the menu bar's own colour, so it follows light and dark appearance.
+  bool isTemplate = false;
+
+  friend bool operator==(const SymbolImage&, const SymbolImage&) = default;
+};
+
+// How a status button's title is drawn.
+struct TitleAttributes {
+  // The menu-bar font at this size; 0 is the platform's default menu-bar size.
+  double menuBarFontSize = 0;
+  // The system red instead of the default text colour.
+  bool systemRed = false;
+
+  friend bool operator==(const TitleAttributes&, const TitleAttributes&) = default;
+};
+
+// What choosing a menu row does.
+class MenuAction {
+ public:
+  enum class Kind { none, command, terminate };
+
+  static MenuAction none() { return MenuAction(Kind::none, {}); }
+  // Runs work when chosen; the work carries its receiver (the row's target) with it.
+  static MenuAction command(std::function<void()> work) {
+    return MenuAction(Kind::command, std::move(work));
+  }
+  // Asks the application to quit: the platform hands this to the application, not to a target.
+  static MenuAction terminate() { return MenuAction(Kind::terminate, {}); }
+
+  Kind kind() const { return kind_; }
+  // Runs a command's work; the other kinds are the platform's to route.
+  void run() const {
+    if (kind_ == Kind::command && work_) work_();
+  }
+
+ private:
+  MenuAction(Kind kind, std::function<void()> work) : kind_(kind), work_(std::move(work)) {}
+
+  Kind kind_;
+  std::function<void()> work_;
+};
+
+// One row of a menu, owned by its menu.
+class MenuItem {
+ public:
+  virtual ~MenuItem() = default;
+  virtual void setTitle(std::string title) = 0;
+  virtual void setEnabled(bool enabled) = 0;
+  virtual void setHidden(bool hidden) = 0;
+  virtual void setState(MenuItemState state) = 0;
+};
+
+// Told by a menu just before it opens.
+class MenuDelegate {
+ public:
+  virtual ~MenuDelegate() = default;
+  virtual void menuWillOpen() = 0;
+};
+
+class Menu {
+ public:
+  virtual ~Menu() = default;
+  // Appends an enabled, visible, unchecked row. The key equivalent is a single character taken
+  // with the platform's default modifier (Command), or empty for none. The row lives as long as
+  // the menu.
+  virtual MenuItem& addItem(std::string title, MenuAction action, std::string keyEquivalent) = 0;
+  virtual void addSeparator() = 0;
+  // Not owned: whoever sets it clears it (null) before going away.
+  virtual void setDelegate(MenuDelegate* delegate) = 0;
+};
+
+// The clickable face of a status item.
+class StatusButton {
+ public:
+  virtual ~StatusButton() = default;
+  virtual void setImagePosition(ImagePosition position) = 0;
+  // None clears the image; a symbol the platform does not have shows as none.
+  virtual void setImage(std::optional<SymbolImage> image) = 0;
+  virtual void setTitle(std::string text, TitleAttributes attributes) = 0;
+};
+
+// One item in the system status bar, shown while it is held.
+class StatusItem {
+ public:
+  virtual ~StatusItem() = default;
+  // Null when the platform gives this item no button; otherwise it lives as long as the item.
+  virtual StatusButton* button() = 0;
+  // The menu that drops down from the item; the item keeps it.
+  virtual void setMenu(std::shared_ptr<Menu> menu) = 0;
+};
+
+// The system status bar and the menus shown from it.
+class StatusBar {
+ public:
+  virtual ~StatusBar() = default;
+  // A new item of variable length; it leaves the bar when the last holder lets it go.
+  virtual std::shared_ptr<StatusItem> makeStatusItem() = 0;
+  // A new empty menu, to be attached to an item made by this bar.
+  virtual std::shared_ptr<Menu> makeMenu() = 0;
+};
+
+}  // namespace quillby
