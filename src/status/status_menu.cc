@@ -1,0 +1,103 @@
+#include "status/status_menu.h"
+
+#include <utility>
+
+namespace quillby {
+namespace {
+
+// A copy runs, so a callback may replace itself while it is running.
+void call(std::function<void()> callback) {
+  if (callback) callback();
+}
+
+MenuItemState stateOf(LoginMenuState loginState) {
+  switch (loginState) {
+    case LoginMenuState::on:
+      return MenuItemState::on;
+    case LoginMenuState::mixed:
+      return MenuItemState::mixed;
+    case LoginMenuState::off:
+      break;
+  }
+  return MenuItemState::off;
+}
+
+MenuItem& addInformationRow(Menu& menu) {
+  MenuItem& row = menu.addItem("", MenuAction::none(), "");
+  row.setEnabled(false);
+  return row;
+}
+
+}  // namespace
+
+StatusMenu::StatusMenu(StatusBar& bar)
+    : self_(std::make_shared<StatusMenu*>(this)),
+      item_(bar.makeStatusItem()),
+      menu_(bar.makeMenu()) {
+  if (StatusButton* button = item_->button()) button->setImagePosition(ImagePosition::imageLeading);
+
+  batteryRow_ = &addInformationRow(*menu_);
+  rawRow_ = &addInformationRow(*menu_);
+  updatedRow_ = &addInformationRow(*menu_);
+  noticeRow_ = &addInformationRow(*menu_);
+  noticeRow_->setHidden(true);
+  menu_->addSeparator();
+
+  menu_->addItem("Refresh now", command(&StatusMenu::refresh), "r");
+  loginRow_ = &menu_->addItem("Launch at login", command(&StatusMenu::toggleLogin), "");
+  menu_->addSeparator();
+
+  menu_->addItem("About Quillby", command(&StatusMenu::about), "");
+  menu_->addItem("License\u2026", command(&StatusMenu::license), "");
+  menu_->addItem("Uninstall\u2026", command(&StatusMenu::uninstall), "");
+  menu_->addItem("Quit Quillby", MenuAction::terminate(), "q");
+
+  menu_->setDelegate(this);
+  item_->setMenu(menu_);
+}
+
+StatusMenu::~StatusMenu() {
+  menu_->setDelegate(nullptr);
+}
+
+MenuAction StatusMenu::command(void (StatusMenu::*method)()) {
+  return MenuAction::command([target = std::weak_ptr<StatusMenu*>(self_), method] {
+    if (auto menu = target.lock()) ((*menu)->*method)();
+  });
+}
+
+void StatusMenu::apply(const StatusDisplay& display, LoginMenuState loginState) {
+  if (StatusButton* button = item_->button()) {
+    button->setImage(SymbolImage{"headphones", "Headset battery", /*isTemplate=*/true});
+    button->setTitle(display.menuBarText,
+                     TitleAttributes{/*menuBarFontSize=*/0, /*systemRed=*/display.isLow});
+  }
+  batteryRow_->setTitle(display.batteryRow);
+  rawRow_->setTitle(display.rawRow);
+  updatedRow_->setTitle(display.updatedRow);
+  noticeRow_->setTitle(display.noticeRow.value_or(""));
+  noticeRow_->setHidden(!display.noticeRow.has_value());
+  loginRow_->setState(stateOf(loginState));
+}
+
+void StatusMenu::menuWillOpen() {
+  call(onWillOpen);
+}
+
+void StatusMenu::refresh() {
+  call(onRefresh);
+}
+void StatusMenu::toggleLogin() {
+  call(onToggleLogin);
+}
+void StatusMenu::about() {
+  call(onAbout);
+}
+void StatusMenu::license() {
+  call(onLicense);
+}
+void StatusMenu::uninstall() {
+  call(onUninstall);
+}
+
+}  // namespace quillby

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "install/login_item.h"
+#include "platform/status_bar.h"
+#include "status/status_presenter.h"
+
+namespace quillby {
+
+// The status-bar item and its menu. It decides nothing: it shows what it is given and turns the
+// user's choices into the callbacks below, which may be replaced at any time.
+class StatusMenu : public MenuDelegate {
+ public:
+  // Places the item in the bar at once.
+  explicit StatusMenu(StatusBar& bar);
+  ~StatusMenu() override;
+  StatusMenu(const StatusMenu&) = delete;
+  StatusMenu& operator=(const StatusMenu&) = delete;
+
+  std::function<void()> onWillOpen = [] {};
+  std::function<void()> onRefresh = [] {};
+  std::function<void()> onToggleLogin = [] {};
+  std::function<void()> onAbout = [] {};
+  std::function<void()> onLicense = [] {};
+  std::function<void()> onUninstall = [] {};
+
+  void apply(const StatusDisplay& display, LoginMenuState loginState);
+
+  void menuWillOpen() override;
+
+  void refresh();
+  void toggleLogin();
+  void about();
+  void license();
+  void uninstall();
+
+ private:
+  MenuAction command(void (StatusMenu::*method)());
+
+  // Rows' actions hold this weakly, so an action that outlives the menu does nothing.
+  std::shared_ptr<StatusMenu*> self_;
+  std::shared_ptr<StatusItem> item_;
+  std::shared_ptr<Menu> menu_;
+  MenuItem* batteryRow_ = nullptr;
+  MenuItem* rawRow_ = nullptr;
+  MenuItem* updatedRow_ = nullptr;
+  MenuItem* noticeRow_ = nullptr;
+  MenuItem* loginRow_ = nullptr;
+};
+
+}  // namespace quillby

@@ -1,0 +1,297 @@
+#include "status/status_menu.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim_status_bar.h"
+
+namespace quillby {
+
+void PrintTo(const SimStatusBar::Row& row, std::ostream* os) {
+  if (row.isSeparator) {
+    *os << "separator";
+  } else {
+    *os << "\"" << row.title << "\" key \"" << row.keyEquivalent << "\" action "
+        << static_cast<int>(row.action) << (row.enabled ? " enabled" : " disabled")
+        << (row.hidden ? " hidden" : "") << " state " << static_cast<int>(row.state);
+  }
+}
+
+namespace {
+
+using Kind = MenuAction::Kind;
+using Row = SimStatusBar::Row;
+
+Row separator() {
+  return Row{.isSeparator = true, .title = "", .enabled = false};
+}
+
+Row info(std::string title, bool hidden = false) {
+  return Row{.title = std::move(title), .enabled = false, .hidden = hidden};
+}
+
+Row command(std::string title, std::string key = "", MenuItemState state = MenuItemState::off) {
+  return Row{.title = std::move(title),
+             .keyEquivalent = std::move(key),
+             .action = Kind::command,
+             .state = state};
+}
+
+Row quit() {
+  return Row{.title = "Quit Quillby", .keyEquivalent = "q", .action = Kind::terminate};
+}
+
+StatusDisplay display(std::optional<std::string> notice = std::nullopt, bool isLow = false) {
+  return StatusDisplay{.menuBarText = isLow ? " 20%" : " 80%",
+                       .isLow = isLow,
+                       .batteryRow = isLow ? "Headset battery: 20%" : "Headset battery: 80%",
+                       .rawRow = "Raw reading: 0a ff 01",
+                       .updatedRow = "Updated 10:42:00",
+                       .noticeRow = std::move(notice)};
+}
+
+void expectRows(const std::vector<Row>& actual, const std::vector<Row>& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(actual[i], expected[i]) << "row " << i + 1;
+  }
+}
+
+class StatusMenuTest : public testing::Test {
+ protected:
+  // Every callback, and the application's quit, leaves its name in calls.
+  void installCallbacks() {
+    menu->onWillOpen = [this] { calls.push_back("willOpen"); };
+    menu->onRefresh = [this] { calls.push_back("refresh"); };
+    menu->onToggleLogin = [this] { calls.push_back("toggleLogin"); };
+    menu->onAbout = [this] { calls.push_back("about"); };
+    menu->onLicense = [this] { calls.push_back("license"); };
+    menu->onUninstall = [this] { calls.push_back("uninstall"); };
+  }
+
+  SimStatusBar bar;
+  std::unique_ptr<StatusMenu> menu = std::make_unique<StatusMenu>(bar);
+  std::vector<std::string> calls;
+};
+
+TEST_F(StatusMenuTest, LaysOutTheMenuOnceAndShowsNothingBeforeTheFirstApply) {
+  ASSERT_TRUE(bar.hasItem());
+  EXPECT_EQ(bar.button(), (SimStatusBar::Button{.imagePosition = ImagePosition::imageLeading}));
+  expectRows(bar.rows(), {
+                             info(""),
+                             info(""),
+                             info(""),
+                             info("", /*hidden=*/true),
+                             separator(),
+                             command("Refresh now", "r"),
+                             command("Launch at login"),
+                             separator(),
+                             command("About Quillby"),
+                             command("License\u2026"),
+                             command("Uninstall\u2026"),
+                             quit(),
+                         });
+}
+
+TEST_F(StatusMenuTest, ApplyFillsTheInformationRowsAndLeavesTheRestOfTheLayout) {
+  menu->apply(display("Launch at login failed: denied"), LoginMenuState::on);
+
+  expectRows(bar.rows(), {
+                             info("Headset battery: 80%"),
+                             info("Raw reading: 0a ff 01"),
+                             info("Updated 10:42:00"),
+                             info("Launch at login failed: denied"),
+                             separator(),
+                             command("Refresh now", "r"),
+                             command("Launch at login", "", MenuItemState::on),
+                             separator(),
+                             command("About Quillby"),
+                             command("License\u2026"),
+                             command("Uninstall\u2026"),
+                             quit(),
+                         });
+}
+
+TEST_F(StatusMenuTest, TitleIsRedExactlyWhileTheBatteryIsLow) {
+  const SymbolImage headphones{"headphones", "Headset battery", /*isTemplate=*/true};
+  const struct {
+    bool isLow;
+    std::string title;
+  } steps[] = {{true, " 20%"}, {false, " 80%"}, {true, " 20%"}};
+
+  for (const auto& step : steps) {
+    menu->apply(display(std::nullopt, step.isLow), LoginMenuState::off);
+    EXPECT_EQ(
+        bar.button(),
+        (SimStatusBar::Button{.imagePosition = ImagePosition::imageLeading,
+                              .image = headphones,
+                              .title = step.title,
+                              .titleAttributes = {.menuBarFontSize = 0, .systemRed = step.isLow}}))
+        << "low " << step.isLow;
+  }
+}
+
+TEST_F(StatusMenuTest, NoticeRowIsHiddenExactlyWhenThereIsNoNotice) {
+  const std::optional<std::string> notices[] = {
+      std::nullopt, "Approve Quillby in System Settings > General > Login Items.", std::nullopt,
+      "Launch at login failed: ", std::nullopt};
+
+  for (const auto& notice : notices) {
+    menu->apply(display(notice), LoginMenuState::off);
+    ASSERT_EQ(bar.rows().size(), 12u);
+    EXPECT_EQ(bar.rows()[3], info(notice.value_or(""), /*hidden=*/!notice.has_value()))
+        << notice.value_or("(none)");
+  }
+}
+
+TEST_F(StatusMenuTest, LoginRowCarriesTheThreeWayState) {
+  const struct {
+    LoginMenuState login;
+    MenuItemState state;
+    int platformValue;
+  } cases[] = {
+      {LoginMenuState::mixed, MenuItemState::mixed, -1},
+      {LoginMenuState::on, MenuItemState::on, 1},
+      {LoginMenuState::off, MenuItemState::off, 0},
+      {LoginMenuState::mixed, MenuItemState::mixed, -1},
+  };
+
+  for (const auto& c : cases) {
+    menu->apply(display(), c.login);
+    ASSERT_EQ(bar.rows().size(), 12u);
+    EXPECT_EQ(bar.rows()[6], command("Launch at login", "", c.state));
+    EXPECT_EQ(static_cast<int>(bar.rows()[6].state), c.platformValue);
+  }
+}
+
+TEST_F(StatusMenuTest, ChoosingARowCallsExactlyItsCallbackOnce) {
+  installCallbacks();
+  int terminations = 0;
+  bar.onTerminate = [&] { ++terminations; };
+  menu->apply(display("a notice"), LoginMenuState::off);
+
+  const struct {
+    std::string title;
+    std::vector<std::string> calls;
+    int terminations;
+  } cases[] = {
+      {"Refresh now", {"refresh"}, 0},       {"Launch at login", {"toggleLogin"}, 0},
+      {"About Quillby", {"about"}, 0},       {"License\u2026", {"license"}, 0},
+      {"Uninstall\u2026", {"uninstall"}, 0}, {"Quit Quillby", {}, 1},
+  };
+
+  for (const auto& c : cases) {
+    calls.clear();
+    terminations = 0;
+    EXPECT_TRUE(bar.choose(c.title)) << c.title;
+    EXPECT_EQ(calls, c.calls) << c.title;
+    EXPECT_EQ(terminations, c.terminations) << c.title;
+  }
+}
+
+TEST_F(StatusMenuTest, RowsWithoutAnActionOrOutOfSightCannotBeChosen) {
+  installCallbacks();
+  int terminations = 0;
+  bar.onTerminate = [&] { ++terminations; };
+  menu->apply(display(), LoginMenuState::off);
+
+  for (const std::string title :
+       {"Headset battery: 80%", "Raw reading: 0a ff 01", "Updated 10:42:00", "", "License...",
+        "Uninstall", "refresh now", "Quit"}) {
+    EXPECT_FALSE(bar.choose(title)) << title;
+  }
+  EXPECT_THAT(calls, testing::IsEmpty());
+  EXPECT_EQ(terminations, 0);
+}
+
+TEST_F(StatusMenuTest, OpeningTellsOnWillOpenOncePerOpening) {
+  installCallbacks();
+
+  EXPECT_TRUE(bar.open());
+  EXPECT_EQ(calls, (std::vector<std::string>{"willOpen"}));
+  EXPECT_TRUE(bar.open());
+  EXPECT_TRUE(bar.choose("About Quillby"));
+  EXPECT_EQ(calls, (std::vector<std::string>{"willOpen", "willOpen", "about"}));
+}
+
+TEST_F(StatusMenuTest, ChoosingBeforeCallbacksAreInstalledDoesNothing) {
+  menu->apply(display("a notice"), LoginMenuState::mixed);
+  const auto rowsBefore = bar.rows();
+  const auto buttonBefore = bar.button();
+
+  EXPECT_TRUE(bar.open());
+  for (const char* title :
+       {"Refresh now", "Launch at login", "About Quillby", "License\u2026", "Uninstall\u2026"}) {
+    EXPECT_TRUE(bar.choose(title)) << title;
+  }
+  EXPECT_EQ(bar.rows(), rowsBefore);
+  EXPECT_EQ(bar.button(), buttonBefore);
+}
+
+TEST_F(StatusMenuTest, EmptiedCallbacksAreSkipped) {
+  menu->onWillOpen = nullptr;
+  menu->onRefresh = nullptr;
+
+  EXPECT_TRUE(bar.open());
+  EXPECT_TRUE(bar.choose("Refresh now"));
+}
+
+TEST_F(StatusMenuTest, ACallbackMayReplaceItselfWhileRunning) {
+  menu->onRefresh = [this] {
+    calls.push_back("first");
+    menu->onRefresh = [this] { calls.push_back("second"); };
+  };
+
+  EXPECT_TRUE(bar.choose("Refresh now"));
+  EXPECT_TRUE(bar.choose("Refresh now"));
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST(StatusMenuWithoutButton, ApplyStillUpdatesEveryRow) {
+  SimStatusBar bar;
+  bar.setGivesButtons(false);
+  StatusMenu menu(bar);
+
+  menu.apply(display("a notice", /*isLow=*/true), LoginMenuState::mixed);
+
+  ASSERT_TRUE(bar.hasItem());
+  EXPECT_EQ(bar.button(), std::nullopt);
+  expectRows(bar.rows(), {
+                             info("Headset battery: 20%"),
+                             info("Raw reading: 0a ff 01"),
+                             info("Updated 10:42:00"),
+                             info("a notice"),
+                             separator(),
+                             command("Refresh now", "r"),
+                             command("Launch at login", "", MenuItemState::mixed),
+                             separator(),
+                             command("About Quillby"),
+                             command("License\u2026"),
+                             command("Uninstall\u2026"),
+                             quit(),
+                         });
+  // Nothing in the bar to click.
+  EXPECT_FALSE(bar.open());
+  EXPECT_FALSE(bar.choose("Refresh now"));
+}
+
+TEST_F(StatusMenuTest, TheItemLeavesTheBarWithTheMenu) {
+  installCallbacks();
+  menu.reset();
+
+  EXPECT_FALSE(bar.hasItem());
+  EXPECT_EQ(bar.button(), std::nullopt);
+  EXPECT_THAT(bar.rows(), testing::IsEmpty());
+  EXPECT_FALSE(bar.open());
+  EXPECT_FALSE(bar.choose("Refresh now"));
+  EXPECT_THAT(calls, testing::IsEmpty());
+}
+
+}  // namespace
+}  // namespace quillby
