@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "platform/dispatch.h"
+#include "protocol/proto.h"
+
+namespace quillby {
+
+// Runs a blocking transmit off the caller's thread, with at most maxPending sends unfinished at
+// once; a send beyond that is refused. Always held by std::shared_ptr: queued work keeps the
+// sender alive until every accepted transmit has run and every completion has been posted.
+class BoundedSender : public std::enable_shared_from_this<BoundedSender> {
+ public:
+  struct Outcome {
+    enum class Kind { failed, sent, dropped };
+    Kind kind;
+    std::int32_t status = 0;  // only for failed
+
+    static Outcome failed(std::int32_t code) { return Outcome{Kind::failed, code}; }
+    static Outcome sent() { return Outcome{Kind::sent}; }
+    static Outcome dropped() { return Outcome{Kind::dropped}; }
+
+    friend bool operator==(const Outcome& a, const Outcome& b) {
+      return a.kind == b.kind && (a.kind != Kind::failed || a.status == b.status);
+    }
+  };
+
+  // Writes one report; 0 means written, anything else is the platform's status.
+  using Transmit = std::function<std::int32_t(const Bytes&)>;
+
+  // workQueue null: a serial queue of its own labelled "local.quillby.send"; replyQueue null: the
+  // process-wide main queue, which must then be installed.
+  BoundedSender(Transmit transmit, std::int64_t maxPending = 4,
+                std::shared_ptr<DispatchQueue> workQueue = nullptr,
+                std::shared_ptr<DispatchQueue> replyQueue = nullptr);
+
+  // The completion runs exactly once, on the reply queue, never inside send().
+  void send(Bytes bytes, std::function<void(Outcome)> completion);
+  // Transmits behind whatever is queued and waits at most timeout seconds for it; true when the
+  // transmit finished in time, whatever its status. Not counted against maxPending. Must not be
+  // called on the work queue.
+  bool sendAndWait(Bytes bytes, double timeout);
+
+ private:
+  const std::int64_t maxPending_;
+  const std::shared_ptr<DispatchQueue> workQueue_;
+  const std::shared_ptr<DispatchQueue> replyQueue_;
+  const Transmit transmit_;
+  std::mutex lock_;
+  std::int64_t pending_ = 0;  // accepted sends whose transmit has not returned
+};
+
+}  // namespace quillby
