@@ -1,0 +1,92 @@
+#include "status/status_presenter.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "monitor/headset_monitor.h"
+
+namespace quillby {
+namespace {
+
+std::string percentText(int percent) {
+  return std::to_string(percent) + "%";
+}
+
+std::string lowerHex(std::int64_t value) {
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%llx",
+                static_cast<unsigned long long>(static_cast<std::uint64_t>(value)));
+  return digits;
+}
+
+std::string batteryRow(const StatusInput& input) {
+  if (input.percent) return "Headset battery: " + percentText(*input.percent);
+  if (input.problem) return *input.problem;
+  if (input.dongleAttached) {
+    if (input.connected == false) return "Headset is off or not connected";
+    if (input.unrecognised) return "Battery value not understood (see raw reading)";
+    return "No battery reading yet";
+  }
+  if (!input.otherShokzProductIDs.empty()) {
+    return "A Shokz device (product id 0x" + lowerHex(input.otherShokzProductIDs.front()) +
+           ") is plugged in, but it is not a Loop120 dongle";
+  }
+  return "Dongle not found";
+}
+
+std::string rawRow(const Bytes& raw) {
+  if (raw.empty()) return "Raw reading: none yet";
+  std::string row = "Raw reading:";
+  row.reserve(row.size() + raw.size() * 3);
+  for (const auto byte : raw) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned>(byte));
+    row += ' ';
+    row += digits;
+  }
+  return row;
+}
+
+std::string timeText(
+    std::chrono::system_clock::time_point time,
+    const std::function<std::string(std::chrono::system_clock::time_point)>& formatTime) {
+  return formatTime ? formatTime(time) : std::string();
+}
+
+}  // namespace
+
+StatusInput StatusInput::fromMonitor(const HeadsetMonitor& monitor, bool dongleAttached,
+                                     std::vector<std::int64_t> otherShokzProductIDs,
+                                     std::optional<std::string> problem,
+                                     std::optional<std::string> notice) {
+  StatusInput input;
+  input.percent = monitor.percent();
+  input.connected = monitor.connected();
+  input.unrecognised = monitor.unrecognised();
+  input.raw = monitor.raw();
+  input.updatedAt = monitor.updatedAt();
+  input.dongleAttached = dongleAttached;
+  input.otherShokzProductIDs = std::move(otherShokzProductIDs);
+  input.problem = std::move(problem);
+  input.notice = std::move(notice);
+  return input;
+}
+
+namespace StatusPresenter {
+
+StatusDisplay display(
+    const StatusInput& input,
+    const std::function<std::string(std::chrono::system_clock::time_point)>& formatTime) {
+  StatusDisplay out;
+  out.menuBarText = input.percent ? " " + percentText(*input.percent) : " –";
+  out.isLow = input.percent && *input.percent <= lowPercent;
+  out.batteryRow = batteryRow(input);
+  out.rawRow = rawRow(input.raw);
+  out.updatedRow =
+      input.updatedAt ? "Updated: " + timeText(*input.updatedAt, formatTime) : "No reading yet";
+  out.noticeRow = input.notice;
+  return out;
+}
+
+}  // namespace StatusPresenter
+}  // namespace quillby
