@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "install/install_location.h"
+#include "platform/alerts.h"
+#include "platform/app_bundle.h"
+#include "platform/application.h"
+#include "platform/dispatch.h"
+#include "platform/file_system.h"
+#include "platform/login_item_service.h"
+#include "platform/running_apps.h"
+#include "platform/user_defaults.h"
+#include "platform/workspace.h"
+
+namespace quillby {
+
+// Installs, uninstalls and switches launch at login for the running bundle. Called on the main
+// thread only; the workspace's completions are moved to the main queue before they act.
+class Installer {
+ public:
+  struct Ports {
+    std::shared_ptr<LoginItemService> loginItems;
+    std::shared_ptr<UserDefaults> defaults;
+    std::shared_ptr<AppBundle> bundle;
+    std::shared_ptr<FileSystem> files;
+    std::shared_ptr<Workspace> workspace;
+    std::shared_ptr<RunningApps> runningApps;
+    std::shared_ptr<Alerts> alerts;
+    std::shared_ptr<Application> application;
+  };
+
+  static constexpr const char* skipMoveKey = "skipMoveToApplicationsPrompt";
+  static constexpr const char* askedLoginKey = "askedLaunchAtLogin";
+
+  Installer(Ports ports, std::shared_ptr<DispatchQueue> mainQueue);
+
+  // Evaluated afresh at each call.
+  InstallLocation location() const;
+  // Offers the move to /Applications, or from there launch at login, unless already answered.
+  void runFirstLaunchFlow();
+  // Login item off, preferences gone, bundle to the Trash, then quit.
+  void uninstall();
+  // None on success, else the service's failure text exactly as it came.
+  std::optional<std::string> setLaunchAtLogin(bool enabled);
+
+ private:
+  void offerLaunchAtLogin();
+  void offerMove(InstallLocation where);
+  void moveToApplications();
+  std::string locationDescription(InstallLocation where) const;
+
+  Ports ports_;
+  std::shared_ptr<DispatchQueue> mainQueue_;
+};
+
+}  // namespace quillby

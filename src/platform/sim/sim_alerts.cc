@@ -1,0 +1,25 @@
+#include "platform/sim/sim_alerts.h"
+
+namespace quillby {
+
+AlertAnswer SimAlerts::runModal(const Alert& alert) {
+  onShow(alert);
+  const int lastButton = alert.buttons.empty() ? 0 : static_cast<int>(alert.buttons.size()) - 1;
+  Scripted next{lastButton, false};
+  if (!answers_.empty()) {
+    next = answers_.front();
+    answers_.pop_front();
+  }
+  const AlertAnswer answer{Alert::firstButton + next.button,
+                           alert.showsSuppressionButton && next.ticked};
+  shown_.push_back({alert, answer});
+  return answer;
+}
+
+std::vector<Alert> SimAlerts::alerts() const {
+  std::vector<Alert> all;
+  for (const auto& shown : shown_) all.push_back(shown.alert);
+  return all;
+}
+
+}  // namespace quillby
