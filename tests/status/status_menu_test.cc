@@ -293,5 +293,32 @@ TEST_F(StatusMenuTest, TheItemLeavesTheBarWithTheMenu) {
   EXPECT_THAT(calls, testing::IsEmpty());
 }
 
+// A platform that keeps the item and its menu after their owner lets go, as a real one may while
+// the menu is on screen.
+class RetainingBar : public StatusBar {
+ public:
+  std::shared_ptr<StatusItem> makeStatusItem() override {
+    return items.emplace_back(sim.makeStatusItem());
+  }
+  std::shared_ptr<Menu> makeMenu() override { return sim.makeMenu(); }
+
+  SimStatusBar sim;
+  std::vector<std::shared_ptr<StatusItem>> items;
+};
+
+TEST(StatusMenuOutlived, ARetainedMenuNoLongerReachesTheGoneStatusMenu) {
+  RetainingBar bar;
+  std::vector<std::string> calls;
+  auto menu = std::make_unique<StatusMenu>(bar);
+  menu->onWillOpen = [&] { calls.push_back("willOpen"); };
+  menu->onRefresh = [&] { calls.push_back("refresh"); };
+  menu.reset();
+
+  ASSERT_TRUE(bar.sim.hasItem());
+  EXPECT_TRUE(bar.sim.open());
+  EXPECT_TRUE(bar.sim.choose("Refresh now"));
+  EXPECT_THAT(calls, testing::IsEmpty());
+}
+
 }  // namespace
 }  // namespace quillby
