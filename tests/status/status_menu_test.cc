@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sim/sim_status_bar.h"
@@ -65,7 +66,7 @@ void expectRows(const std::vector<Row>& actual, const std::vector<Row>& expected
 
 class StatusMenuTest : public testing::Test {
  protected:
-  // Every callback, and the application's quit, leaves its name in calls.
+  // Every callback leaves its name in calls.
   void installCallbacks() {
     menu->onWillOpen = [this] { calls.push_back("willOpen"); };
     menu->onRefresh = [this] { calls.push_back("refresh"); };
