@@ -1,0 +1,162 @@
+#include "info/info_windows.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/sim/sim_about_panel.h"
+#include "platform/sim/sim_app_bundle.h"
+#include "platform/sim/sim_application.h"
+#include "platform/sim/sim_file_system.h"
+#include "platform/sim/sim_text_windows.h"
+
+namespace quillby {
+namespace {
+
+const std::string fallback =
+    "The license text is missing from this copy of the app.\n\n"
+    "Copyright \xC2\xA9 2026 the Quillby developers.";
+
+class InfoWindowsTest : public testing::Test {
+ protected:
+  void putLicense(std::string content) {
+    files->addFile("/Applications/Quillby.app/Contents/Resources/LICENSE.txt", std::move(content));
+    bundle->setResource("LICENSE", "txt",
+                        "/Applications/Quillby.app/Contents/Resources/LICENSE.txt");
+  }
+
+  std::shared_ptr<SimApplication> application = std::make_shared<SimApplication>();
+  std::shared_ptr<SimAppBundle> bundle = std::make_shared<SimAppBundle>();
+  std::shared_ptr<SimFileSystem> files = std::make_shared<SimFileSystem>();
+  std::shared_ptr<SimAboutPanel> aboutPanel = std::make_shared<SimAboutPanel>();
+  std::shared_ptr<SimTextWindows> windows = std::make_shared<SimTextWindows>();
+  InfoWindows info{{application, bundle, files, aboutPanel, windows}};
+};
+
+TEST(InfoWindowsCredits, ThreeParagraphsOf211Bytes) {
+  const std::string credits(InfoWindows::credits);
+  EXPECT_EQ(credits.size(), 211u);
+  EXPECT_EQ(credits,
+            "Shows the battery of a Shokz headset connected through the Loop120 USB-C dongle."
+            "\n\nTo read the license text, choose License\xE2\x80\xA6 in the Quillby menu.\n\n"
+            "Independent software: not affiliated with or endorsed by Shokz.");
+}
+
+struct VersionCase {
+  std::optional<std::string> shortVersion;
+  std::optional<std::string> build;
+  std::string applicationVersion;
+  std::string version;
+};
+
+class AboutVersions : public InfoWindowsTest, public testing::WithParamInterface<VersionCase> {};
+
+TEST_P(AboutVersions, PassesExactlyCreditsAndBothVersions) {
+  const auto& c = GetParam();
+  bundle->setInfoString("CFBundleShortVersionString", c.shortVersion);
+  bundle->setInfoString("CFBundleVersion", c.build);
+
+  info.showAbout();
+
+  EXPECT_EQ(application->activations(), 1);
+  EXPECT_EQ(application->politeActivations(), 0);
+  const AboutOptions expected{.credits = {.text = std::string(InfoWindows::credits),
+                                          .font = Font::system(11),
+                                          .alignment = AboutCredits::Alignment::centred,
+                                          .foreground = AboutCredits::Colour::label},
+                              .applicationVersion = c.applicationVersion,
+                              .version = c.version};
+  EXPECT_THAT(aboutPanel->shown(), testing::ElementsAre(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundles, AboutVersions,
+    testing::Values(VersionCase{"1.2", "1.2", "1.2", ""}, VersionCase{"1.2", "7", "1.2", "7"},
+                    VersionCase{"1.2", std::nullopt, "1.2", ""},
+                    VersionCase{std::nullopt, "7", "", "7"},
+                    VersionCase{std::nullopt, std::nullopt, "", ""},
+                    // Exact comparison: a build that only looks alike is still shown.
+                    VersionCase{"1.2", "1.2.0", "1.2", "1.2.0"}));
+
+TEST_F(InfoWindowsTest, AboutIsRebuiltAtEachCall) {
+  bundle->setInfoString("CFBundleShortVersionString", "1.2");
+  info.showAbout();
+  bundle->setInfoString("CFBundleVersion", "8");
+  info.showAbout();
+  ASSERT_EQ(aboutPanel->shown().size(), 2u);
+  EXPECT_EQ(aboutPanel->shown()[0].version, "");
+  EXPECT_EQ(aboutPanel->shown()[1].version, "8");
+}
+
+TEST_F(InfoWindowsTest, LicenseWindowShowsTheResourceInAPlainReadOnlyWindow) {
+  putLicense("MIT License\n\nCopyright \xC2\xA9 2026\n");
+
+  info.showLicense();
+
+  ASSERT_EQ(windows->made().size(), 1u);
+  const auto& window = *windows->made()[0];
+  const TextWindowSettings expected{.title = "Quillby License",
+                                    .contentWidth = 600,
+                                    .contentHeight = 480,
+                                    .styleMask = 11,
+                                    .releasedWhenClosed = false,
+                                    .text = "MIT License\n\nCopyright \xC2\xA9 2026\n",
+                                    .editable = false,
+                                    .font = Font::monospaced(12, Font::Weight::regular),
+                                    .insetWidth = 16,
+                                    .insetHeight = 16};
+  EXPECT_EQ(window.settings(), expected);
+  EXPECT_TRUE(window.isCentred());
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(application->activations(), 1);
+}
+
+TEST_F(InfoWindowsTest, LicenseWindowIsMadeOnceAndKeepsItsFirstText) {
+  putLicense("first");
+  info.showLicense();
+  windows->made()[0]->close();
+  files->addFile("/Applications/Quillby.app/Contents/Resources/LICENSE.txt", "second");
+
+  info.showLicense();
+
+  ASSERT_EQ(windows->made().size(), 1u);
+  const auto& window = *windows->made()[0];
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(window.timesShown(), 2);
+  EXPECT_EQ(window.settings().text, "first");
+  EXPECT_EQ(application->activations(), 2);
+}
+
+struct LicenseCase {
+  std::string name;
+  bool listed;
+  std::optional<std::string> content;
+};
+
+class LicenseFallback : public InfoWindowsTest, public testing::WithParamInterface<LicenseCase> {};
+
+TEST_P(LicenseFallback, UnusableResourceShowsTheFallbackText) {
+  const auto& c = GetParam();
+  const std::string path = "/Applications/Quillby.app/Contents/Resources/LICENSE.txt";
+  if (c.listed) bundle->setResource("LICENSE", "txt", path);
+  if (c.content) files->addFile(path, *c.content);
+
+  info.showLicense();
+
+  ASSERT_EQ(windows->made().size(), 1u);
+  EXPECT_EQ(windows->made()[0]->settings().text, fallback);
+  EXPECT_TRUE(windows->made()[0]->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Resources, LicenseFallback,
+                         testing::Values(LicenseCase{"NotInBundle", false, "MIT License"},
+                                         LicenseCase{"Unreadable", true, std::nullopt},
+                                         LicenseCase{"Latin1", true, "Copyright \xA9 2026"},
+                                         LicenseCase{"CutSequence", true, "License\xE2\x80"}),
+                         [](const auto& param) { return param.param.name; });
+
+}  // namespace
+}  // namespace quillby

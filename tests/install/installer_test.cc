@@ -1,0 +1,637 @@
+#include "install/installer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim_alerts.h"
+#include "platform/sim/sim_app_bundle.h"
+#include "platform/sim/sim_application.h"
+#include "platform/sim/sim_file_system.h"
+#include "platform/sim/sim_login_item_service.h"
+#include "platform/sim/sim_running_apps.h"
+#include "platform/sim/sim_user_defaults.h"
+#include "platform/sim/sim_workspace.h"
+#include "platform/sim/virtual_main_loop.h"
+
+namespace quillby {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using Op = SimFileSystem::Operation;
+
+constexpr int firstButton = 0;
+constexpr int secondButton = 1;
+
+// The texts every user sees; written out in full so that any change of wording shows here.
+Alert loginQuestion() {
+  return {.messageText = "Start Quillby when you log in?",
+          .informativeText =
+              "The battery then stays in your menu bar after a restart. You can "
+              "change this later from the menu.",
+          .buttons = {"Start at Login", "No Thanks"}};
+}
+
+Alert moveQuestion(const std::string& informative) {
+  return {.messageText = "Move Quillby to Applications?",
+          .informativeText = informative,
+          .buttons = {"Move to Applications", "Not Now"},
+          .showsSuppressionButton = true,
+          .suppressionTitle = "Don't ask again"};
+}
+
+Alert plain(const std::string& message, const std::string& informative) {
+  return {.messageText = message, .informativeText = informative};
+}
+
+Alert registerFailed(const std::string& error) {
+  return plain("Could not turn on launch at login", error);
+}
+
+Alert approvalNeeded() {
+  return plain("Launch at login needs your approval",
+               "Approve Quillby in System Settings > General > Login Items.");
+}
+
+Alert moveFailed(const std::string& error) {
+  return plain("Could not move the app",
+               error + "\n\nYou can drag it to the Applications folder yourself.");
+}
+
+Alert uninstallConfirmation() {
+  return {.messageText = "Uninstall Quillby?",
+          .informativeText =
+              "It will stop starting at login and the app will be moved to the "
+              "Trash. It stores nothing else on your Mac.",
+          .buttons = {"Uninstall", "Cancel"}};
+}
+
+Alert uninstallRefusal() {
+  return plain("Move the app to Applications first",
+               "This copy is running from a disk image or a temporary location, so it cannot "
+               "remove itself. Delete the app you downloaded, or move this one to Applications "
+               "and choose Uninstall again.");
+}
+
+const std::string fromDiskImage =
+    "It is running from a disk image or a temporary location. Moving it to Applications lets it "
+    "start at login and keeps it off the disk image.";
+
+class InstallerTest : public testing::Test {
+ protected:
+  InstallerTest() {
+    files->addFolder("/Volumes/Quillby/Quillby.app");
+    files->addFile("/Volumes/Quillby/Quillby.app/Contents/Info.plist", "plist");
+    files->setReadOnlyVolume("/Volumes/Quillby");
+    // Every alert must come up with the application in front of it.
+    alerts->onShow = [this](const Alert&) {
+      activationsAtAlerts.push_back(application->activations());
+    };
+  }
+
+  void runFrom(const std::string& path) {
+    bundle->setPath(path);
+    files->addFolder(path);
+  }
+
+  std::vector<Alert> shown() const { return alerts->alerts(); }
+
+  void expectEachAlertInFront() const {
+    for (std::size_t i = 0; i < activationsAtAlerts.size(); ++i) {
+      EXPECT_EQ(activationsAtAlerts[i], static_cast<int>(i) + 1) << "alert " << i;
+    }
+    EXPECT_EQ(application->politeActivations(), 0);
+  }
+
+  std::shared_ptr<SimLoginItemService> loginItems = std::make_shared<SimLoginItemService>();
+  std::shared_ptr<SimUserDefaults> defaults = std::make_shared<SimUserDefaults>("local.quillby");
+  std::shared_ptr<SimAppBundle> bundle =
+      std::make_shared<SimAppBundle>("/Volumes/Quillby/Quillby.app", "local.quillby");
+  std::shared_ptr<SimFileSystem> files = std::make_shared<SimFileSystem>("/Users/a");
+  std::shared_ptr<SimWorkspace> workspace = std::make_shared<SimWorkspace>();
+  std::shared_ptr<SimRunningApps> runningApps = std::make_shared<SimRunningApps>("local.quillby");
+  std::shared_ptr<SimAlerts> alerts = std::make_shared<SimAlerts>();
+  std::shared_ptr<SimApplication> application = std::make_shared<SimApplication>();
+  std::shared_ptr<VirtualMainLoop> loop =
+      std::make_shared<VirtualMainLoop>(std::chrono::system_clock::time_point{});
+  Installer installer{
+      {loginItems, defaults, bundle, files, workspace, runningApps, alerts, application}, loop};
+  std::vector<int> activationsAtAlerts;
+};
+
+// Location
+
+struct LocationCase {
+  std::string path;
+  bool queryFails;
+  InstallLocation::Value expected;
+};
+
+class InstallerLocation : public InstallerTest, public testing::WithParamInterface<LocationCase> {};
+
+TEST_P(InstallerLocation, ReadsTheBundleTheVolumeAndTheHome) {
+  const auto& c = GetParam();
+  runFrom(c.path);
+  if (c.queryFails) files->failVolumeQuery(c.path);
+  EXPECT_EQ(installer.location(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundles, InstallerLocation,
+    testing::Values(
+        LocationCase{"/Volumes/Quillby/Quillby.app", false, InstallLocation::readOnlyVolume},
+        // An unanswered volume question counts as a writable volume.
+        LocationCase{"/Volumes/Quillby/Quillby.app", true, InstallLocation::other},
+        LocationCase{"/Users/a/Applications/Quillby.app", false, InstallLocation::applications},
+        LocationCase{"/Users/a/Downloads/Quillby.app", false, InstallLocation::other},
+        LocationCase{"/Applications/Quillby.app", true, InstallLocation::applications}));
+
+// setLaunchAtLogin
+
+TEST_F(InstallerTest, SetLaunchAtLoginHandsBackTheServiceTextUnchanged) {
+  EXPECT_EQ(installer.setLaunchAtLogin(true), std::nullopt);
+  EXPECT_EQ(loginItems->status(), LoginItemStatus::enabled);
+  EXPECT_EQ(installer.setLaunchAtLogin(false), std::nullopt);
+  EXPECT_EQ(loginItems->status(), LoginItemStatus::notRegistered);
+
+  loginItems->failRegister("Operation not permitted");
+  EXPECT_EQ(installer.setLaunchAtLogin(true), "Operation not permitted");
+  loginItems->failUnregister("");
+  EXPECT_EQ(installer.setLaunchAtLogin(false), "");
+  EXPECT_EQ(loginItems->registerCalls(), 2);
+  EXPECT_EQ(loginItems->unregisterCalls(), 2);
+  EXPECT_THAT(shown(), IsEmpty());
+}
+
+// First launch from an Applications folder
+
+struct LoginFlowCase {
+  std::string name;
+  LoginItemStatus status;
+  bool askedBefore;
+  std::vector<int> answers;
+  std::optional<std::string> registerError;
+  bool needsApproval;
+  std::vector<Alert> expectedAlerts;
+  int expectedRegisters;
+  LoginItemStatus expectedStatus;
+  int expectedSettingsOpened;
+};
+
+class FirstLaunchFromApplications : public InstallerTest,
+                                    public testing::WithParamInterface<LoginFlowCase> {};
+
+TEST_P(FirstLaunchFromApplications, AsksAboutLaunchAtLoginOnce) {
+  const auto& c = GetParam();
+  runFrom("/Applications/Quillby.app");
+  loginItems->setStatus(c.status);
+  if (c.askedBefore) defaults->seed(Installer::askedLoginKey, true);
+  for (const int answer : c.answers) alerts->answer(answer);
+  loginItems->failRegister(c.registerError);
+  loginItems->registerNeedsApproval(c.needsApproval);
+  bool keyWrittenBeforeAsking = true;
+  int settingsOpenedDuringAlerts = 0;
+  alerts->onShow = [&](const Alert&) {
+    activationsAtAlerts.push_back(application->activations());
+    keyWrittenBeforeAsking = keyWrittenBeforeAsking && defaults->boolForKey("askedLaunchAtLogin");
+    settingsOpenedDuringAlerts += loginItems->settingsOpened();
+  };
+
+  installer.runFirstLaunchFlow();
+
+  EXPECT_EQ(shown(), c.expectedAlerts);
+  expectEachAlertInFront();
+  EXPECT_TRUE(keyWrittenBeforeAsking);
+  EXPECT_EQ(loginItems->registerCalls(), c.expectedRegisters);
+  EXPECT_EQ(loginItems->status(), c.expectedStatus);
+  EXPECT_EQ(loginItems->settingsOpened(), c.expectedSettingsOpened);
+  EXPECT_EQ(settingsOpenedDuringAlerts, 0) << "settings open only once the alert is closed";
+  if (c.askedBefore) {
+    EXPECT_THAT(defaults->writes(), IsEmpty());
+  } else {
+    EXPECT_THAT(defaults->writes(),
+                ElementsAre(SimUserDefaults::Write{"askedLaunchAtLogin", true}));
+  }
+  EXPECT_THAT(files->operations(), IsEmpty());
+  EXPECT_THAT(workspace->opened(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FirstLaunchFromApplications,
+    testing::Values(LoginFlowCase{"AlreadyAsked",
+                                  LoginItemStatus::notRegistered,
+                                  true,
+                                  {},
+                                  {},
+                                  false,
+                                  {},
+                                  0,
+                                  LoginItemStatus::notRegistered,
+                                  0},
+                    LoginFlowCase{"AlreadyEnabled",
+                                  LoginItemStatus::enabled,
+                                  false,
+                                  {},
+                                  {},
+                                  false,
+                                  {},
+                                  0,
+                                  LoginItemStatus::enabled,
+                                  0},
+                    LoginFlowCase{"NoThanks",
+                                  LoginItemStatus::notRegistered,
+                                  false,
+                                  {secondButton},
+                                  {},
+                                  false,
+                                  {loginQuestion()},
+                                  0,
+                                  LoginItemStatus::notRegistered,
+                                  0},
+                    LoginFlowCase{"Registers",
+                                  LoginItemStatus::notFound,
+                                  false,
+                                  {firstButton},
+                                  {},
+                                  false,
+                                  {loginQuestion()},
+                                  1,
+                                  LoginItemStatus::enabled,
+                                  0},
+                    LoginFlowCase{
+                        "RegisterFails",
+                        LoginItemStatus::notRegistered,
+                        false,
+                        {firstButton},
+                        "The operation couldn't be completed.",
+                        false,
+                        {loginQuestion(), registerFailed("The operation couldn't be completed.")},
+                        1,
+                        LoginItemStatus::notRegistered,
+                        0},
+                    LoginFlowCase{"NeedsApproval",
+                                  LoginItemStatus::notRegistered,
+                                  false,
+                                  {firstButton},
+                                  {},
+                                  true,
+                                  {loginQuestion(), approvalNeeded()},
+                                  1,
+                                  LoginItemStatus::requiresApproval,
+                                  1},
+                    // Pending approval is not "enabled": the question still comes.
+                    LoginFlowCase{"PendingBefore",
+                                  LoginItemStatus::requiresApproval,
+                                  false,
+                                  {secondButton},
+                                  {},
+                                  false,
+                                  {loginQuestion()},
+                                  0,
+                                  LoginItemStatus::requiresApproval,
+                                  0}),
+    [](const auto& param) { return param.param.name; });
+
+TEST_F(InstallerTest, HomeApplicationsFolderAsksAboutLoginAndNeverOffersTheMove) {
+  runFrom("/Users/a/Applications/Quillby.app");
+  alerts->answer(secondButton);
+  installer.runFirstLaunchFlow();
+  installer.runFirstLaunchFlow();
+  EXPECT_EQ(shown(), std::vector{loginQuestion()});
+}
+
+TEST_F(InstallerTest, FailureAlertsSetTheWarningStyle) {
+  // The questions leave the style at the platform's default, which is also warning.
+  runFrom("/Applications/Quillby.app");
+  alerts->answer(firstButton);
+  loginItems->failRegister("no");
+  installer.runFirstLaunchFlow();
+  ASSERT_EQ(shown().size(), 2u);
+  EXPECT_EQ(shown()[0].style, Alert::Style::warning);
+  EXPECT_EQ(shown()[1].style, Alert::Style::warning);
+}
+
+// First launch elsewhere: the move question
+
+struct MoveTextCase {
+  std::string path;
+  bool readOnly;
+  std::string informative;
+};
+
+class MoveQuestionText : public InstallerTest, public testing::WithParamInterface<MoveTextCase> {};
+
+TEST_P(MoveQuestionText, NamesWhereTheAppRuns) {
+  const auto& c = GetParam();
+  runFrom(c.path);
+  if (c.readOnly) files->setReadOnlyVolume(c.path);
+  installer.runFirstLaunchFlow();
+  EXPECT_EQ(shown(), std::vector{moveQuestion(c.informative)});
+  expectEachAlertInFront();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, MoveQuestionText,
+    testing::Values(
+        MoveTextCase{"/Users/a/Downloads/Quillby.app", false,
+                     "It is running from /Users/a/Downloads. Moving it to Applications lets it "
+                     "start at login and keeps it off the disk image."},
+        MoveTextCase{"/Users/a/Downloads/Quillby.app/", false,
+                     "It is running from /Users/a/Downloads. Moving it to Applications lets it "
+                     "start at login and keeps it off the disk image."},
+        MoveTextCase{"/Volumes/Quillby/Quillby.app", true, fromDiskImage},
+        MoveTextCase{"/private/var/folders/x/AppTranslocation/1234/d/Quillby.app", false,
+                     fromDiskImage}));
+
+struct MoveAnswerCase {
+  std::string name;
+  int button;
+  bool ticked;
+  bool expectSkipWritten;
+  bool expectMoved;
+};
+
+class MoveQuestionAnswer : public InstallerTest,
+                           public testing::WithParamInterface<MoveAnswerCase> {};
+
+TEST_P(MoveQuestionAnswer, BoxIsHonouredWhicheverButton) {
+  const auto& c = GetParam();
+  alerts->answer(c.button, c.ticked);
+  installer.runFirstLaunchFlow();
+  loop->runUntilIdle();
+
+  if (c.expectSkipWritten) {
+    EXPECT_THAT(defaults->writes(),
+                ElementsAre(SimUserDefaults::Write{"skipMoveToApplicationsPrompt", true}));
+  } else {
+    EXPECT_THAT(defaults->writes(), IsEmpty());
+  }
+  EXPECT_EQ(!workspace->opened().empty(), c.expectMoved);
+  EXPECT_EQ(files->operations().empty(), !c.expectMoved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, MoveQuestionAnswer,
+    testing::Values(MoveAnswerCase{"NotNow", secondButton, false, false, false},
+                    MoveAnswerCase{"NotNowTicked", secondButton, true, true, false},
+                    MoveAnswerCase{"MoveTicked", firstButton, true, true, true},
+                    MoveAnswerCase{"Move", firstButton, false, false, true}),
+    [](const auto& param) { return param.param.name; });
+
+TEST_F(InstallerTest, SkipKeySilencesTheMoveQuestion) {
+  defaults->seed(Installer::skipMoveKey, true);
+  installer.runFirstLaunchFlow();
+  EXPECT_THAT(shown(), IsEmpty());
+  EXPECT_THAT(defaults->writes(), IsEmpty());
+}
+
+// The move itself
+
+TEST_F(InstallerTest, MoveReplacesTheInstalledCopyOpensTheNewOneAndQuits) {
+  files->addFolder("/Applications/Quillby.app");
+  const auto older = runningApps->launch("local.quillby");
+  const auto unrelated = runningApps->launch("com.example.other");
+  alerts->answer(firstButton);
+
+  installer.runFirstLaunchFlow();
+
+  EXPECT_THAT(runningApps->terminated(), ElementsAre(older));
+  EXPECT_THAT(runningApps->withBundleIdentifier("com.example.other"), ElementsAre(unrelated));
+  EXPECT_THAT(files->operations(),
+              ElementsAre(Op::trash("/Applications/Quillby.app"),
+                          Op::copy("/Volumes/Quillby/Quillby.app", "/Applications/Quillby.app")));
+  // The source stays where it is.
+  EXPECT_TRUE(files->exists("/Volumes/Quillby/Quillby.app"));
+  EXPECT_TRUE(files->exists("/Applications/Quillby.app/Contents/Info.plist"));
+  EXPECT_THAT(workspace->opened(), ElementsAre("/Applications/Quillby.app"));
+  EXPECT_EQ(application->terminations(), 0) << "quits only from the main queue";
+
+  loop->runUntilIdle();
+  EXPECT_EQ(application->terminations(), 1);
+  EXPECT_EQ(shown(), std::vector{moveQuestion(fromDiskImage)});
+}
+
+TEST_F(InstallerTest, MoveAlwaysTargetsTheSystemApplicationsFolder) {
+  runFrom("/Users/a/Downloads/Build 7/Quillby Beta.app");
+  bundle->setIdentifier(std::nullopt);
+  alerts->answer(firstButton);
+  installer.runFirstLaunchFlow();
+  EXPECT_THAT(files->operations(),
+              ElementsAre(Op::copy("/Users/a/Downloads/Build 7/Quillby Beta.app",
+                                   "/Applications/Quillby Beta.app")));
+  EXPECT_THAT(runningApps->terminated(), IsEmpty());
+}
+
+struct MoveFailureCase {
+  std::string name;
+  bool trashFails;
+  bool copyFails;
+  std::vector<Op> expectedOperations;
+};
+
+class MoveFailure : public InstallerTest, public testing::WithParamInterface<MoveFailureCase> {};
+
+TEST_P(MoveFailure, ShowsTheErrorAndKeepsRunning) {
+  const auto& c = GetParam();
+  files->addFolder("/Applications/Quillby.app");
+  if (c.trashFails) files->failTrash("/Applications/Quillby.app", "Permission denied.");
+  if (c.copyFails) files->failCopy("/Applications/Quillby.app", "Permission denied.");
+  alerts->answer(firstButton, true);
+
+  installer.runFirstLaunchFlow();
+  loop->runUntilIdle();
+
+  EXPECT_EQ(shown(), (std::vector{moveQuestion(fromDiskImage), moveFailed("Permission denied.")}));
+  EXPECT_EQ(shown()[1].style, Alert::Style::warning);
+  expectEachAlertInFront();
+  EXPECT_EQ(files->operations(), c.expectedOperations);
+  EXPECT_THAT(workspace->opened(), IsEmpty());
+  EXPECT_EQ(application->terminations(), 0);
+  // The failure does not touch the key; only the ticked box wrote it.
+  EXPECT_THAT(defaults->writes(),
+              ElementsAre(SimUserDefaults::Write{"skipMoveToApplicationsPrompt", true}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, MoveFailure,
+    testing::Values(MoveFailureCase{"TrashFails", true, false, {}},
+                    MoveFailureCase{
+                        "CopyFails", false, true, {Op::trash("/Applications/Quillby.app")}}),
+    [](const auto& param) { return param.param.name; });
+
+TEST_F(InstallerTest, BundleNameThatWouldLeaveApplicationsIsRefused) {
+  for (const std::string path : {"/Users/a/Downloads/..", "/Users/a/Downloads/.", "/"}) {
+    SCOPED_TRACE(path);
+    bundle->setPath(path);
+    alerts->answer(firstButton);
+    const auto before = shown().size();
+    installer.runFirstLaunchFlow();
+    ASSERT_EQ(shown().size(), before + 2);
+    EXPECT_EQ(shown().back(), moveFailed("The app's folder name cannot be used in Applications."));
+  }
+  EXPECT_THAT(files->operations(), IsEmpty());
+  EXPECT_THAT(workspace->opened(), IsEmpty());
+  EXPECT_THAT(runningApps->terminated(), IsEmpty());
+}
+
+TEST_F(InstallerTest, OpenFailureIsShownFromTheMainQueueAndTheAppKeepsRunning) {
+  workspace->failOpen("The application cannot be opened.");
+  alerts->answer(firstButton);
+  installer.runFirstLaunchFlow();
+  EXPECT_EQ(shown().size(), 1u);
+
+  loop->runUntilIdle();
+  EXPECT_EQ(shown(),
+            (std::vector{moveQuestion(fromDiskImage), plain("Moved, but could not open the app",
+                                                            "The application cannot be opened.")}));
+  expectEachAlertInFront();
+  EXPECT_EQ(application->terminations(), 0);
+}
+
+TEST_F(InstallerTest, OpenCompletionFromAnotherThreadActsOnlyOnTheMainQueue) {
+  workspace->setDelivery(SimWorkspace::Delivery::onOtherThread);
+  workspace->failOpen("Launch failed.");
+  alerts->answer(firstButton);
+
+  installer.runFirstLaunchFlow();
+  ASSERT_TRUE(loop->waitForWork(10));
+  workspace->joinDeliveries();
+  EXPECT_EQ(shown().size(), 1u) << "nothing shown from the completion's own thread";
+
+  EXPECT_EQ(loop->runUntilIdle(), 1u);
+  ASSERT_EQ(shown().size(), 2u);
+  EXPECT_EQ(shown()[1], plain("Moved, but could not open the app", "Launch failed."));
+}
+
+// Uninstall
+
+TEST_F(InstallerTest, TemporaryCopiesOnlyRefuse) {
+  for (const std::string path : {"/Volumes/Quillby/Quillby.app",
+                                 "/private/var/folders/x/AppTranslocation/1/d/Quillby.app"}) {
+    SCOPED_TRACE(path);
+    runFrom(path);
+    alerts->answer(firstButton);
+    installer.uninstall();
+    loop->runUntilIdle();
+    EXPECT_EQ(shown().back(), uninstallRefusal());
+    EXPECT_EQ(shown().back().style, Alert::Style::warning);
+  }
+  EXPECT_EQ(shown().size(), 2u);
+  expectEachAlertInFront();
+  EXPECT_EQ(loginItems->unregisterCalls(), 0);
+  EXPECT_THAT(defaults->removedDomains(), IsEmpty());
+  EXPECT_THAT(workspace->recycled(), IsEmpty());
+}
+
+TEST_F(InstallerTest, CancelChangesNothing) {
+  runFrom("/Applications/Quillby.app");
+  loginItems->setStatus(LoginItemStatus::enabled);
+  defaults->seed(Installer::askedLoginKey, true);
+  alerts->answer(secondButton);
+
+  installer.uninstall();
+  loop->runUntilIdle();
+
+  EXPECT_EQ(shown(), std::vector{uninstallConfirmation()});
+  EXPECT_EQ(loginItems->status(), LoginItemStatus::enabled);
+  EXPECT_EQ(loginItems->unregisterCalls(), 0);
+  EXPECT_EQ(defaults->value(Installer::askedLoginKey), true);
+  EXPECT_THAT(defaults->removedDomains(), IsEmpty());
+  EXPECT_THAT(workspace->recycled(), IsEmpty());
+  EXPECT_EQ(application->terminations(), 0);
+}
+
+struct UninstallCase {
+  std::string path;
+  std::optional<std::string> identifier;
+  std::optional<std::string> unregisterError;
+};
+
+class UninstallConfirmed : public InstallerTest,
+                           public testing::WithParamInterface<UninstallCase> {};
+
+TEST_P(UninstallConfirmed, LoginItemOffPreferencesGoneBundleTrashedThenQuits) {
+  const auto& c = GetParam();
+  runFrom(c.path);
+  bundle->setIdentifier(c.identifier);
+  loginItems->setStatus(LoginItemStatus::enabled);
+  loginItems->failUnregister(c.unregisterError);
+  defaults->seed(Installer::askedLoginKey, true);
+  alerts->answer(firstButton);
+  // The Trash is asked last, once the login item and the preferences are dealt with.
+  workspace->setDelivery(SimWorkspace::Delivery::held);
+
+  installer.uninstall();
+
+  EXPECT_EQ(shown(), std::vector{uninstallConfirmation()});
+  EXPECT_EQ(loginItems->unregisterCalls(), 1);
+  if (c.identifier) {
+    EXPECT_THAT(defaults->removedDomains(), ElementsAre(*c.identifier));
+  } else {
+    EXPECT_THAT(defaults->removedDomains(), IsEmpty());
+  }
+  EXPECT_THAT(workspace->recycled(), ElementsAre(c.path));
+  loop->runUntilIdle();
+  EXPECT_EQ(application->terminations(), 0) << "waits for the Trash";
+
+  workspace->deliverHeld();
+  loop->runUntilIdle();
+  EXPECT_EQ(application->terminations(), 1);
+  EXPECT_EQ(shown().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, UninstallConfirmed,
+    testing::Values(UninstallCase{"/Applications/Quillby.app", "local.quillby", std::nullopt},
+                    UninstallCase{"/Users/a/Downloads/Quillby.app", "local.quillby", std::nullopt},
+                    UninstallCase{"/Applications/Quillby.app", std::nullopt, std::nullopt},
+                    UninstallCase{"/Applications/Quillby.app", "local.quillby",
+                                  "Unregister failed."}));
+
+TEST_F(InstallerTest, TrashFailureNamesTheBundlePathAndKeepsRunning) {
+  runFrom("/Applications/Quillby.app");
+  loginItems->setStatus(LoginItemStatus::enabled);
+  workspace->failRecycle("The file couldn't be moved.");
+  workspace->setDelivery(SimWorkspace::Delivery::onOtherThread);
+  alerts->answer(firstButton);
+
+  installer.uninstall();
+  ASSERT_TRUE(loop->waitForWork(10));
+  workspace->joinDeliveries();
+  EXPECT_EQ(shown().size(), 1u) << "nothing shown from the completion's own thread";
+  loop->runUntilIdle();
+
+  EXPECT_EQ(shown(), (std::vector{uninstallConfirmation(),
+                                  plain("Could not move the app to the Trash",
+                                        "The file couldn't be moved.\n\nThe login item is off. "
+                                        "Delete it by hand: /Applications/Quillby.app")}));
+  expectEachAlertInFront();
+  EXPECT_EQ(application->terminations(), 0);
+  EXPECT_EQ(loginItems->status(), LoginItemStatus::notRegistered);
+  EXPECT_THAT(defaults->removedDomains(), ElementsAre("local.quillby"));
+}
+
+TEST_F(InstallerTest, AfterUninstallBothQuestionsComeAgain) {
+  runFrom("/Applications/Quillby.app");
+  defaults->seed(Installer::askedLoginKey, true);
+  defaults->seed(Installer::skipMoveKey, true);
+  alerts->answer(firstButton);
+  installer.uninstall();
+  loop->runUntilIdle();
+  EXPECT_EQ(defaults->value(Installer::askedLoginKey), std::nullopt);
+  EXPECT_EQ(defaults->value(Installer::skipMoveKey), std::nullopt);
+
+  installer.runFirstLaunchFlow();
+  runFrom("/Users/a/Downloads/Quillby.app");
+  installer.runFirstLaunchFlow();
+  ASSERT_EQ(shown().size(), 3u);
+  EXPECT_EQ(shown()[1], loginQuestion());
+  EXPECT_EQ(shown()[2].messageText, "Move Quillby to Applications?");
+}
+
+}  // namespace
+}  // namespace quillby
