@@ -8,7 +8,7 @@ namespace {
 using Duration = std::chrono::system_clock::duration;
 
 Duration toDuration(double seconds) {
-  return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds));
+  return std::chrono::round<Duration>(std::chrono::duration<double>(seconds));
 }
 
 // The heap's order: true when a runs after b. Ties in due time go by submission.
