@@ -303,8 +303,11 @@ TEST_F(DongleChannelTest, DevicesOfNoInterestAreIgnored) {
   loop->runUntilIdle();
   for (const auto& device : devices) unplug(device);
   EXPECT_TRUE(events.empty());
+  hid->plug(0x3511, 3, 0x0C);  // while one of interest is heard
+  loop->runUntilIdle();
+  EXPECT_EQ(takeEvents(), Strings{"change"});
   EXPECT_FALSE(channel->isAttached());
-  EXPECT_TRUE(channel->otherShokzProductIDs().empty());
+  EXPECT_EQ(channel->otherShokzProductIDs(), std::vector<std::int64_t>{3});
   for (const auto& call : hid->calls()) EXPECT_EQ(call.find(".schedule"), std::string::npos);
 }
 
