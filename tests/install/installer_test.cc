@@ -3,8 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/sim/sim_alerts.h"
@@ -81,6 +85,30 @@ const std::string fromDiskImage =
     "It is running from a disk image or a temporary location. Moving it to Applications lets it "
     "start at login and keeps it off the disk image.";
 
+// Hands work on to the virtual main loop, noting the thread each piece was posted from.
+class PostingThreads : public DispatchQueue {
+ public:
+  explicit PostingThreads(std::shared_ptr<VirtualMainLoop> loop) : loop_(std::move(loop)) {}
+
+  void async(std::function<void()> work) override {
+    {
+      const std::lock_guard lock(mutex_);
+      threads_.push_back(std::this_thread::get_id());
+    }
+    loop_->async(std::move(work));
+  }
+
+  std::vector<std::thread::id> threads() const {
+    const std::lock_guard lock(mutex_);
+    return threads_;
+  }
+
+ private:
+  std::shared_ptr<VirtualMainLoop> loop_;
+  mutable std::mutex mutex_;
+  std::vector<std::thread::id> threads_;
+};
+
 class InstallerTest : public testing::Test {
  protected:
   InstallerTest() {
@@ -118,8 +146,10 @@ class InstallerTest : public testing::Test {
   std::shared_ptr<SimApplication> application = std::make_shared<SimApplication>();
   std::shared_ptr<VirtualMainLoop> loop =
       std::make_shared<VirtualMainLoop>(std::chrono::system_clock::time_point{});
+  std::shared_ptr<PostingThreads> mainQueue = std::make_shared<PostingThreads>(loop);
   Installer installer{
-      {loginItems, defaults, bundle, files, workspace, runningApps, alerts, application}, loop};
+      {loginItems, defaults, bundle, files, workspace, runningApps, alerts, application},
+      mainQueue};
   std::vector<int> activationsAtAlerts;
 };
 
@@ -501,6 +531,8 @@ TEST_F(InstallerTest, OpenCompletionFromAnotherThreadActsOnlyOnTheMainQueue) {
   ASSERT_TRUE(loop->waitForWork(10));
   workspace->joinDeliveries();
   EXPECT_EQ(shown().size(), 1u) << "nothing shown from the completion's own thread";
+  ASSERT_EQ(mainQueue->threads().size(), 1u);
+  EXPECT_NE(mainQueue->threads()[0], std::this_thread::get_id());
 
   EXPECT_EQ(loop->runUntilIdle(), 1u);
   ASSERT_EQ(shown().size(), 2u);
@@ -603,6 +635,9 @@ TEST_F(InstallerTest, TrashFailureNamesTheBundlePathAndKeepsRunning) {
   ASSERT_TRUE(loop->waitForWork(10));
   workspace->joinDeliveries();
   EXPECT_EQ(shown().size(), 1u) << "nothing shown from the completion's own thread";
+  EXPECT_EQ(application->terminations(), 0);
+  ASSERT_EQ(mainQueue->threads().size(), 1u);
+  EXPECT_NE(mainQueue->threads()[0], std::this_thread::get_id());
   loop->runUntilIdle();
 
   EXPECT_EQ(shown(), (std::vector{uninstallConfirmation(),

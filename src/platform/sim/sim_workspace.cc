@@ -58,7 +58,14 @@ void SimWorkspace::joinDeliveries() {
     const std::lock_guard lock(mutex_);
     running.swap(threads_);
   }
-  for (auto& thread : running) thread.join();
+  for (auto& thread : running) {
+    // A completion may hold the last reference to this workspace and end it on its own thread.
+    if (thread.get_id() == std::this_thread::get_id()) {
+      thread.detach();
+    } else {
+      thread.join();
+    }
+  }
 }
 
 std::vector<std::filesystem::path> SimWorkspace::opened() const {
