@@ -30,6 +30,7 @@ DongleEmulator::DongleEmulator(std::shared_ptr<MainQueue> mainQueue, Sink sink)
     : queue_(std::move(mainQueue)), sink_(std::move(sink)) {}
 
 void DongleEmulator::receive(const Bytes& outputReport) {
+  onReceive(outputReport);
   queue_->async([weak = weak_from_this(), outputReport] {
     if (const auto self = weak.lock()) self->handle(outputReport);
   });

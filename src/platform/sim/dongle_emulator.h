@@ -26,6 +26,8 @@ class DongleEmulator : public std::enable_shared_from_this<DongleEmulator> {
   void setSink(Sink sink) { sink_ = std::move(sink); }
   // One output report from the host.
   void receive(const Bytes& outputReport);
+  // Told of every output report as it arrives, on the caller's thread, before the hop.
+  std::function<void(const Bytes&)> onReceive = [](const Bytes&) {};
 
   // Switching the headset pushes the connection state; switching it off also takes the link down.
   void setHeadsetOn(bool on);
