@@ -1,0 +1,88 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "info/info_windows.h"
+#include "install/installer.h"
+#include "monitor/action_scheduler.h"
+#include "monitor/headset_monitor.h"
+#include "platform/login_item_service.h"
+#include "platform/main_queue.h"
+#include "platform/system_log.h"
+#include "platform/wake_notifier.h"
+#include "status/status_menu.h"
+#include "transport/dongle_channel.h"
+
+namespace quillby {
+
+// Owns the long-lived parts and connects them: routes the channel's events into the monitor, runs
+// the monitor's actions, polls on two timers and after a wake, renders after every change, and
+// closes the control link it opened at quit. Main thread only. Always held by std::shared_ptr;
+// the callbacks it installs refer to it without owning it.
+class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+ public:
+  using TimePoint = std::chrono::system_clock::time_point;
+
+  // What the shell reaches of its platform, besides the three parts.
+  struct Ports {
+    std::shared_ptr<MainQueue> mainQueue;
+    std::shared_ptr<SystemLog> log;
+    std::shared_ptr<LoginItemService> loginItems;
+    std::shared_ptr<WakeNotifier> wake;
+    std::shared_ptr<Installer> installer;
+    std::shared_ptr<InfoWindows> infoWindows;
+    // The time of day of a reading, as the user's locale writes it.
+    std::function<std::string(TimePoint)> formatTime;
+  };
+
+  static constexpr double statusPollSeconds = 15.0;
+  static constexpr double batteryPollSeconds = 60.0;
+
+  AppDelegate(std::shared_ptr<HeadsetMonitor> monitor, std::shared_ptr<DongleChannel> channel,
+              std::shared_ptr<StatusMenu> menu, std::function<bool()> linkUsedByAnotherApp,
+              Ports ports);
+
+  void applicationDidFinishLaunching();
+  void applicationWillTerminate();
+
+  const std::optional<std::string>& loginError() const { return loginError_; }
+
+ private:
+  void connectParts();
+  void render();
+  void scheduleTimer(double seconds, std::function<void()> work);
+  void run(const std::vector<Action>& actions);
+  // Wraps a member so that a callback refers to this delegate without owning it.
+  std::function<void()> weakly(void (AppDelegate::*method)());
+
+  // Menu commands.
+  void refresh();
+  void toggleLogin();
+  void about();
+  void license();
+  void uninstall();
+  void firstLaunch();
+
+  // Channel and timer events.
+  void attached();
+  void removed();
+  void willOpen();
+  void statusPoll();
+  void batteryPoll();
+  void woke();
+
+  std::shared_ptr<HeadsetMonitor> monitor_;
+  std::shared_ptr<DongleChannel> channel_;
+  std::shared_ptr<StatusMenu> menu_;
+  std::function<bool()> linkUsedByAnotherApp_;
+  Ports ports_;
+  std::shared_ptr<ActionScheduler> scheduler_;
+  std::optional<std::string> loginError_;
+};
+
+}  // namespace quillby

@@ -1,0 +1,31 @@
+#include "app/entry_point.h"
+
+#include "app/known_apps.h"
+
+namespace quillby {
+
+AppProcess makeApplication(const Platform& platform) {
+  AppProcess process;
+  // The monitor reads the main queue's clock: wall time on a real platform, virtual time in a
+  // simulation.
+  process.monitor = std::make_shared<HeadsetMonitor>(
+      HeadsetMonitor::Timing{}, [queue = platform.mainQueue] { return queue->now(); });
+  process.channel = std::make_shared<DongleChannel>(platform.hid, platform.log, platform.sendQueue,
+                                                    platform.mainQueue);
+  process.menu = std::make_shared<StatusMenu>(*platform.statusBar);
+
+  const auto installer = std::make_shared<Installer>(platform.install, platform.mainQueue);
+  const auto infoWindows = std::make_shared<InfoWindows>(
+      InfoWindows::Ports{platform.install.application, platform.install.bundle,
+                         platform.install.files, platform.aboutPanel, platform.textWindows});
+  auto linkUsedByAnotherApp = [apps = platform.install.runningApps] {
+    return !apps->withBundleIdentifier(KnownApps::shokzConnectBundleID).empty();
+  };
+  process.delegate = std::make_shared<AppDelegate>(
+      process.monitor, process.channel, process.menu, std::move(linkUsedByAnotherApp),
+      AppDelegate::Ports{platform.mainQueue, platform.log, platform.install.loginItems,
+                         platform.wake, installer, infoWindows, platform.formatTime});
+  return process;
+}
+
+}  // namespace quillby

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/about_panel.h"
+#include "platform/alerts.h"
+#include "platform/login_item_service.h"
+#include "platform/text_window.h"
+#include "platform/workspace.h"
+
+// Ports that pass every call on to a simulated backend and tell a transcript what the user would
+// have seen. Only the simulation uses them.
+namespace quillby::ObservedPorts {
+
+using Print = std::function<void(const std::string&)>;
+
+// "alert: MESSAGE | INFORMATIVE | BUTTON, BUTTON", line breaks written as \n.
+std::string describe(const Alert& alert);
+
+class LoginItems final : public LoginItemService {
+ public:
+  LoginItems(std::shared_ptr<LoginItemService> inner, Print print)
+      : inner_(std::move(inner)), print_(std::move(print)) {}
+
+  // The next register or unregister fails with this text, and changes nothing.
+  void failNext(std::string error) { nextFailure_ = std::move(error); }
+
+  LoginItemStatus status() const override { return inner_->status(); }
+  std::optional<std::string> registerItem() override;
+  std::optional<std::string> unregisterItem() override;
+  void openLoginItemsSettings() override;
+
+ private:
+  std::optional<std::string> attempt(const char* what,
+                                     const std::function<std::optional<std::string>()>& call);
+
+  std::shared_ptr<LoginItemService> inner_;
+  Print print_;
+  std::optional<std::string> nextFailure_;
+};
+
+class About final : public AboutPanel {
+ public:
+  About(std::shared_ptr<AboutPanel> inner, Print print)
+      : inner_(std::move(inner)), print_(std::move(print)) {}
+  void show(const AboutOptions& options) override;
+
+ private:
+  std::shared_ptr<AboutPanel> inner_;
+  Print print_;
+};
+
+class Windows final : public TextWindows {
+ public:
+  Windows(std::shared_ptr<TextWindows> inner, Print print)
+      : inner_(std::move(inner)), print_(std::move(print)) {}
+  std::shared_ptr<TextWindow> make(const TextWindowSettings& settings) override;
+
+ private:
+  std::shared_ptr<TextWindows> inner_;
+  Print print_;
+};
+
+class Workspaces final : public Workspace {
+ public:
+  Workspaces(std::shared_ptr<Workspace> inner, Print print)
+      : inner_(std::move(inner)), print_(std::move(print)) {}
+  void openNewInstance(const std::filesystem::path& application, Completion done) override;
+  void recycle(const std::filesystem::path& item, Completion done) override;
+
+ private:
+  std::shared_ptr<Workspace> inner_;
+  Print print_;
+};
+
+}  // namespace quillby::ObservedPorts
