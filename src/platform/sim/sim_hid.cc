@@ -225,26 +225,32 @@ class SimHidManager final : public HidManager, public std::enable_shared_from_th
   // A device is plugged, or the manager has become ready: report it later if it matches.
   void offer(const std::shared_ptr<SimHidDevice>& device) {
     if (!scheduled_ || !opened_) return;
-    context_->mainQueue->async([weak = weak_from_this(), device] {
+    // Weak, so that work left on the queue does not keep the device, its context and with it the
+    // queue alive.
+    context_->mainQueue->async([weak = weak_from_this(), weakDevice = std::weak_ptr(device)] {
       const auto self = weak.lock();
-      if (!self || !device->isPlugged() || self->reported(device) || !self->matches(*device)) {
+      const auto arrived = weakDevice.lock();
+      if (!self || !arrived || !arrived->isPlugged() || self->reported(arrived) ||
+          !self->matches(*arrived)) {
         return;
       }
-      self->reported_.push_back(device);
+      self->reported_.push_back(arrived);
       auto handler = self->matchingHandler_;
-      if (handler) handler(device);
+      if (handler) handler(arrived);
     });
   }
 
   void withdraw(const std::shared_ptr<SimHidDevice>& device) {
-    context_->mainQueue->async([weak = weak_from_this(), device] {
+    // Held weakly: a device the manager reported is kept by its list until it has been told.
+    context_->mainQueue->async([weak = weak_from_this(), weakDevice = std::weak_ptr(device)] {
       const auto self = weak.lock();
-      if (!self) return;
-      const auto found = std::find(self->reported_.begin(), self->reported_.end(), device);
+      const auto left = weakDevice.lock();
+      if (!self || !left) return;
+      const auto found = std::find(self->reported_.begin(), self->reported_.end(), left);
       if (found == self->reported_.end()) return;
       self->reported_.erase(found);
       auto handler = self->removalHandler_;
-      if (handler) handler(device);
+      if (handler) handler(left);
     });
   }
 
