@@ -78,6 +78,10 @@ class Driver {
 class VirtualDriver final : public Driver {
  public:
   explicit VirtualDriver(VirtualMainLoop& loop) : loop_(loop) {}
+  // What is still waiting at the end holds the application, which holds the loop.
+  ~VirtualDriver() override { loop_.discardPending(); }
+  VirtualDriver(const VirtualDriver&) = delete;
+  VirtualDriver& operator=(const VirtualDriver&) = delete;
   void wait(double seconds) override { loop_.advance(seconds); }
   void settle() override { loop_.runUntilIdle(); }
   double elapsed() const override { return loop_.elapsed(); }
@@ -124,6 +128,8 @@ class World {
   };
 
   World(std::shared_ptr<MainQueue> queue, Driver& driver, std::ostream& out, Options options);
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
 
   Error execute(const ScenarioCommand& command);
   bool hasQuit() const { return quit_; }

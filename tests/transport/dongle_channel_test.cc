@@ -47,6 +47,7 @@ class DongleChannelTest : public ::testing::Test {
 
   void TearDown() override {
     for (const auto& device : held) device->releaseAllReports();
+    loop->discardPending();
   }
 
   void start() {

@@ -58,6 +58,15 @@ std::size_t VirtualMainLoop::pending() const {
   return items_.size();
 }
 
+void VirtualMainLoop::discardPending() {
+  std::vector<Item> dropped;
+  {
+    const std::lock_guard lock(mutex_);
+    dropped.swap(items_);
+  }
+  // Destroyed outside the lock: what the work held may post here as it goes.
+}
+
 void VirtualMainLoop::schedule(Duration due, std::function<void()> work, Duration period) {
   {
     const std::lock_guard lock(mutex_);

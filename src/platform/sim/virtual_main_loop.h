@@ -44,6 +44,9 @@ class VirtualMainLoop final : public MainQueue {
   double elapsed() const;
   // Pieces of work waiting, due now or later; a repeating timer always counts as one.
   std::size_t pending() const;
+  // Drops every piece of work still waiting, timers included. For the end of a run: waiting work
+  // often holds what holds this loop, and would otherwise keep both alive.
+  void discardPending();
 
  private:
   using Duration = std::chrono::system_clock::duration;
