@@ -148,6 +148,12 @@ void Installer::moveToApplications() {
     showAlert(ports_, moveFailed("The app's folder name cannot be used in Applications."));
     return;
   }
+  // Reached through another spelling of its path, the bundle may already be the destination:
+  // trashing "the copy in Applications" would then trash the running app itself.
+  if (withoutTrailingSeparators(source).lexically_normal() == *destination) {
+    showAlert(ports_, moveFailed("This copy already runs from the Applications folder."));
+    return;
+  }
 
   // Other copies would keep the old bundle busy and confuse which one runs.
   if (const auto identifier = ports_.bundle->identifier()) {

@@ -508,6 +508,18 @@ TEST_F(InstallerTest, BundleNameThatWouldLeaveApplicationsIsRefused) {
   EXPECT_THAT(runningApps->terminated(), IsEmpty());
 }
 
+TEST_F(InstallerTest, ABundleThatAlreadyIsTheDestinationIsNeverTrashed) {
+  files->addFolder("/Applications/Quillby.app");
+  bundle->setPath("/Users/a/../../Applications/Quillby.app");
+  alerts->answer(firstButton);
+  installer.runFirstLaunchFlow();
+  ASSERT_EQ(shown().size(), 2U);
+  EXPECT_EQ(shown().back(), moveFailed("This copy already runs from the Applications folder."));
+  EXPECT_THAT(files->operations(), IsEmpty());
+  EXPECT_TRUE(files->exists("/Applications/Quillby.app"));
+  EXPECT_THAT(workspace->opened(), IsEmpty());
+}
+
 TEST_F(InstallerTest, OpenFailureIsShownFromTheMainQueueAndTheAppKeepsRunning) {
   workspace->failOpen("The application cannot be opened.");
   alerts->answer(firstButton);
