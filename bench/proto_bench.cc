@@ -1,20 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include "battery_report.h"
 #include "protocol/proto.h"
 
 namespace quillby {
 namespace {
 
-Bytes batteryReport() {
-  Bytes report(512, 0);
-  report[0] = 0x14;
-  const auto frame = Proto::frame(2, 0x8003, Bytes{0x00, 0x07});
-  std::copy(frame.begin(), frame.end(), report.begin() + 1);
-  return report;
-}
-
 void BM_ParseFrames512(benchmark::State& state) {
-  const auto report = batteryReport();
+  const auto report = bench::batteryInputReport();
   for (auto _ : state) benchmark::DoNotOptimize(Proto::parseFrames(report));
 }
 BENCHMARK(BM_ParseFrames512);
