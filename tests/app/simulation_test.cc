@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -248,6 +249,19 @@ TEST(Simulation, TheSameScriptGivesTheSameTranscript) {
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(simulate(script).out, first.out);
   EXPECT_THAT(first.shown(0), HasSubstr("menubar: \" 80%\""));
+}
+
+TEST(Simulation, TheScenarioShownInTheReadmeRuns) {
+  std::ifstream file(std::string(QUILLBY_SCENARIO_DIR) + "/first_reading.txt");
+  ASSERT_TRUE(file);
+  std::stringstream script;
+  script << file.rdbuf();
+  const auto run = simulate(script.str());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.shown(0), HasSubstr("menubar: \" 80%\""));
+  EXPECT_THAT(run.shown(1), HasSubstr("menubar: \" 20%\"\nlow: yes"));
+  EXPECT_THAT(run.with("send closeLink"),
+              ElementsAre("[+64.000] send closeLink 11 22 33 44 55 66"));
 }
 
 TEST(Simulation, StopsAtTheFirstLineItCannotReadOrCarryOut) {
