@@ -132,7 +132,6 @@ class World {
   World& operator=(const World&) = delete;
 
   Error execute(const ScenarioCommand& command);
-  bool hasQuit() const { return quit_; }
   bool isRunning() const { return process_.has_value() && !quit_; }
   // The display as the menu shows it now.
   std::string display() const;
