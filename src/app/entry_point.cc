@@ -14,17 +14,21 @@ AppProcess makeApplication(const Platform& platform) {
                                                     platform.mainQueue);
   process.menu = std::make_shared<StatusMenu>(*platform.statusBar);
 
-  const auto installer = std::make_shared<Installer>(platform.install, platform.mainQueue);
+  const auto installer = std::make_shared<Installer>(
+      Installer::Ports{platform.loginItems, platform.defaults, platform.bundle, platform.files,
+                       platform.workspace, platform.runningApps, platform.alerts,
+                       platform.application},
+      platform.mainQueue);
   const auto infoWindows = std::make_shared<InfoWindows>(
-      InfoWindows::Ports{platform.install.application, platform.install.bundle,
-                         platform.install.files, platform.aboutPanel, platform.textWindows});
-  auto linkUsedByAnotherApp = [apps = platform.install.runningApps] {
+      InfoWindows::Ports{platform.application, platform.bundle, platform.files, platform.aboutPanel,
+                         platform.textWindows});
+  auto linkUsedByAnotherApp = [apps = platform.runningApps] {
     return !apps->withBundleIdentifier(KnownApps::shokzConnectBundleID).empty();
   };
   process.delegate = std::make_shared<AppDelegate>(
       process.monitor, process.channel, process.menu, std::move(linkUsedByAnotherApp),
-      AppDelegate::Ports{platform.mainQueue, platform.log, platform.install.loginItems,
-                         platform.wake, installer, infoWindows, platform.formatTime});
+      AppDelegate::Ports{platform.mainQueue, platform.log, platform.loginItems, platform.wake,
+                         installer, infoWindows, platform.formatTime});
   return process;
 }
 

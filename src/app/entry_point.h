@@ -1,41 +1,14 @@
 #pragma once
 
-#include <chrono>
-#include <functional>
 #include <memory>
-#include <string>
 
 #include "app/app_delegate.h"
-#include "info/info_windows.h"
-#include "install/installer.h"
 #include "monitor/headset_monitor.h"
-#include "platform/about_panel.h"
-#include "platform/dispatch.h"
-#include "platform/hid_port.h"
-#include "platform/main_queue.h"
-#include "platform/status_bar.h"
-#include "platform/system_log.h"
-#include "platform/text_window.h"
-#include "platform/wake_notifier.h"
+#include "platform/platform.h"
 #include "status/status_menu.h"
 #include "transport/dongle_channel.h"
 
 namespace quillby {
-
-// Everything the application reaches of the platform it runs on.
-struct Platform {
-  std::shared_ptr<MainQueue> mainQueue;
-  std::shared_ptr<HidPlatform> hid;
-  // Where dongle transmits run; null gives each dongle a serial queue of its own.
-  std::shared_ptr<DispatchQueue> sendQueue;
-  std::shared_ptr<SystemLog> log;
-  std::shared_ptr<StatusBar> statusBar;
-  Installer::Ports install;
-  std::shared_ptr<AboutPanel> aboutPanel;
-  std::shared_ptr<TextWindows> textWindows;
-  std::shared_ptr<WakeNotifier> wake;
-  std::function<std::string(std::chrono::system_clock::time_point)> formatTime;
-};
 
 // The process-wide objects, made once and kept until the process ends.
 struct AppProcess {

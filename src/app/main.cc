@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/simulation.h"
+#include "simulator/simulation.h"
 
 namespace {
 

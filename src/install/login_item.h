@@ -3,15 +3,10 @@
 #include <optional>
 #include <string>
 
-namespace quillby {
+// LoginItemStatus comes from the login-item service port.
+#include "platform/login_item_service.h"
 
-// What the login-item service reports for this application.
-enum class LoginItemStatus : int {
-  notRegistered = 0,
-  enabled = 1,
-  requiresApproval = 2,
-  notFound = 3
-};
+namespace quillby {
 
 // The three-way check mark of the "Launch at login" row.
 class LoginMenuState {

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <functional>
-#include <memory>
 
 #include "platform/dispatch.h"
 
@@ -21,9 +20,5 @@ class MainQueue : public DispatchQueue {
   // The clock that the queue's delays are measured on; the application reads wall time here.
   virtual TimePoint now() const = 0;
 };
-
-// The process-wide main queue, installed once by whichever platform runs; null until then.
-std::shared_ptr<MainQueue> mainQueue();
-void installMainQueue(std::shared_ptr<MainQueue> queue);
 
 }  // namespace quillby

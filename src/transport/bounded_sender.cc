@@ -5,8 +5,6 @@
 #include <chrono>
 #include <condition_variable>
 
-#include "platform/main_queue.h"
-
 namespace quillby {
 namespace {
 
@@ -24,9 +22,9 @@ BoundedSender::BoundedSender(Transmit transmit, std::int64_t maxPending,
                              std::shared_ptr<DispatchQueue> replyQueue)
     : maxPending_(maxPending),
       workQueue_(workQueue ? std::move(workQueue) : makeSerialQueue("local.quillby.send")),
-      replyQueue_(replyQueue ? std::move(replyQueue) : mainQueue()),
+      replyQueue_(std::move(replyQueue)),
       transmit_(std::move(transmit)) {
-  assert(replyQueue_ && "a sender needs a reply queue or an installed main queue");
+  assert(replyQueue_ && "a sender needs a reply queue");
 }
 
 void BoundedSender::send(Bytes bytes, std::function<void(Outcome)> completion) {

@@ -32,11 +32,11 @@ class BoundedSender : public std::enable_shared_from_this<BoundedSender> {
   // Writes one report; 0 means written, anything else is the platform's status.
   using Transmit = std::function<std::int32_t(const Bytes&)>;
 
-  // workQueue null: a serial queue of its own labelled "local.quillby.send"; replyQueue null: the
-  // process-wide main queue, which must then be installed.
-  BoundedSender(Transmit transmit, std::int64_t maxPending = 4,
-                std::shared_ptr<DispatchQueue> workQueue = nullptr,
-                std::shared_ptr<DispatchQueue> replyQueue = nullptr);
+  // workQueue null: a serial queue of its own labelled "local.quillby.send". replyQueue is where
+  // completions run (the main queue); it is required.
+  BoundedSender(Transmit transmit, std::int64_t maxPending,
+                std::shared_ptr<DispatchQueue> workQueue,
+                std::shared_ptr<DispatchQueue> replyQueue);
 
   // The completion runs exactly once, on the reply queue, never inside send().
   void send(Bytes bytes, std::function<void(Outcome)> completion);

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/main_queue.h"
-#include "platform/serial_queue.h"
+#include "dispatch/serial_queue.h"
 #include "platform/sim/inline_queue.h"
 #include "platform/sim/virtual_main_loop.h"
 
@@ -208,17 +207,6 @@ TEST_F(BoundedSenderTest, LetGoSenderFinishesAcceptedSendsOnItsOwnQueue) {
   gate.open();
   collect(3);
   EXPECT_EQ(outcomes, (Tagged{{0, Outcome::sent()}, {1, Outcome::sent()}, {2, Outcome::sent()}}));
-}
-
-TEST_F(BoundedSenderTest, DefaultReplyQueueIsTheMainQueue) {
-  installMainQueue(loop);
-  gate.open();
-  auto sender = std::make_shared<BoundedSender>(gate.function(), 4, makeInlineQueue());
-  sender->send({1}, record(1));
-  EXPECT_TRUE(outcomes.empty());
-  loop->runUntilIdle();
-  EXPECT_EQ(outcomes, (Tagged{{1, Outcome::sent()}}));
-  installMainQueue(nullptr);
 }
 
 TEST(BoundedSenderOutcome, EqualityLooksAtTheStatusOnlyForFailures) {

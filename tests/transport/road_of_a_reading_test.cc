@@ -3,14 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "emulator/dongle_emulator.h"
 #include "monitor/action_scheduler.h"
 #include "monitor/headset_monitor.h"
-#include "platform/sim/dongle_emulator.h"
 #include "platform/sim/inline_queue.h"
 #include "platform/sim/sim_hid.h"
 #include "platform/sim/sim_system_log.h"
 #include "platform/sim/virtual_main_loop.h"
 #include "support/hex.h"
+#include "support/post_on.h"
 #include "transport/dongle_channel.h"
 
 namespace quillby {
@@ -25,7 +26,8 @@ struct Rig {
   std::shared_ptr<VirtualMainLoop> loop =
       std::make_shared<VirtualMainLoop>(MainQueue::TimePoint{} + std::chrono::hours(500'000));
   std::shared_ptr<SimHid> hid = std::make_shared<SimHid>(loop);
-  std::shared_ptr<DongleEmulator> emulator = std::make_shared<DongleEmulator>(loop);
+  std::shared_ptr<DongleEmulator> emulator =
+      std::make_shared<DongleEmulator>(testing::postOn(loop));
   std::shared_ptr<HeadsetMonitor> monitor = std::make_shared<HeadsetMonitor>(
       HeadsetMonitor::Timing{}, [loop = loop] { return loop->now(); });
   std::shared_ptr<DongleChannel> channel = std::make_shared<DongleChannel>(

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/sim/dongle_emulator.h"
+#include "emulator/dongle_emulator.h"
 
 namespace quillby {
 

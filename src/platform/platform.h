@@ -1,0 +1,51 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/about_panel.h"
+#include "platform/alerts.h"
+#include "platform/app_bundle.h"
+#include "platform/application.h"
+#include "platform/dispatch.h"
+#include "platform/file_system.h"
+#include "platform/hid_port.h"
+#include "platform/login_item_service.h"
+#include "platform/main_queue.h"
+#include "platform/running_apps.h"
+#include "platform/status_bar.h"
+#include "platform/system_log.h"
+#include "platform/text_window.h"
+#include "platform/user_defaults.h"
+#include "platform/wake_notifier.h"
+#include "platform/workspace.h"
+
+namespace quillby {
+
+// Every port the application shell reaches, as one backend provides them. Each backend has one
+// function that builds this bundle; the shell takes it as it is and fetches nothing else.
+struct Platform {
+  std::shared_ptr<MainQueue> mainQueue;
+  std::shared_ptr<HidPlatform> hid;
+  // Where dongle transmits run; null gives each dongle a serial queue of its own.
+  std::shared_ptr<DispatchQueue> sendQueue;
+  std::shared_ptr<SystemLog> log;
+  std::shared_ptr<StatusBar> statusBar;
+  std::shared_ptr<LoginItemService> loginItems;
+  std::shared_ptr<UserDefaults> defaults;
+  std::shared_ptr<AppBundle> bundle;
+  std::shared_ptr<FileSystem> files;
+  std::shared_ptr<Workspace> workspace;
+  std::shared_ptr<RunningApps> runningApps;
+  std::shared_ptr<Alerts> alerts;
+  std::shared_ptr<Application> application;
+  std::shared_ptr<AboutPanel> aboutPanel;
+  std::shared_ptr<TextWindows> textWindows;
+  std::shared_ptr<WakeNotifier> wake;
+  // The time of day of a reading, as the user's locale writes it.
+  std::function<std::string(std::chrono::system_clock::time_point)> formatTime;
+};
+
+}  // namespace quillby

@@ -1,0 +1,63 @@
+#include "platform/sim/sim_platform.h"
+
+#include <ctime>
+
+#include "platform/sim/inline_queue.h"
+
+namespace quillby {
+namespace {
+
+std::string utcTimeOfDay(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm parts{};
+  gmtime_r(&seconds, &parts);
+  char text[16];
+  std::strftime(text, sizeof text, "%H:%M:%S", &parts);
+  return text;
+}
+
+}  // namespace
+
+SimPlatform makeSimPlatform(std::shared_ptr<MainQueue> mainQueue) {
+  SimPlatform sim;
+  sim.hid = std::make_shared<SimHid>(mainQueue);
+  sim.mainQueue = std::move(mainQueue);
+  sim.log = std::make_shared<SimSystemLog>();
+  sim.statusBar = std::make_shared<SimStatusBar>();
+  sim.loginItems = std::make_shared<SimLoginItemService>();
+  sim.defaults = std::make_shared<SimUserDefaults>();
+  sim.bundle = std::make_shared<SimAppBundle>();
+  sim.files = std::make_shared<SimFileSystem>();
+  sim.workspace = std::make_shared<SimWorkspace>();
+  sim.runningApps = std::make_shared<SimRunningApps>();
+  sim.alerts = std::make_shared<SimAlerts>();
+  sim.application = std::make_shared<SimApplication>();
+  sim.aboutPanel = std::make_shared<SimAboutPanel>();
+  sim.textWindows = std::make_shared<SimTextWindows>();
+  sim.wake = std::make_shared<SimWakeNotifier>();
+  return sim;
+}
+
+Platform SimPlatform::ports() const {
+  Platform platform;
+  platform.mainQueue = mainQueue;
+  platform.hid = hid;
+  platform.sendQueue = makeInlineQueue();
+  platform.log = log;
+  platform.statusBar = statusBar;
+  platform.loginItems = loginItems;
+  platform.defaults = defaults;
+  platform.bundle = bundle;
+  platform.files = files;
+  platform.workspace = workspace;
+  platform.runningApps = runningApps;
+  platform.alerts = alerts;
+  platform.application = application;
+  platform.aboutPanel = aboutPanel;
+  platform.textWindows = textWindows;
+  platform.wake = wake;
+  platform.formatTime = utcTimeOfDay;
+  return platform;
+}
+
+}  // namespace quillby

@@ -1,0 +1,66 @@
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "dispatch/run_loop.h"
+#include "simulator/driver.h"
+#include "simulator/scenario.h"
+#include "simulator/simulation.h"
+#include "simulator/transcript.h"
+#include "simulator/world.h"
+
+namespace quillby::Simulation {
+namespace {
+
+// Narrated steps of the built-in story, in real time.
+struct Step {
+  double at;
+  const char* narration;
+  const char* command;
+};
+
+}  // namespace
+
+int runDemo(std::ostream& out, std::ostream& err) {
+  const std::vector<Step> story = {
+      {0, "a Loop120 dongle is plugged in, its headset on at 80%", "plug dongle"},
+      {0, "Quillby starts", "start"},
+      {6, "the headset's battery drains to 60%", "battery 5"},
+      {7, "the menu is opened, which asks for fresh values", "menu open"},
+      {10, "the headset is switched off", "headset off"},
+      {13, "the headset is switched on again", "headset on"},
+      {16, "the battery drains to 20%", "battery 1"},
+      {17, "Refresh now", "menu choose Refresh now"},
+      {20, "Quit Quillby", "menu choose Quit Quillby"},
+  };
+  auto loop = std::make_shared<RunLoop>();
+  RealDriver driver(*loop);
+  World world(loop, driver, out, {.transcript = false, .utcTimes = false, .inlineSends = false});
+
+  std::string shown;
+  const auto showChanges = [&] {
+    if (!world.isRunning()) return;
+    auto now = world.display();
+    if (now == shown) return;
+    shown = std::move(now);
+    out << Transcript::timePrefix(driver.elapsed()) << "status display:\n" << shown << std::flush;
+  };
+  // The display is read between steps and every tenth of a second while time passes.
+  loop->repeat(0.1, showChanges);
+
+  for (const auto& step : story) {
+    const double wait = step.at - driver.elapsed();
+    if (wait > 0) driver.wait(wait);
+    out << Transcript::timePrefix(driver.elapsed()) << "story: " << step.narration << '\n';
+    const auto scenario = parseScenario(step.command);
+    if (const auto error = world.execute(scenario.commands.front())) {
+      err << "quillby: " << *error << '\n';
+      return 1;
+    }
+    showChanges();
+  }
+  return 0;
+}
+
+}  // namespace quillby::Simulation

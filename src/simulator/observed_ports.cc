@@ -1,0 +1,96 @@
+#include "simulator/observed_ports.h"
+
+#include <utility>
+
+namespace quillby::ObservedPorts {
+namespace {
+
+std::string oneLine(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// A window that tells each time it comes to the front.
+class ShownWindow final : public TextWindow {
+ public:
+  ShownWindow(std::shared_ptr<TextWindow> inner, std::string title, Print print)
+      : inner_(std::move(inner)), title_(std::move(title)), print_(std::move(print)) {}
+  void center() override { inner_->center(); }
+  void makeKeyAndOrderFront() override {
+    print_("window: " + title_);
+    inner_->makeKeyAndOrderFront();
+  }
+
+ private:
+  std::shared_ptr<TextWindow> inner_;
+  std::string title_;
+  Print print_;
+};
+
+}  // namespace
+
+std::string describe(const Alert& alert) {
+  std::string buttons;
+  for (const auto& button : alert.buttons) {
+    if (!buttons.empty()) buttons += ", ";
+    buttons += button;
+  }
+  // Without buttons of its own an alert shows the platform's single default one.
+  if (buttons.empty()) buttons = "OK";
+  return "alert: " + oneLine(alert.messageText) + " | " + oneLine(alert.informativeText) + " | " +
+         buttons;
+}
+
+std::optional<std::string> LoginItems::attempt(
+    const char* what, const std::function<std::optional<std::string>()>& call) {
+  if (nextFailure_) {
+    auto error = std::exchange(nextFailure_, std::nullopt);
+    print_(std::string("login item: ") + what + " failed: " + *error);
+    return error;
+  }
+  auto error = call();
+  print_(std::string("login item: ") + what + (error ? " failed: " + *error : ""));
+  return error;
+}
+
+std::optional<std::string> LoginItems::registerItem() {
+  return attempt("register", [this] { return inner_->registerItem(); });
+}
+
+std::optional<std::string> LoginItems::unregisterItem() {
+  return attempt("unregister", [this] { return inner_->unregisterItem(); });
+}
+
+void LoginItems::openLoginItemsSettings() {
+  print_("settings: Login Items");
+  inner_->openLoginItemsSettings();
+}
+
+void About::show(const AboutOptions& options) {
+  print_("panel: About Quillby | version " + options.applicationVersion +
+         (options.version.empty() ? "" : " (" + options.version + ")"));
+  inner_->show(options);
+}
+
+std::shared_ptr<TextWindow> Windows::make(const TextWindowSettings& settings) {
+  return std::make_shared<ShownWindow>(inner_->make(settings), settings.title, print_);
+}
+
+void Workspaces::openNewInstance(const std::filesystem::path& application, Completion done) {
+  print_("open new instance: " + application.string());
+  inner_->openNewInstance(application, std::move(done));
+}
+
+void Workspaces::recycle(const std::filesystem::path& item, Completion done) {
+  print_("trash: " + item.string());
+  inner_->recycle(item, std::move(done));
+}
+
+}  // namespace quillby::ObservedPorts

@@ -1,0 +1,75 @@
+#include "simulator/transcript.h"
+
+#include <cstdio>
+
+#include "protocol/proto.h"
+
+namespace quillby::Transcript {
+namespace {
+
+std::string hexBytes(std::span<const std::uint8_t> bytes) {
+  std::string out;
+  for (const auto byte : bytes) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%02X", byte);
+    if (!out.empty()) out += ' ';
+    out += digits;
+  }
+  return out;
+}
+
+// The address of a connect or disconnect request: its value without the trailing profile.
+std::string linkRequest(const char* name, const Bytes& value) {
+  const auto profile = Proto::controlProfile.size();
+  const auto addressLength = value.size() >= profile ? value.size() - profile : 0;
+  return std::string(name) + " " + hexBytes(std::span(value).first(addressLength));
+}
+
+const char* loginWord(LoginMenuState login) {
+  switch (login) {
+    case LoginMenuState::on:
+      return "on";
+    case LoginMenuState::mixed:
+      return "mixed";
+    case LoginMenuState::off:
+      return "off";
+  }
+  return "off";
+}
+
+}  // namespace
+
+std::string timePrefix(double seconds) {
+  char text[48];
+  std::snprintf(text, sizeof text, "[+%.3f] ", seconds);
+  return text;
+}
+
+std::string describeRequest(std::span<const std::uint8_t> report) {
+  const auto replies = Proto::parseFrames(report);
+  if (replies.empty()) return "unreadable report";
+  const auto& reply = replies.front();
+  const auto is = [&](std::int64_t tag1, std::int64_t tag2) {
+    return reply.tag1 == tag1 && reply.tag2 == tag2;
+  };
+  if (is(2, 3)) return "battery";
+  if (is(0x11, 9)) return "connectionStatus";
+  if (is(0x11, 7)) return "linkStatus";
+  if (is(0x10, 5)) return linkRequest("openLink", reply.value);
+  if (is(0x10, 6)) return linkRequest("closeLink", reply.value);
+  return "request " + std::to_string(reply.tag1) + "/" + std::to_string(reply.tag2);
+}
+
+std::string describeDisplay(const StatusDisplay& display, LoginMenuState login) {
+  std::string out;
+  out += "menubar: \"" + display.menuBarText + "\"\n";
+  out += std::string("low: ") + (display.isLow ? "yes" : "no") + "\n";
+  out += "battery: " + display.batteryRow + "\n";
+  out += "raw: " + display.rawRow + "\n";
+  out += "updated: " + display.updatedRow + "\n";
+  out += "notice: " + display.noticeRow.value_or("(hidden)") + "\n";
+  out += std::string("login: ") + loginWord(login) + "\n";
+  return out;
+}
+
+}  // namespace quillby::Transcript

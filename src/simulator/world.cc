@@ -1,0 +1,250 @@
+#include "simulator/world.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <ostream>
+
+#include "app/known_apps.h"
+#include "simulator/transcript.h"
+
+namespace quillby {
+namespace {
+
+using Kind = ScenarioCommand::Kind;
+
+constexpr const char* licenseText =
+    "Quillby\n\nPermission is granted to use, copy and share this software.\n";
+
+std::string localTimeOfDay(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm parts{};
+  localtime_r(&seconds, &parts);
+  char text[16];
+  std::strftime(text, sizeof text, "%H:%M:%S", &parts);
+  return text;
+}
+
+}  // namespace
+
+World::World(std::shared_ptr<MainQueue> queue, Driver& driver, std::ostream& out, Options options)
+    : queue_(std::move(queue)),
+      driver_(driver),
+      out_(out),
+      options_(options),
+      sim_(makeSimPlatform(queue_)),
+      observedLoginItems_(std::make_shared<ObservedPorts::LoginItems>(
+          sim_.loginItems, [this](const std::string& line) { print(line); })) {
+  sim_.log->onEntry = [this](const SimSystemLog::Entry& entry) {
+    print("log " + entry.category + ": " + entry.message);
+  };
+  sim_.alerts->onShow = [this](const Alert& alert) { print(ObservedPorts::describe(alert)); };
+  sim_.application->onTerminate = [this] { terminate(); };
+  sim_.statusBar->onTerminate = [this] { terminate(); };
+}
+
+void World::print(const std::string& text) {
+  if (options_.transcript) out_ << Transcript::timePrefix(driver_.elapsed()) << text << '\n';
+}
+
+World::Error World::needsApplication() const {
+  if (!process_) return "the application has not started";
+  return std::nullopt;
+}
+
+World::Error World::execute(const ScenarioCommand& command) {
+  if (quit_) return "the application has quit";
+  Error error;
+  switch (command.kind) {
+    case Kind::start:
+      error = start();
+      break;
+    case Kind::wait:
+      driver_.wait(command.seconds);
+      break;
+    case Kind::plugDongle:
+      error = plugDongle(command.text);
+      break;
+    case Kind::unplugDongle:
+      error = unplugDongle(command.text);
+      break;
+    case Kind::plugDevice:
+      error = plugDevice(command.number);
+      break;
+    case Kind::unplugDevice:
+      error = unplugDevice(command.number);
+      break;
+    case Kind::headsetOn:
+    case Kind::headsetOff:
+      error = withNewestDongle(
+          [on = command.kind == Kind::headsetOn](DongleEmulator& e) { e.setHeadsetOn(on); });
+      break;
+    case Kind::battery:
+      error = withNewestDongle([code = static_cast<std::uint8_t>(command.number)](
+                                   DongleEmulator& e) { e.setBatteryCode(code); });
+      break;
+    case Kind::emulatorSilent:
+    case Kind::emulatorNormal:
+      error = withNewestDongle([silent = command.kind == Kind::emulatorSilent](DongleEmulator& e) {
+        e.setSilent(silent);
+      });
+      break;
+    case Kind::hidOpen:
+      sim_.hid->answerOpen(static_cast<HidStatus>(static_cast<std::uint32_t>(command.number)));
+      break;
+    case Kind::hidAccess:
+      sim_.hid->setAccess(command.flag ? HidAccess::granted : HidAccess::denied);
+      break;
+    case Kind::login:
+      sim_.loginItems->setStatus(command.status);
+      break;
+    case Kind::loginFail:
+      observedLoginItems_->failNext(command.text);
+      break;
+    case Kind::location:
+      if (process_) return "the location is set before start";
+      location_ = command.text;
+      readOnly_ = command.flag;
+      break;
+    case Kind::answer:
+      sim_.alerts->answer(static_cast<int>(command.number) - 1, command.flag);
+      break;
+    case Kind::companion:
+      error = companion(command.flag);
+      break;
+    case Kind::wake:
+      if (!(error = needsApplication())) sim_.wake->wake();
+      break;
+    case Kind::menuOpen:
+      if (!(error = needsApplication()) && !sim_.statusBar->open())
+        error = "the menu cannot be opened";
+      break;
+    case Kind::menuChoose:
+      if (!(error = needsApplication()) && !sim_.statusBar->choose(command.text)) {
+        error = "the menu has no item \"" + command.text + "\" to choose";
+      }
+      break;
+    case Kind::show:
+      if (!(error = needsApplication())) out_ << display();
+      break;
+    case Kind::quit:
+      if (!(error = needsApplication())) sim_.application->terminate();
+      break;
+  }
+  if (!error && !quit_) driver_.settle();
+  return error;
+}
+
+World::Error World::start() {
+  if (process_) return "the application has already started";
+  sim_.bundle->setPath(location_);
+  sim_.bundle->setInfoString("CFBundleShortVersionString", "0.1.0");
+  sim_.bundle->setInfoString("CFBundleVersion", "1");
+  const std::filesystem::path license = location_ + "/Contents/Resources/LICENSE.txt";
+  sim_.files->addFolder(location_);
+  sim_.files->addFile(license, licenseText);
+  sim_.bundle->setResource("LICENSE", "txt", license);
+  if (readOnly_) sim_.files->setReadOnlyVolume(location_);
+
+  const ObservedPorts::Print print = [this](const std::string& line) { this->print(line); };
+  Platform platform = sim_.ports();
+  if (!options_.inlineSends) platform.sendQueue = nullptr;
+  platform.loginItems = observedLoginItems_;
+  platform.workspace = std::make_shared<ObservedPorts::Workspaces>(sim_.workspace, print);
+  platform.aboutPanel = std::make_shared<ObservedPorts::About>(sim_.aboutPanel, print);
+  platform.textWindows = std::make_shared<ObservedPorts::Windows>(sim_.textWindows, print);
+  if (!options_.utcTimes) platform.formatTime = localTimeOfDay;
+
+  process_ = makeApplication(platform);
+  process_->delegate->applicationDidFinishLaunching();
+  return std::nullopt;
+}
+
+void World::terminate() {
+  if (quit_ || !process_) return;
+  print("application terminates");
+  process_->delegate->applicationWillTerminate();
+  quit_ = true;
+}
+
+World::Error World::plugDongle(const std::string& name) {
+  const auto same = [&](const Dongle& d) { return d.name == name; };
+  if (std::any_of(dongles_.begin(), dongles_.end(), same)) {
+    return "dongle " + name + " is already plugged";
+  }
+  auto emulator = std::make_shared<DongleEmulator>(
+      [queue = queue_](double seconds, std::function<void()> work) {
+        queue->asyncAfter(seconds, std::move(work));
+      });
+  emulator->onReceive = [this](const Bytes& report) {
+    print("send " + Transcript::describeRequest(report));
+  };
+  auto device = sim_.hid->plugDongle(emulator, "dongle" + name);
+  dongles_.push_back({name, std::move(device), std::move(emulator)});
+  return std::nullopt;
+}
+
+World::Error World::unplugDongle(const std::string& name) {
+  const auto found = std::find_if(dongles_.begin(), dongles_.end(),
+                                  [&](const Dongle& d) { return d.name == name; });
+  if (found == dongles_.end()) return "no dongle " + name + " is plugged";
+  sim_.hid->unplug(found->device);
+  dongles_.erase(found);
+  return std::nullopt;
+}
+
+World::Error World::plugDevice(std::int64_t productID) {
+  devices_.push_back({productID, sim_.hid->plug(Proto::vendorID, productID, Proto::usagePage,
+                                                "device" + std::to_string(productID))});
+  return std::nullopt;
+}
+
+World::Error World::unplugDevice(std::int64_t productID) {
+  const auto found = std::find_if(devices_.rbegin(), devices_.rend(),
+                                  [&](const Device& d) { return d.productID == productID; });
+  if (found == devices_.rend()) return "no device " + std::to_string(productID) + " is plugged";
+  sim_.hid->unplug(found->device);
+  devices_.erase(std::next(found).base());
+  return std::nullopt;
+}
+
+World::Error World::withNewestDongle(const std::function<void(DongleEmulator&)>& change) {
+  if (dongles_.empty()) return "no dongle is plugged";
+  change(*dongles_.back().emulator);
+  return std::nullopt;
+}
+
+World::Error World::companion(bool running) {
+  if (running && !companion_) {
+    companion_ = sim_.runningApps->launch(std::string(KnownApps::shokzConnectBundleID));
+  } else if (!running && companion_) {
+    sim_.runningApps->terminate(*companion_);
+    companion_.reset();
+  }
+  return std::nullopt;
+}
+
+std::string World::display() const {
+  StatusDisplay display;
+  if (const auto button = sim_.statusBar->button()) {
+    display.menuBarText = button->title;
+    display.isLow = button->titleAttributes.systemRed;
+  }
+  LoginMenuState login = LoginMenuState::off;
+  const auto rows = sim_.statusBar->rows();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto& row = rows[i];
+    if (i == 0) display.batteryRow = row.title;
+    if (i == 1) display.rawRow = row.title;
+    if (i == 2) display.updatedRow = row.title;
+    if (i == 3 && !row.hidden) display.noticeRow = row.title;
+    if (row.title == "Launch at login") {
+      login = row.state == MenuItemState::on      ? LoginMenuState::on
+              : row.state == MenuItemState::mixed ? LoginMenuState::mixed
+                                                  : LoginMenuState::off;
+    }
+  }
+  return Transcript::describeDisplay(display, login);
+}
+
+}  // namespace quillby

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/entry_point.h"
+#include "emulator/dongle_emulator.h"
+#include "platform/main_queue.h"
+#include "platform/sim/sim_platform.h"
+#include "simulator/driver.h"
+#include "simulator/observed_ports.h"
+#include "simulator/scenario.h"
+
+namespace quillby {
+
+// The simulated platform, its emulated dongles and the application running on it, driven one
+// scenario command at a time.
+class World {
+ public:
+  using Error = std::optional<std::string>;
+
+  struct Options {
+    bool transcript = true;   // print sends, log lines, alerts, windows
+    bool utcTimes = true;     // readings' times of day in UTC (scripts) or local time
+    bool inlineSends = true;  // transmits run at once, for a deterministic run
+  };
+
+  World(std::shared_ptr<MainQueue> queue, Driver& driver, std::ostream& out, Options options);
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  Error execute(const ScenarioCommand& command);
+  bool isRunning() const { return process_.has_value() && !quit_; }
+  // The display as the menu shows it now.
+  std::string display() const;
+
+ private:
+  struct Dongle {
+    std::string name;
+    std::shared_ptr<SimHidDevice> device;
+    std::shared_ptr<DongleEmulator> emulator;
+  };
+  struct Device {
+    std::int64_t productID;
+    std::shared_ptr<SimHidDevice> device;
+  };
+
+  Error start();
+  Error plugDongle(const std::string& name);
+  Error unplugDongle(const std::string& name);
+  Error plugDevice(std::int64_t productID);
+  Error unplugDevice(std::int64_t productID);
+  Error withNewestDongle(const std::function<void(DongleEmulator&)>& change);
+  Error companion(bool running);
+  Error needsApplication() const;
+  void terminate();
+  void print(const std::string& text);
+
+  std::shared_ptr<MainQueue> queue_;
+  Driver& driver_;
+  std::ostream& out_;
+  Options options_;
+  SimPlatform sim_;
+  std::shared_ptr<ObservedPorts::LoginItems> observedLoginItems_;
+
+  std::vector<Dongle> dongles_;  // plugged, oldest first
+  std::vector<Device> devices_;
+  std::string location_ = "/Applications/Quillby.app";
+  bool readOnly_ = false;
+  std::optional<RunningApps::ProcessId> companion_;
+  std::optional<AppProcess> process_;
+  bool quit_ = false;
+};
+
+}  // namespace quillby

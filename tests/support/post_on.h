@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "emulator/dongle_emulator.h"
+#include "platform/main_queue.h"
+
+namespace quillby::testing {
+
+// Lets an emulator keep its time and thread on a main queue.
+inline DongleEmulator::Post postOn(std::shared_ptr<MainQueue> queue) {
+  return [queue = std::move(queue)](double seconds, std::function<void()> work) {
+    queue->asyncAfter(seconds, std::move(work));
+  };
+}
+
+}  // namespace quillby::testing
