@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/event_loop.h"
+#include "platform/linux/fd_watcher.h"
+
+class QCoreApplication;
+class QObject;
+
+namespace quillby {
+
+// The process's main loop on Qt's event loop: posted work, timers, file descriptors and the
+// termination signals (SIGINT, SIGTERM, SIGHUP) all arrive on the thread that made it. One per
+// process; it owns the Qt application object and must outlive everything that posts to it.
+class QtEventLoop final : public EventLoop, public FdWatcher {
+ public:
+  explicit QtEventLoop(std::unique_ptr<QCoreApplication> application);
+  ~QtEventLoop() override;
+  QtEventLoop(const QtEventLoop&) = delete;
+  QtEventLoop& operator=(const QtEventLoop&) = delete;
+
+  void async(std::function<void()> work) override;
+  void asyncAfter(double seconds, std::function<void()> work) override;
+  // A period of 0 or less, or not a number, would never let the loop rest: not installed.
+  void repeat(double period, std::function<void()> work) override;
+  TimePoint now() const override;
+
+  int run() override;
+  void quit(int exitStatus) override;
+  void onTerminationRequest(std::function<void()> handler) override;
+
+  std::unique_ptr<Watch> watchReadable(int fd, std::function<void()> readable) override;
+
+ private:
+  // Runs work on the loop's thread: at once when already there, else posted.
+  void onLoopThread(std::function<void()> work);
+  void later(double seconds, std::function<void()> work);
+  void terminationRequested();
+
+  std::unique_ptr<QCoreApplication> application_;
+  std::unique_ptr<QObject> context_;
+  std::unique_ptr<Watch> signals_;
+  std::function<void()> terminationHandler_;
+};
+
+}  // namespace quillby
