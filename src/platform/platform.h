@@ -28,7 +28,7 @@ namespace quillby {
 // function that builds this bundle; the shell takes it as it is and fetches nothing else.
 struct Platform {
   std::shared_ptr<MainQueue> mainQueue;
-  std::shared_ptr<HidPlatform> hid;
+  std::shared_ptr<HidPort> hid;
   // Where dongle transmits run; null gives each dongle a serial queue of its own.
   std::shared_ptr<DispatchQueue> sendQueue;
   std::shared_ptr<SystemLog> log;

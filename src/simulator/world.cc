@@ -25,6 +25,17 @@ std::string localTimeOfDay(std::chrono::system_clock::time_point when) {
   return text;
 }
 
+// What starting discovery answers, from a script's status: 0 is ok, the 32 bits 0xE00002E2
+// ("notPermitted" in a script) the missing privilege, any other number a failure with that code.
+HidResult openResult(std::int64_t status) {
+  constexpr std::uint32_t notPermitted = 0xE00002E2u;
+  if (status == 0) return HidResult::ok();
+  if (static_cast<std::uint32_t>(status) == notPermitted) {
+    return HidResult::notPermitted(notPermitted);
+  }
+  return HidResult::failed(status);
+}
+
 }  // namespace
 
 World::World(std::shared_ptr<MainQueue> queue, Driver& driver, std::ostream& out, Options options)
@@ -90,10 +101,10 @@ World::Error World::execute(const ScenarioCommand& command) {
       });
       break;
     case Kind::hidOpen:
-      sim_.hid->answerOpen(static_cast<HidStatus>(static_cast<std::uint32_t>(command.number)));
+      sim_.hid->answerOpen(openResult(command.number));
       break;
     case Kind::hidAccess:
-      sim_.hid->setAccess(command.flag ? HidAccess::granted : HidAccess::denied);
+      sim_.hid->setAccess(command.flag);
       break;
     case Kind::login:
       sim_.loginItems->setStatus(command.status);

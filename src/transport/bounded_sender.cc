@@ -39,14 +39,14 @@ void BoundedSender::send(Bytes bytes, std::function<void(Outcome)> completion) {
   }
   workQueue_->async([self = shared_from_this(), bytes = std::move(bytes),
                      completion = std::move(completion)]() mutable {
-    const std::int32_t status = self->transmit_(bytes);
+    auto outcome = self->transmit_(bytes);
     {
       const std::lock_guard lock(self->lock_);
       --self->pending_;
     }
-    const auto outcome = status == 0 ? Outcome::sent() : Outcome::failed(status);
-    self->replyQueue_->async(
-        [completion = std::move(completion), outcome] { completion(outcome); });
+    self->replyQueue_->async([completion = std::move(completion), outcome = std::move(outcome)] {
+      completion(outcome);
+    });
   });
 }
 

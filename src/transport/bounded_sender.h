@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 
 #include "platform/dispatch.h"
 #include "protocol/proto.h"
@@ -18,19 +20,25 @@ class BoundedSender : public std::enable_shared_from_this<BoundedSender> {
   struct Outcome {
     enum class Kind { failed, sent, dropped };
     Kind kind;
-    std::int32_t status = 0;  // only for failed
+    // Only for failed: the platform's status, and the system's description of it when it has one.
+    std::int32_t code = 0;
+    std::string description;
 
-    static Outcome failed(std::int32_t code) { return Outcome{Kind::failed, code}; }
+    static Outcome failed(std::int32_t code, std::string description = {}) {
+      return Outcome{Kind::failed, code, std::move(description)};
+    }
     static Outcome sent() { return Outcome{Kind::sent}; }
     static Outcome dropped() { return Outcome{Kind::dropped}; }
 
     friend bool operator==(const Outcome& a, const Outcome& b) {
-      return a.kind == b.kind && (a.kind != Kind::failed || a.status == b.status);
+      return a.kind == b.kind &&
+             (a.kind != Kind::failed || (a.code == b.code && a.description == b.description));
     }
   };
 
-  // Writes one report; 0 means written, anything else is the platform's status.
-  using Transmit = std::function<std::int32_t(const Bytes&)>;
+  // Writes one report and tells how it went: sent, or failed with the platform's words. Whatever it
+  // returns is the send's outcome.
+  using Transmit = std::function<Outcome(const Bytes&)>;
 
   // workQueue null: a serial queue of its own labelled "local.quillby.send". replyQueue is where
   // completions run (the main queue); it is required.
@@ -41,7 +49,7 @@ class BoundedSender : public std::enable_shared_from_this<BoundedSender> {
   // The completion runs exactly once, on the reply queue, never inside send().
   void send(Bytes bytes, std::function<void(Outcome)> completion);
   // Transmits behind whatever is queued and waits at most timeout seconds for it; true when the
-  // transmit finished in time, whatever its status. Not counted against maxPending. Must not be
+  // transmit finished in time, whatever its outcome. Not counted against maxPending. Must not be
   // called on the work queue.
   bool sendAndWait(Bytes bytes, double timeout);
 

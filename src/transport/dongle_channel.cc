@@ -1,35 +1,33 @@
 #include "transport/dongle_channel.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quillby {
 namespace {
 
-const std::string inputMonitoringText =
-    "Needs Input Monitoring permission (System Settings > Privacy & Security)";
-const std::string restartText =
-    "Allowed, but it only takes effect after a restart: quit and open Quillby again";
 const std::string notRespondingText = "The dongle is not responding";
 
-// The status's 32 bits as unsigned lower-case hexadecimal, no leading zeros.
-std::string statusDigits(HidStatus status) {
+// The system's words when it has some, else the code's low 32 bits in lower-case hexadecimal.
+std::string detail(std::int64_t code, const std::string& description) {
+  if (!description.empty()) return description;
   static constexpr char digits[] = "0123456789abcdef";
-  auto value = static_cast<std::uint32_t>(status);
+  auto value = static_cast<std::uint32_t>(code);
   std::string text;
   do {
     text.insert(text.begin(), digits[value % 16]);
     value /= 16;
   } while (value != 0);
-  return text;
+  return "0x" + text;
 }
 
-std::int64_t numberOrMinusOne(HidDevice& device, const std::string& key) {
-  return device.property(key).value_or(-1);
+std::string couldNotOpen(const HidResult& result) {
+  return "Could not open HID (" + detail(result.code, result.description) + ")";
 }
 
 }  // namespace
 
-DongleChannel::DongleChannel(std::shared_ptr<HidPlatform> hid, std::shared_ptr<SystemLog> log,
+DongleChannel::DongleChannel(std::shared_ptr<HidPort> hid, std::shared_ptr<SystemLog> log,
                              std::shared_ptr<DispatchQueue> sendQueue,
                              std::shared_ptr<DispatchQueue> replyQueue)
     : hid_(std::move(hid)),
@@ -37,63 +35,68 @@ DongleChannel::DongleChannel(std::shared_ptr<HidPlatform> hid, std::shared_ptr<S
       sendQueue_(std::move(sendQueue)),
       replyQueue_(std::move(replyQueue)) {}
 
-void DongleChannel::start() {
-  auto manager = hid_->createManager();
-  manager->setDeviceMatching(
-      {{"VendorID", Proto::vendorID}, {"PrimaryUsagePage", Proto::usagePage}});
-  manager->registerDeviceMatchingHandler([weak = weak_from_this()](const HidDeviceRef& device) {
-    if (const auto self = weak.lock()) self->attach(device);
-  });
-  manager->registerDeviceRemovalHandler([weak = weak_from_this()](const HidDeviceRef& device) {
-    if (const auto self = weak.lock()) self->detach(device);
-  });
-  manager->scheduleWithMainLoop();
-  manager_ = std::move(manager);
-  openManager();
+std::optional<std::string> DongleChannel::problem() const {
+  if (openProblem_) return openProblem_;
+  if (deviceProblem_) return deviceProblem_;
+  return sendProblem_;
 }
 
-void DongleChannel::openManager() {
-  if (!manager_) return;
-  const HidStatus status = manager_->open();
-  if (status == 0) {
-    openProblem_.reset();
-  } else if (status == notPermitted) {
-    openProblem_ = inputMonitoringText;
-    hid_->requestAccess(HidRequestType::listenEvent);
-  } else {
-    openProblem_ = "Could not open HID (0x" + statusDigits(status) + ")";
+void DongleChannel::start() {
+  HidPort::Handlers handlers;
+  handlers.arrived = [weak = weak_from_this()](const HidDeviceRecord& device) {
+    if (const auto self = weak.lock()) self->attach(device);
+  };
+  handlers.removed = [weak = weak_from_this()](const HidDeviceRecord& device) {
+    if (const auto self = weak.lock()) self->detach(device);
+  };
+  startedOrFailed(hid_->start(Proto::vendorID, Proto::usagePage, std::move(handlers)));
+}
+
+void DongleChannel::startedOrFailed(const HidResult& result) {
+  switch (result.kind) {
+    case HidResult::Kind::ok:
+      openProblem_.reset();
+      break;
+    case HidResult::Kind::notPermitted:
+      openProblem_ = hid_->accessProblem();
+      hid_->requestAccess();
+      break;
+    case HidResult::Kind::gone:
+    case HidResult::Kind::failed:
+      openProblem_ = couldNotOpen(result);
+      break;
   }
 }
 
 void DongleChannel::retryOpenIfAllowed() {
-  if (!openProblem_) return;
-  if (hid_->checkAccess(HidRequestType::listenEvent) != HidAccess::granted) return;
-  openManager();
-  if (openProblem_) openProblem_ = restartText;
+  if (openProblem_ && hid_->accessGranted()) {
+    startedOrFailed(hid_->restart());
+    if (openProblem_) openProblem_ = hid_->restartProblem();
+  }
+  // Access fixed while the dongle stayed plugged in takes effect without replugging it.
+  for (const auto& device : std::exchange(unopened_, {})) openInterface(device);
 }
 
-void DongleChannel::attach(const HidDeviceRef& device) {
-  const auto vendor = numberOrMinusOne(*device, "VendorID");
-  const auto product = numberOrMinusOne(*device, "ProductID");
-  const auto usagePage = numberOrMinusOne(*device, "PrimaryUsagePage");
-  const auto kind = DeviceFilter::classify(vendor, product, usagePage);
+void DongleChannel::attach(const HidDeviceRecord& device) {
+  const auto kind = DeviceFilter::classify(device.vendor.value_or(-1), device.product.value_or(-1),
+                                           device.usagePage.value_or(-1));
   if (!kind) return;
-  switch (registry_.add(device, *kind)) {
-    case DeviceRegistry<HidDeviceRef>::Addition::firstDongle: {
+  switch (registry_.add(device.id, *kind)) {
+    case Registry::Addition::firstDongle: {
       sendProblem_.reset();
       openInterface(device);
       const auto callback = onAttached;
       callback();
       break;
     }
-    case DeviceRegistry<HidDeviceRef>::Addition::anotherDongle:
+    case Registry::Addition::anotherDongle:
       if (log_) {
         log_->write("dongle", LogLevel::error,
                     "a second Loop120 interface matched: using the newest");
       }
       openInterface(device);
       break;
-    case DeviceRegistry<HidDeviceRef>::Addition::other: {
+    case Registry::Addition::other: {
       const auto callback = onChange;
       callback();
       break;
@@ -101,75 +104,77 @@ void DongleChannel::attach(const HidDeviceRef& device) {
   }
 }
 
-void DongleChannel::openInterface(const HidDeviceRef& device) {
-  auto interface = std::make_shared<Interface>();
-  interface->device = device;
-  interface->buffer = std::make_unique<std::uint8_t[]>(bufferSize);
-  // The transmit holds the device only; it runs on the sender's work queue.
-  interface->sender = std::make_shared<BoundedSender>(
-      [device](const Bytes& bytes) {
-        const std::int64_t reportID = bytes.empty() ? 0 : bytes.front();
-        return device->setReport(HidReportType::output, reportID, bytes);
+void DongleChannel::openInterface(const HidDeviceRecord& device) {
+  auto opened = hid_->open(device, [weak = weak_from_this()](std::span<const std::uint8_t> report) {
+    const auto self = weak.lock();
+    if (!self) return;
+    const Bytes bytes(report.begin(), report.end());
+    const auto callback = self->onReport;
+    callback(bytes);
+  });
+  if (!opened.result.isOk() || !opened.connection) {
+    deviceProblem_ = opened.result.kind == HidResult::Kind::notPermitted
+                         ? hid_->accessProblem()
+                         : couldNotOpen(opened.result);
+    unopened_.push_back(device);
+    return;
+  }
+  deviceProblem_.reset();
+  // The transmit holds the connection, so writes already accepted finish on an open interface
+  // even after its dongle has left; it runs on the sender's work queue.
+  auto sender = std::make_shared<BoundedSender>(
+      [connection = std::move(opened.connection)](const Bytes& bytes) {
+        const auto result = connection->write(bytes);
+        if (result.isOk()) return BoundedSender::Outcome::sent();
+        return BoundedSender::Outcome::failed(static_cast<std::int32_t>(result.code),
+                                              result.description);
       },
       4, sendQueue_, replyQueue_);
-  interfaces_.push_back(interface);
-  device->scheduleWithMainLoop();
-  device->registerInputReportHandler(
-      interface->buffer.get(), bufferSize,
-      [weak = weak_from_this()](HidStatus, HidReportType, std::uint32_t, const std::uint8_t* report,
-                                std::size_t length) {
-        const auto self = weak.lock();
-        if (!self) return;
-        const Bytes bytes = length == 0 ? Bytes{} : Bytes(report, report + length);
-        const auto callback = self->onReport;
-        callback(bytes);
-      });
+  interfaces_.push_back({device.id, std::move(sender)});
 }
 
-void DongleChannel::detach(const HidDeviceRef& device) {
-  using Kind = DeviceRegistry<HidDeviceRef>::Removal::Kind;
-  const auto removal = registry_.remove(device);
+void DongleChannel::detach(const HidDeviceRecord& device) {
+  using Kind = Registry::Removal::Kind;
+  const auto removal = registry_.remove(device.id);
   if (removal.kind == Kind::unknown) return;
   if (removal.kind == Kind::other) {
     const auto callback = onChange;
     callback();
     return;
   }
-  const auto found = std::find_if(interfaces_.begin(), interfaces_.end(),
-                                  [&](const auto& entry) { return entry->device == device; });
-  if (found != interfaces_.end()) {
-    const auto interface = *found;
-    interfaces_.erase(found);
-    interface->device->unregisterInputReportHandler(interface->buffer.get(), bufferSize);
-    // Sends already accepted still run; their outcomes no longer count.
-    interface->buffer.reset();
-  }
+  // Sends already accepted still run; their outcomes no longer count.
+  std::erase_if(interfaces_, [&](const Interface& entry) { return entry.id == device.id; });
+  const bool wasUnopened = std::erase_if(unopened_, [&](const HidDeviceRecord& entry) {
+                             return entry.id == device.id;
+                           }) > 0;
+  // Nothing is left to fail to open.
+  if (wasUnopened && unopened_.empty()) deviceProblem_.reset();
   if (removal.last) {
     sendProblem_.reset();
+    deviceProblem_.reset();
     const auto callback = onRemoved;
     callback();
   }
 }
 
-std::shared_ptr<DongleChannel::Interface> DongleChannel::currentInterface() const {
+std::shared_ptr<BoundedSender> DongleChannel::currentSender() const {
   const auto current = registry_.current();
   if (!current) return nullptr;
   const auto found = std::find_if(interfaces_.begin(), interfaces_.end(),
-                                  [&](const auto& entry) { return entry->device == *current; });
-  return found == interfaces_.end() ? nullptr : *found;
+                                  [&](const Interface& entry) { return entry.id == *current; });
+  return found == interfaces_.end() ? nullptr : found->sender;
 }
 
 void DongleChannel::send(const Request& request) {
-  const auto interface = currentInterface();
-  if (!interface) return;
-  interface->sender->send(request.report(),
-                          [weak = weak_from_this(), interface](BoundedSender::Outcome outcome) {
-                            if (const auto self = weak.lock())
-                              self->finished(interface->device, outcome);
-                          });
+  const auto sender = currentSender();
+  if (!sender) return;
+  sender->send(request.report(), [weak = weak_from_this(),
+                                  device = *registry_.current()](BoundedSender::Outcome outcome) {
+    if (const auto self = weak.lock()) self->finished(device, outcome);
+  });
 }
 
-void DongleChannel::finished(const HidDeviceRef& device, BoundedSender::Outcome outcome) {
+void DongleChannel::finished(std::uint64_t device, const BoundedSender::Outcome& outcome) {
   const auto current = registry_.current();
   if (!current || *current != device) return;
   switch (outcome.kind) {
@@ -180,7 +185,7 @@ void DongleChannel::finished(const HidDeviceRef& device, BoundedSender::Outcome 
       sendProblem_ = notRespondingText;
       break;
     case BoundedSender::Outcome::Kind::failed:
-      sendProblem_ = "Send failed (0x" + statusDigits(outcome.status) + ")";
+      sendProblem_ = "Send failed (" + detail(outcome.code, outcome.description) + ")";
       break;
   }
   const auto callback = onChange;
@@ -188,9 +193,9 @@ void DongleChannel::finished(const HidDeviceRef& device, BoundedSender::Outcome 
 }
 
 void DongleChannel::sendAndWait(const Request& request, double timeout) {
-  const auto interface = currentInterface();
-  if (!interface) return;
-  interface->sender->sendAndWait(request.report(), timeout);
+  const auto sender = currentSender();
+  if (!sender) return;
+  sender->sendAndWait(request.report(), timeout);
 }
 
 }  // namespace quillby

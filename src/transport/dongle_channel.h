@@ -20,14 +20,15 @@ namespace quillby {
 // The application's only contact with the USB hardware: discovers the Loop120 dongles and the
 // maker's other devices, opens one interface per dongle, writes requests to the newest dongle,
 // delivers every input report, and keeps the texts of what went wrong. Main thread only; held by
-// std::shared_ptr (platform handlers and send completions refer to it weakly).
+// std::shared_ptr (port handlers and send completions refer to it weakly).
 class DongleChannel : public std::enable_shared_from_this<DongleChannel> {
  public:
   // sendQueue null: every dongle's sender has a serial queue of its own; otherwise all senders
-  // share the one given (for tests and simulation). replyQueue null: the main queue.
-  explicit DongleChannel(std::shared_ptr<HidPlatform> hid, std::shared_ptr<SystemLog> log,
-                         std::shared_ptr<DispatchQueue> sendQueue = nullptr,
-                         std::shared_ptr<DispatchQueue> replyQueue = nullptr);
+  // share the one given (for tests and simulation). replyQueue is where send outcomes come back
+  // (the main queue); it is required.
+  DongleChannel(std::shared_ptr<HidPort> hid, std::shared_ptr<SystemLog> log,
+                std::shared_ptr<DispatchQueue> sendQueue,
+                std::shared_ptr<DispatchQueue> replyQueue);
 
   // Each fires on the main thread as the last step of the event that causes it.
   std::function<void()> onAttached = [] {};                          // the first dongle arrived
@@ -35,9 +36,10 @@ class DongleChannel : public std::enable_shared_from_this<DongleChannel> {
   std::function<void(const Bytes&)> onReport = [](const Bytes&) {};  // any dongle's input
   std::function<void()> onChange = [] {};  // another device came or went, or a send finished
 
-  // Creates, schedules and opens the HID manager. Called once, after the callbacks are set.
+  // Starts discovery. Called once, after the callbacks are set.
   void start();
-  // Opens the manager again if it failed before and the privilege is now granted.
+  // Starts discovery again if it failed before and access is now granted, and tries again to open
+  // the dongles whose open failed.
   void retryOpenIfAllowed();
   // Writes the request to the current dongle; the outcome shows in problem() and onChange.
   void send(const Request& request);
@@ -45,34 +47,34 @@ class DongleChannel : public std::enable_shared_from_this<DongleChannel> {
   void sendAndWait(const Request& request, double timeout);
 
   bool isAttached() const { return registry_.hasDongle(); }
-  std::optional<std::string> problem() const { return openProblem_ ? openProblem_ : sendProblem_; }
+  std::optional<std::string> problem() const;
   std::vector<std::int64_t> otherShokzProductIDs() const { return registry_.otherProductIDs(); }
 
  private:
-  static constexpr std::size_t bufferSize = 1024;
+  using Registry = DeviceRegistry<std::uint64_t>;
 
   struct Interface {
-    HidDeviceRef device;
-    std::unique_ptr<std::uint8_t[]> buffer;
-    std::shared_ptr<BoundedSender> sender;
+    std::uint64_t id;
+    std::shared_ptr<BoundedSender> sender;  // its transmit holds the connection
   };
 
-  void openManager();
-  void attach(const HidDeviceRef& device);
-  void detach(const HidDeviceRef& device);
-  void openInterface(const HidDeviceRef& device);
-  std::shared_ptr<Interface> currentInterface() const;
-  void finished(const HidDeviceRef& device, BoundedSender::Outcome outcome);
+  void startedOrFailed(const HidResult& result);
+  void attach(const HidDeviceRecord& device);
+  void detach(const HidDeviceRecord& device);
+  void openInterface(const HidDeviceRecord& device);
+  std::shared_ptr<BoundedSender> currentSender() const;
+  void finished(std::uint64_t device, const BoundedSender::Outcome& outcome);
 
-  const std::shared_ptr<HidPlatform> hid_;
+  const std::shared_ptr<HidPort> hid_;
   const std::shared_ptr<SystemLog> log_;
   const std::shared_ptr<DispatchQueue> sendQueue_;
   const std::shared_ptr<DispatchQueue> replyQueue_;
-  std::shared_ptr<HidManager> manager_;
   std::optional<std::string> openProblem_;
+  std::optional<std::string> deviceProblem_;  // a dongle interface could not be opened
   std::optional<std::string> sendProblem_;
-  DeviceRegistry<HidDeviceRef> registry_;
-  std::vector<std::shared_ptr<Interface>> interfaces_;
+  Registry registry_;
+  std::vector<Interface> interfaces_;
+  std::vector<HidDeviceRecord> unopened_;  // registered dongles whose open failed
 };
 
 }  // namespace quillby

@@ -19,7 +19,7 @@ using Outcome = BoundedSender::Outcome;
 // A transmit that holds every call until the test lets it through, and records what it sent.
 class Gate {
  public:
-  std::int32_t transmit(const Bytes& bytes) {
+  Outcome transmit(const Bytes& bytes) {
     std::unique_lock lock(mutex_);
     ++started_;
     changed_.notify_all();
@@ -27,7 +27,7 @@ class Gate {
     if (!open_) --permits_;
     sent_.push_back(bytes);
     changed_.notify_all();
-    return status_;
+    return answer_;
   }
 
   BoundedSender::Transmit function() {
@@ -40,8 +40,8 @@ class Gate {
   void open() {
     update([&] { open_ = true; });
   }
-  void answer(std::int32_t status) {
-    update([&] { status_ = status; });
+  void answer(Outcome outcome) {
+    update([&] { answer_ = std::move(outcome); });
   }
 
   // Blocks until that many calls have started, or finished; false after timeout seconds.
@@ -81,7 +81,7 @@ class Gate {
   bool open_ = false;
   int permits_ = 0;
   int started_ = 0;
-  std::int32_t status_ = 0;
+  Outcome answer_ = Outcome::sent();
   std::vector<Bytes> sent_;
 };
 
@@ -128,19 +128,27 @@ TEST_F(BoundedSenderTest, FifthUnfinishedSendIsDroppedUntilOneTransmitReturns) {
   EXPECT_EQ(gate.sent(), (std::vector<Bytes>{{0}, {1}, {2}, {3}, {5}}));
 }
 
-TEST_F(BoundedSenderTest, StatusZeroIsSentAnyOtherIsFailedWithIt) {
-  const std::int32_t statuses[] = {0,         1,         -1,
-                                   INT32_MIN, INT32_MAX, static_cast<std::int32_t>(0xE00002E2u)};
+TEST_F(BoundedSenderTest, TheTransmitsOutcomeReachesTheCompletionWithItsCodeAndWords) {
+  const Outcome answers[] = {
+      Outcome::sent(),
+      Outcome::failed(1),
+      Outcome::failed(-1),
+      Outcome::failed(INT32_MIN),
+      Outcome::failed(INT32_MAX),
+      Outcome::failed(static_cast<std::int32_t>(0xE00002C0u)),
+      Outcome::failed(5, "Input/output error"),
+      Outcome::failed(0, "No such device"),
+  };
   gate.open();
   auto sender = std::make_shared<BoundedSender>(gate.function(), 4, makeInlineQueue(), loop);
-  for (const auto status : statuses) {
+  for (const auto& answer : answers) {
+    SCOPED_TRACE(answer.code);
     outcomes.clear();
-    gate.answer(status);
+    gate.answer(answer);
     sender->send({1}, record(1));
     loop->runUntilIdle();
     ASSERT_EQ(outcomes.size(), 1U);
-    EXPECT_EQ(outcomes[0].second, status == 0 ? Outcome::sent() : Outcome::failed(status))
-        << status;
+    EXPECT_EQ(outcomes[0].second, answer);
   }
 }
 
@@ -169,9 +177,9 @@ TEST_F(BoundedSenderTest, CompletionsRunOnlyAfterTheCallersWorkItemFinishes) {
   }
 }
 
-TEST_F(BoundedSenderTest, SendAndWaitIsTrueWhenTheTransmitFinishesWhateverItsStatus) {
+TEST_F(BoundedSenderTest, SendAndWaitIsTrueWhenTheTransmitFinishesWhateverItsOutcome) {
   gate.open();
-  gate.answer(-5);
+  gate.answer(Outcome::failed(-5));
   auto sender = std::make_shared<BoundedSender>(gate.function(), 4, makeSerialQueue("test"), loop);
   EXPECT_TRUE(sender->sendAndWait({9}, 10));
   EXPECT_EQ(gate.sent(), (std::vector<Bytes>{{9}}));
@@ -209,9 +217,12 @@ TEST_F(BoundedSenderTest, LetGoSenderFinishesAcceptedSendsOnItsOwnQueue) {
   EXPECT_EQ(outcomes, (Tagged{{0, Outcome::sent()}, {1, Outcome::sent()}, {2, Outcome::sent()}}));
 }
 
-TEST(BoundedSenderOutcome, EqualityLooksAtTheStatusOnlyForFailures) {
+TEST(BoundedSenderOutcome, EqualityLooksAtCodeAndWordsOnlyForFailures) {
   EXPECT_EQ(Outcome::failed(3), Outcome::failed(3));
   EXPECT_NE(Outcome::failed(3), Outcome::failed(4));
+  EXPECT_EQ(Outcome::failed(3, "Busy"), Outcome::failed(3, "Busy"));
+  EXPECT_NE(Outcome::failed(3, "Busy"), Outcome::failed(3, "Gone"));
+  EXPECT_NE(Outcome::failed(3, "Busy"), Outcome::failed(3));
   EXPECT_NE(Outcome::failed(0), Outcome::sent());
   EXPECT_EQ(Outcome::dropped(), Outcome::dropped());
   EXPECT_NE(Outcome::sent(), Outcome::dropped());

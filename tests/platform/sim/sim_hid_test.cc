@@ -18,21 +18,19 @@ using Strings = std::vector<std::string>;
 
 class SimHidTest : public ::testing::Test {
  protected:
-  // A manager set up as the dongle channel sets it up; records what its handlers see.
-  std::shared_ptr<HidManager> manage(bool schedule = true, bool open = true) {
-    auto manager = hid->createManager();
-    manager->setDeviceMatching({{"VendorID", 0x3511}, {"PrimaryUsagePage", 0x0C}});
-    manager->registerDeviceMatchingHandler(
-        [this](const HidDeviceRef& device) { seen.push_back("+" + name(device)); });
-    manager->registerDeviceRemovalHandler(
-        [this](const HidDeviceRef& device) { seen.push_back("-" + name(device)); });
-    if (schedule) manager->scheduleWithMainLoop();
-    if (open) manager->open();
-    return manager;
+  // Discovery as the dongle channel starts it; records what its handlers see.
+  HidResult startDiscovery() {
+    HidPort::Handlers handlers;
+    handlers.arrived = [this](const HidDeviceRecord& device) { seen.push_back("+" + device.path); };
+    handlers.removed = [this](const HidDeviceRecord& device) { seen.push_back("-" + device.path); };
+    return hid->start(0x3511, 0x0C, std::move(handlers));
   }
 
-  static std::string name(const HidDeviceRef& device) {
-    return static_cast<SimHidDevice&>(*device).name();
+  // Opens the device, collecting its input reports.
+  HidPort::Opened open(const std::shared_ptr<SimHidDevice>& device, std::vector<Bytes>& into) {
+    return hid->open(device->record(), [&into](std::span<const std::uint8_t> report) {
+      into.emplace_back(report.begin(), report.end());
+    });
   }
 
   Strings takeSeen() { return std::exchange(seen, {}); }
@@ -42,21 +40,24 @@ class SimHidTest : public ::testing::Test {
   Strings seen;
 };
 
-TEST_F(SimHidTest, ReportsMatchingDevicesOnTheMainQueueOnceScheduledAndOpened) {
+TEST_F(SimHidTest, ReportsMatchingDevicesOnTheMainQueueOnceDiscoveryStarts) {
   hid->plug(0x3511, 1, 0x0C, "early");
   hid->plug(0x3511, 1, 0xFF00, "otherPage");
   hid->plug(std::nullopt, 1, 0x0C, "noVendor");
-  const auto manager = manage(true, false);
   loop->runUntilIdle();
-  EXPECT_TRUE(seen.empty());  // not opened yet
-  manager->open();
+  EXPECT_EQ(hid->discovery(), std::nullopt);
+  EXPECT_TRUE(seen.empty());  // not started yet
+
+  EXPECT_EQ(startDiscovery(), HidResult::ok());
+  EXPECT_EQ(hid->discovery(), (SimHid::Discovery{0x3511, 0x0C}));
   EXPECT_TRUE(seen.empty());  // nothing inside the call
   loop->runUntilIdle();
   EXPECT_EQ(takeSeen(), Strings{"+early"});
+
   const auto late = hid->plug(0x3511, 2, 0x0C, "late");
   loop->runUntilIdle();
   EXPECT_EQ(takeSeen(), Strings{"+late"});
-  manager->open();  // opening again reports nothing twice
+  hid->restart();  // reports nothing twice
   loop->runUntilIdle();
   EXPECT_TRUE(seen.empty());
   hid->unplug(late);
@@ -65,92 +66,170 @@ TEST_F(SimHidTest, ReportsMatchingDevicesOnTheMainQueueOnceScheduledAndOpened) {
   EXPECT_EQ(takeSeen(), Strings{"-late"});
 }
 
+TEST_F(SimHidTest, RecordsCarryTheirPropertiesMissingOnesIncluded) {
+  hid->enforceMatching(false);
+  const auto bare = hid->plug(0x3511, std::nullopt, 0x0C);
+  const auto dongle = hid->plugDongle();
+  EXPECT_EQ(bare->record().vendor, 0x3511);
+  EXPECT_EQ(bare->record().product, std::nullopt);
+  EXPECT_EQ(bare->record().usagePage, 0x0C);
+  EXPECT_EQ(dongle->record().product, 0x2F06);
+  EXPECT_NE(bare->record().id, dongle->record().id);
+  EXPECT_EQ(bare->name(), "device1");
+  EXPECT_EQ(dongle->name(), "dongle2");
+}
+
+TEST_F(SimHidTest, DevicesAreReportedWhateverStartAnswered) {
+  const HidResult answers[] = {HidResult::notPermitted(0xE00002E2), HidResult::failed(-1)};
+  for (const auto& answer : answers) {
+    SCOPED_TRACE(answer.code);
+    hid = std::make_shared<SimHid>(loop);
+    hid->plugDongle(nullptr, "d");
+    hid->answerOpen(answer);
+    EXPECT_EQ(startDiscovery(), answer);
+    loop->runUntilIdle();
+    EXPECT_EQ(takeSeen(), Strings{"+d"});
+    hid->answerOpen(HidResult::ok());
+    EXPECT_EQ(hid->restart(), HidResult::ok());
+    EXPECT_EQ(hid->restarts(), 1);
+  }
+}
+
 TEST_F(SimHidTest, WithoutMatchingEveryDeviceIsReportedAndUnreportedOnesLeaveQuietly) {
   hid->enforceMatching(false);
-  const auto odd = hid->plug(0x3511, 1, 0xFF00, "odd");
-  const auto manager = manage();
+  hid->plug(0x3511, 1, 0xFF00, "odd");
+  startDiscovery();
   loop->runUntilIdle();
   EXPECT_EQ(takeSeen(), Strings{"+odd"});
 
   hid->enforceMatching(true);
-  const auto gone = hid->plug(0x1, 1, 0x0C, "foreign");
+  const auto foreign = hid->plug(0x1, 1, 0x0C, "foreign");
   loop->runUntilIdle();
-  hid->unplug(gone);
+  hid->unplug(foreign);
   const auto brief = hid->plug(0x3511, 1, 0x0C, "brief");
   hid->unplug(brief);  // gone before the main queue ran: never reported
   loop->runUntilIdle();
   EXPECT_TRUE(seen.empty());
 }
 
-TEST_F(SimHidTest, InputReportsGoThroughTheRegisteredBuffer) {
+TEST_F(SimHidTest, InputReportsReachOpenConnectionsOnTheMainQueue) {
   const auto device = hid->plugDongle(nullptr, "d");
-  std::uint8_t buffer[4] = {};
   std::vector<Bytes> got;
-  device->sendInputReport(testing::hex("01"));  // no handler yet
+  device->sendInputReport(testing::hex("01"));  // not open yet
   loop->runUntilIdle();
-  device->scheduleWithMainLoop();
-  device->registerInputReportHandler(
-      buffer, sizeof buffer,
-      [&](HidStatus, HidReportType, std::uint32_t, const std::uint8_t* report, std::size_t length) {
-        EXPECT_EQ(report, buffer);
-        got.emplace_back(report, report + length);
-      });
+
+  auto opened = open(device, got);
+  ASSERT_EQ(opened.result, HidResult::ok());
+  ASSERT_NE(opened.connection, nullptr);
+  EXPECT_TRUE(device->isOpen());
   device->sendInputReport(testing::hex("12 34 56 78 9A"));
   device->sendInputReport({});
   EXPECT_TRUE(got.empty());
   loop->runUntilIdle();
-  EXPECT_EQ(got, (std::vector<Bytes>{testing::hex("12 34 56 78"), {}}));
+  EXPECT_EQ(got, (std::vector<Bytes>{testing::hex("12 34 56 78 9A"), {}}));
 
-  std::uint8_t other[4] = {};
-  device->unregisterInputReportHandler(other, sizeof other);
-  device->unregisterInputReportHandler(buffer, sizeof buffer);
-  device->sendInputReport(testing::hex("01"));
+  device->sendInputReport(testing::hex("02"));  // queued, but closed before it runs
+  opened.connection.reset();
+  EXPECT_FALSE(device->isOpen());
   loop->runUntilIdle();
   EXPECT_EQ(got.size(), 2U);
-  EXPECT_EQ(hid->calls(), (Strings{"d.schedule", "d.registerInputReportHandler 4",
-                                   "d.unregisterInputReportHandler 4 wrong buffer",
-                                   "d.unregisterInputReportHandler 4"}));
 }
 
-TEST_F(SimHidTest, SetReportAnswersAsScriptedAndBlocksWhileHeld) {
-  const auto device = hid->plug(0x3511, 0x2F06, 0x0C, "d");
+TEST_F(SimHidTest, AnUnpluggedDeviceDeliversNothingMore) {
+  const auto device = hid->plugDongle(nullptr, "d");
+  std::vector<Bytes> got;
+  const auto opened = open(device, got);
+  device->sendInputReport(testing::hex("01"));
+  hid->unplug(device);
+  loop->runUntilIdle();
+  EXPECT_TRUE(got.empty());
+}
+
+TEST_F(SimHidTest, OpenAnswersAsScriptedAndCountsEveryAttempt) {
+  const auto device = hid->plugDongle(nullptr, "d");
+  std::vector<Bytes> got;
+  const HidResult refusals[] = {HidResult::notPermitted(13, "Permission denied"),
+                                HidResult::failed(5, "Input/output error")};
+  for (const auto& refusal : refusals) {
+    device->answerOpen(refusal);
+    const auto opened = open(device, got);
+    EXPECT_EQ(opened.result, refusal);
+    EXPECT_EQ(opened.connection, nullptr);
+    EXPECT_FALSE(device->isOpen());
+  }
+  device->answerOpen(HidResult::ok());
+  const auto first = open(device, got);
+  const auto second = open(device, got);
+  EXPECT_EQ(device->openAttempts(), 4);
+  device->sendInputReport(testing::hex("07"));
+  loop->runUntilIdle();
+  EXPECT_EQ(got.size(), 2U);  // one for each connection
+
+  hid->unplug(device);
+  const auto afterUnplug = open(device, got);
+  EXPECT_EQ(afterUnplug.result, HidResult::gone(SimHidDevice::noDevice));
+  EXPECT_EQ(afterUnplug.connection, nullptr);
+}
+
+TEST_F(SimHidTest, WritesAnswerAsScriptedAndBlockWhileHeld) {
+  const auto device = hid->plugDongle(nullptr, "d");
+  std::vector<Bytes> got;
+  const auto connection = open(device, got).connection;
+  ASSERT_NE(connection, nullptr);
   const Bytes report = testing::hex("14 A5 5A");
-  EXPECT_EQ(device->setReport(HidReportType::output, 0x14, report), 0);
-  device->answerReports(-7);
-  EXPECT_EQ(device->setReport(HidReportType::output, 0x14, report), -7);
+  EXPECT_EQ(connection->write(report), HidResult::ok());
+  const auto refused = HidResult::failed(5, "Input/output error");
+  device->answerReports(refused);
+  EXPECT_EQ(connection->write(report), refused);
 
   device->holdReports();
-  HidStatus status = 1;
-  std::thread writer([&] { status = device->setReport(HidReportType::output, 0x14, report); });
+  HidResult result;
+  std::thread writer([&] { result = connection->write(report); });
   ASSERT_TRUE(device->waitForHeldReports(1, 10));
   EXPECT_EQ(device->reportsSet().size(), 2U);
   device->releaseReports(1);
   writer.join();
-  EXPECT_EQ(status, -7);
+  EXPECT_EQ(result, refused);
   EXPECT_EQ(device->reportsSet().size(), 3U);
 
   device->releaseAllReports();
   hid->unplug(device);
-  EXPECT_EQ(device->setReport(HidReportType::output, 0x14, report), SimHidDevice::noDevice);
-  EXPECT_EQ(hid->calls(), Strings(4, "d.setReport output 20 3"));
+  const auto gone = connection->write(report);
+  EXPECT_EQ(gone.kind, HidResult::Kind::gone);
+  EXPECT_EQ(gone.code, 0xE00002C0);
+  EXPECT_EQ(gone.description, "");
+  EXPECT_EQ(device->reportsSet(), std::vector<Bytes>(4, report));
+}
+
+TEST_F(SimHidTest, APendingWriteKeepsTheConnectionOpen) {
+  const auto device = hid->plugDongle(nullptr, "d");
+  std::vector<Bytes> got;
+  auto connection = open(device, got).connection;
+  device->holdReports();
+  std::thread writer([device, held = connection] { held->write(testing::hex("14")); });
+  ASSERT_TRUE(device->waitForHeldReports(1, 10));
+  connection.reset();
+  EXPECT_TRUE(device->isOpen());
+  device->releaseAllReports();
+  writer.join();
+  EXPECT_FALSE(device->isOpen());
 }
 
 TEST_F(SimHidTest, WiredDongleTalksToItsEmulator) {
   auto emulator = std::make_shared<DongleEmulator>(testing::postOn(loop));
   const auto device = hid->plugDongle(emulator, "d");
-  std::uint8_t buffer[1024] = {};
   std::vector<Proto::Reply> replies;
-  device->scheduleWithMainLoop();
-  device->registerInputReportHandler(
-      buffer, sizeof buffer,
-      [&](HidStatus, HidReportType, std::uint32_t, const std::uint8_t* report, std::size_t length) {
-        for (auto& reply : Proto::parseFrames({report, length})) replies.push_back(reply);
-      });
+  const auto connection = hid->open(device->record(),
+                                    [&](std::span<const std::uint8_t> report) {
+                                      for (auto& reply : Proto::parseFrames(report))
+                                        replies.push_back(reply);
+                                    })
+                              .connection;
   const auto request = Proto::batteryRequest();
-  device->answerReports(-1);  // not written: the emulator hears nothing
-  device->setReport(HidReportType::output, request[0], request);
-  device->answerReports(0);
-  device->setReport(HidReportType::output, request[0], request);
+  device->answerReports(HidResult::failed(-1));  // not written: the emulator hears nothing
+  connection->write(request);
+  device->answerReports(HidResult::ok());
+  connection->write(request);
   loop->advance(1);
   ASSERT_EQ(replies.size(), 1U);
   EXPECT_EQ(replies[0].tag1, 2);
@@ -158,13 +237,21 @@ TEST_F(SimHidTest, WiredDongleTalksToItsEmulator) {
   EXPECT_EQ(emulator->received().size(), 1U);
 }
 
-TEST_F(SimHidTest, AccessIsScriptedAndRecorded) {
-  EXPECT_EQ(hid->checkAccess(HidRequestType::listenEvent), HidAccess::granted);
-  hid->setAccess(HidAccess::denied);
-  EXPECT_EQ(hid->checkAccess(HidRequestType::listenEvent), HidAccess::denied);
-  hid->requestAccess(HidRequestType::listenEvent);
-  EXPECT_EQ(hid->calls(), (Strings{"checkAccess listenEvent", "checkAccess listenEvent",
-                                   "requestAccess listenEvent"}));
+TEST_F(SimHidTest, AccessIsScriptedAndRequestsCounted) {
+  EXPECT_TRUE(hid->accessGranted());
+  hid->setAccess(false);
+  EXPECT_FALSE(hid->accessGranted());
+  EXPECT_EQ(hid->accessRequests(), 0);
+  hid->requestAccess();
+  hid->requestAccess();
+  EXPECT_EQ(hid->accessRequests(), 2);
+}
+
+TEST_F(SimHidTest, SpeaksInTheWordsOfThePlatformItStandsFor) {
+  EXPECT_EQ(hid->accessProblem(),
+            "Needs Input Monitoring permission (System Settings > Privacy & Security)");
+  EXPECT_EQ(hid->restartProblem(),
+            "Allowed, but it only takes effect after a restart: quit and open Quillby again");
 }
 
 }  // namespace
