@@ -1,7 +1,8 @@
 #include "monitor/headset_monitor.h"
 
-#include <cstdio>
 #include <utility>
+
+#include "protocol/hex.h"
 
 namespace quillby {
 namespace {
@@ -14,13 +15,7 @@ Bytes copyOf(std::span<const std::uint8_t> bytes, std::size_t from, std::size_t 
 }
 
 std::string batteryLine(std::span<const std::uint8_t> value, std::optional<int> level) {
-  std::string line = "battery raw ";
-  for (const auto byte : value) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned>(byte));
-    line += digits;
-  }
-  line += " level ";
+  std::string line = "battery raw " + Hex::lower(value) + " level ";
   line += level ? "Optional(" + std::to_string(*level) + ")" : "nil";
   return line;
 }

@@ -2,27 +2,17 @@
 
 #include <cstdio>
 
+#include "protocol/hex.h"
 #include "protocol/proto.h"
 
 namespace quillby::Transcript {
 namespace {
 
-std::string hexBytes(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  for (const auto byte : bytes) {
-    char digits[4];
-    std::snprintf(digits, sizeof digits, "%02X", byte);
-    if (!out.empty()) out += ' ';
-    out += digits;
-  }
-  return out;
-}
-
 // The address of a connect or disconnect request: its value without the trailing profile.
 std::string linkRequest(const char* name, const Bytes& value) {
   const auto profile = Proto::controlProfile.size();
   const auto addressLength = value.size() >= profile ? value.size() - profile : 0;
-  return std::string(name) + " " + hexBytes(std::span(value).first(addressLength));
+  return std::string(name) + " " + Hex::upper(std::span(value).first(addressLength), " ");
 }
 
 const char* loginWord(LoginMenuState login) {
