@@ -63,7 +63,7 @@ class DongleEmulator : public std::enable_shared_from_this<DongleEmulator> {
   const std::vector<std::pair<std::int64_t, std::int64_t>>& received() const { return received_; }
 
  private:
-  // One frame to send, before it is framed and wrapped.
+  // What one outgoing frame carries; framed and wrapped only when it is sent.
   struct Message {
     Proto::TagPair tags;
     Bytes value;
