@@ -5,20 +5,9 @@
 namespace quillby {
 namespace {
 
-constexpr std::size_t inputReportSize = 512;
+constexpr auto inputReportSize = static_cast<std::size_t>(Proto::reportSize);
 const Bytes junkBefore{0x00, 0xA5, 0x13, 0x37};
 const Bytes junkAfter{0xA5, 0x5A, 0xFF};
-
-// The request tag pairs the dongle knows.
-constexpr std::int64_t connectionTags[] = {17, 9};
-constexpr std::int64_t linkStatusTags[] = {17, 7};
-constexpr std::int64_t batteryTags[] = {2, 3};
-constexpr std::int64_t connectTags[] = {16, 5};
-constexpr std::int64_t disconnectTags[] = {16, 6};
-
-bool is(const Proto::Reply& reply, const std::int64_t (&tags)[2]) {
-  return reply.tag1 == tags[0] && reply.tag2 == tags[1];
-}
 
 std::uint8_t flag(bool value) {
   return value ? 1 : 0;
@@ -37,34 +26,35 @@ void DongleEmulator::receive(const Bytes& outputReport) {
 }
 
 void DongleEmulator::handle(const Bytes& outputReport) {
+  namespace Tags = Proto::Tags;
   for (const auto& request : Proto::parseFrames(outputReport)) {
     received_.emplace_back(request.tag1, request.tag2);
-    if (is(request, connectionTags)) {
-      answerLater([this] { return Proto::frame(17, 0x8009, Bytes{flag(headsetOn_)}); });
-    } else if (is(request, linkStatusTags)) {
+    if (Tags::connection.matches(request)) {
+      answerLater([this] { return Message{Tags::connectionAnswer, {flag(headsetOn_)}}; });
+    } else if (Tags::sppStatus.matches(request)) {
       answerLater([this] {
         Bytes value{Proto::controlProfile[0], Proto::controlProfile[1], flag(linkUp_)};
         value.insert(value.end(), address_.begin(), address_.end());
-        return Proto::frame(17, 0x8007, value);
+        return Message{Tags::sppStatusAnswer, value};
       });
-    } else if (is(request, batteryTags)) {
+    } else if (Tags::battery.matches(request)) {
       if (headsetOn_ || batteryWhileOff_) {
-        answerLater([this] { return Proto::frame(2, 0x8003, Bytes{0, batteryCode_}); });
+        answerLater([this] { return Message{Tags::batteryAnswer, {0, batteryCode_}}; });
       }
-    } else if (is(request, connectTags)) {
+    } else if (Tags::sppConnect.matches(request)) {
       connect(request.value);
-    } else if (is(request, disconnectTags)) {
+    } else if (Tags::sppDisconnect.matches(request)) {
       disconnect(request.value);
     }
   }
 }
 
-void DongleEmulator::answerLater(std::function<Bytes()> makeFrame) {
-  post_(answerDelay_, [weak = weak_from_this(), makeFrame = std::move(makeFrame)] {
+void DongleEmulator::answerLater(std::function<Message()> makeMessage) {
+  post_(answerDelay_, [weak = weak_from_this(), makeMessage = std::move(makeMessage)] {
     const auto self = weak.lock();
     if (!self) return;
     if (!self->combine_) {
-      self->emit({makeFrame()});
+      self->emit({makeMessage()});
       return;
     }
     // The first answer due at a moment waits one turn of the queue for the others due with it.
@@ -73,14 +63,14 @@ void DongleEmulator::answerLater(std::function<Bytes()> makeFrame) {
         if (const auto again = weak.lock()) again->flushCombined();
       });
     }
-    self->combined_.push_back(makeFrame());
+    self->combined_.push_back(makeMessage());
   });
 }
 
 void DongleEmulator::flushCombined() {
-  auto frames = std::move(combined_);
+  auto messages = std::move(combined_);
   combined_.clear();
-  emit(std::move(frames));
+  emit(std::move(messages));
 }
 
 bool DongleEmulator::namesOurAddress(const Bytes& value) const {
@@ -123,7 +113,7 @@ void DongleEmulator::pushConnection() {
   value.resize(6, 0);
   value.push_back(flag(headsetOn_));
   value.push_back(0);
-  emit({Proto::frame(18, 1, value)});
+  emit({{Proto::Tags::connectionPush, value}});
 }
 
 void DongleEmulator::pushLink() {
@@ -131,32 +121,29 @@ void DongleEmulator::pushLink() {
   value.resize(6, 0);
   value.insert(value.end(),
                {Proto::controlProfile[0], Proto::controlProfile[1], flag(linkUp_), 0, 0, 0});
-  emit({Proto::frame(18, 2, value)});
+  emit({{Proto::Tags::sppStatusPush, value}});
 }
 
-void DongleEmulator::emit(std::vector<Bytes> frames) {
-  if (silent_ || frames.empty() || !sink_) return;
-  Bytes report;
+void DongleEmulator::emit(std::vector<Message> messages) {
+  if (silent_ || messages.empty() || !sink_) return;
+  std::uint8_t reportID = 0;
+  Bytes frames;  // everything after the report ID
   auto send = [&] {
-    if (report.empty()) return;
-    report.resize(std::max(report.size(), inputReportSize), 0);
-    sink_(std::move(report));
-    report.clear();
+    if (frames.empty()) return;
+    sink_(Proto::wrapReport(reportID, frames));
+    frames.clear();
   };
-  for (auto& frame : frames) {
+  for (const auto& message : messages) {
+    auto frame = Proto::frame(message.tags, message.value);
     if (damaged_ && frame.size() > 10) frame[10] ^= 0xFF;
     Bytes piece;
     if (junk_) piece = junkBefore;
     piece.insert(piece.end(), frame.begin(), frame.end());
     if (junk_) piece.insert(piece.end(), junkAfter.begin(), junkAfter.end());
-    if (!report.empty() && report.size() + piece.size() > inputReportSize) send();
-    if (report.empty()) {
-      // As with requests: report ID 0x14 when the frame's first tag is 2 (its low bytes are frame
-      // bytes 28 and 29), 0x12 otherwise.
-      const bool battery = frame.size() > 29 && frame[28] == 2 && frame[29] == 0;
-      report.push_back(battery ? 0x14 : 0x12);
-    }
-    report.insert(report.end(), piece.begin(), piece.end());
+    if (!frames.empty() && 1 + frames.size() + piece.size() > inputReportSize) send();
+    // As with requests; a report's first frame decides.
+    if (frames.empty()) reportID = Proto::reportID(message.tags.tag1);
+    frames.insert(frames.end(), piece.begin(), piece.end());
   }
   send();
 }

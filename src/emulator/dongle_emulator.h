@@ -63,14 +63,20 @@ class DongleEmulator : public std::enable_shared_from_this<DongleEmulator> {
   const std::vector<std::pair<std::int64_t, std::int64_t>>& received() const { return received_; }
 
  private:
+  // What one outgoing frame carries; framed and wrapped only when it is sent.
+  struct Message {
+    Proto::TagPair tags;
+    Bytes value;
+  };
+
   void handle(const Bytes& outputReport);
-  void answerLater(std::function<Bytes()> makeFrame);
+  void answerLater(std::function<Message()> makeMessage);
   void connect(const Bytes& value);
   void disconnect(const Bytes& value);
   bool namesOurAddress(const Bytes& value) const;
   void pushConnection();
   void pushLink();
-  void emit(std::vector<Bytes> frames);
+  void emit(std::vector<Message> messages);
   void flushCombined();
 
   const Post post_;
@@ -87,7 +93,7 @@ class DongleEmulator : public std::enable_shared_from_this<DongleEmulator> {
   bool combine_ = false;
   bool refuseLink_ = false;
   bool batteryWhileOff_ = false;
-  std::vector<Bytes> combined_;  // answers waiting to share a report
+  std::vector<Message> combined_;  // answers waiting to share a report
   std::vector<std::pair<std::int64_t, std::int64_t>> received_;
 };
 

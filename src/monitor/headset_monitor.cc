@@ -1,16 +1,11 @@
 #include "monitor/headset_monitor.h"
 
-#include <cstdio>
 #include <utility>
+
+#include "protocol/hex.h"
 
 namespace quillby {
 namespace {
-
-constexpr std::int64_t connectionAnswerTag1 = 17, connectionAnswerTag2 = 0x8009;
-constexpr std::int64_t connectionPushTag1 = 18, connectionPushTag2 = 1;
-constexpr std::int64_t linkAnswerTag1 = 17, linkAnswerTag2 = 0x8007;
-constexpr std::int64_t linkPushTag1 = 18, linkPushTag2 = 2;
-constexpr std::int64_t batteryAnswerTag1 = 2, batteryAnswerTag2 = 0x8003;
 
 constexpr int highestLevel = 9;
 
@@ -20,13 +15,7 @@ Bytes copyOf(std::span<const std::uint8_t> bytes, std::size_t from, std::size_t 
 }
 
 std::string batteryLine(std::span<const std::uint8_t> value, std::optional<int> level) {
-  std::string line = "battery raw ";
-  for (const auto byte : value) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned>(byte));
-    line += digits;
-  }
-  line += " level ";
+  std::string line = "battery raw " + Hex::lower(value) + " level ";
   line += level ? "Optional(" + std::to_string(*level) + ")" : "nil";
   return line;
 }
@@ -53,19 +42,19 @@ std::vector<Action> HeadsetMonitor::received(std::span<const std::uint8_t> repor
 }
 
 std::vector<Action> HeadsetMonitor::received(const Proto::Reply& reply) {
-  const auto pair = std::pair{reply.tag1, reply.tag2};
+  namespace Tags = Proto::Tags;
   const std::span<const std::uint8_t> value = reply.value;
-  if (pair == std::pair{connectionAnswerTag1, connectionAnswerTag2}) {
+  if (Tags::connectionAnswer.matches(reply)) {
     if (value.empty()) return {};
     return setConnected(value[0] != 0);
   }
-  if (pair == std::pair{connectionPushTag1, connectionPushTag2}) {
+  if (Tags::connectionPush.matches(reply)) {
     if (value.size() < 8) return {};
     return setConnected(value[6] != 0);
   }
-  if (pair == std::pair{linkAnswerTag1, linkAnswerTag2}) return linkStatusReply(value);
-  if (pair == std::pair{linkPushTag1, linkPushTag2}) return linkPush(value);
-  if (pair == std::pair{batteryAnswerTag1, batteryAnswerTag2}) return batteryReply(value);
+  if (Tags::sppStatusAnswer.matches(reply)) return linkStatusReply(value);
+  if (Tags::sppStatusPush.matches(reply)) return linkPush(value);
+  if (Tags::batteryAnswer.matches(reply)) return batteryReply(value);
   return {};
 }
 

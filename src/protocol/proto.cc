@@ -10,8 +10,6 @@ constexpr std::uint8_t magic0 = 0xA5;
 constexpr std::uint8_t magic1 = 0x5A;
 constexpr std::size_t headerSize = 12;
 constexpr std::size_t tlvHeaderSize = 8;
-constexpr std::uint8_t batteryReportID = 0x14;
-constexpr std::uint8_t controlReportID = 0x12;
 
 constexpr std::array<std::uint16_t, 256> makeCrcTable() {
   std::array<std::uint16_t, 256> table{};
@@ -74,10 +72,10 @@ Reply decodeBody(std::span<const std::uint8_t> body) {
   return reply;
 }
 
-Bytes linkRequest(std::uint32_t tag2, std::span<const std::uint8_t> address) {
+Bytes linkRequest(TagPair tags, std::span<const std::uint8_t> address) {
   Bytes value(address.begin(), address.end());
   value.insert(value.end(), controlProfile.begin(), controlProfile.end());
-  return request(0x10, tag2, value);
+  return request(tags, value);
 }
 
 }  // namespace
@@ -122,13 +120,27 @@ Bytes frame(std::uint32_t tag1, std::uint32_t tag2, std::span<const std::uint8_t
   return out;
 }
 
-Bytes request(std::uint32_t tag1, std::uint32_t tag2, std::span<const std::uint8_t> value) {
-  if (value.size() > maxRequestValue) return {};
-  Bytes report(static_cast<std::size_t>(reportSize), 0);
-  report[0] = tag1 == 2 ? batteryReportID : controlReportID;
-  const Bytes body = frame(tag1, tag2, value);
-  std::copy(body.begin(), body.end(), report.begin() + 1);
+Bytes frame(TagPair tags, std::span<const std::uint8_t> value) {
+  return frame(tags.tag1, tags.tag2, value);
+}
+
+Bytes wrapReport(std::uint8_t reportID, std::span<const std::uint8_t> frames) {
+  const auto size = static_cast<std::size_t>(reportSize);
+  if (frames.size() > size - 1) return {};
+  Bytes report(size, 0);
+  report[0] = reportID;
+  std::copy(frames.begin(), frames.end(), report.begin() + 1);
   return report;
+}
+
+Bytes request(std::uint32_t tag1, std::uint32_t tag2, std::span<const std::uint8_t> value) {
+  // Checked here too: a refused frame is empty and would wrap into a report without one.
+  if (value.size() > maxRequestValue) return {};
+  return wrapReport(reportID(tag1), frame(tag1, tag2, value));
+}
+
+Bytes request(TagPair tags, std::span<const std::uint8_t> value) {
+  return request(tags.tag1, tags.tag2, value);
 }
 
 std::vector<Reply> parseFrames(std::span<const std::uint8_t> report) {
@@ -153,24 +165,24 @@ std::vector<Reply> parseFrames(std::span<const std::uint8_t> report) {
 }
 
 Bytes batteryRequest() {
-  return request(2, 3);
+  return request(Tags::battery);
 }
 
 Bytes connectionRequest() {
-  return request(0x11, 9);
+  return request(Tags::connection);
 }
 
 Bytes sppStatusRequest() {
   const std::array<std::uint8_t, 4> value{controlProfile[0], controlProfile[1], 0, 0};
-  return request(0x11, 7, value);
+  return request(Tags::sppStatus, value);
 }
 
 Bytes sppConnectRequest(std::span<const std::uint8_t> address) {
-  return linkRequest(5, address);
+  return linkRequest(Tags::sppConnect, address);
 }
 
 Bytes sppDisconnectRequest(std::span<const std::uint8_t> address) {
-  return linkRequest(6, address);
+  return linkRequest(Tags::sppDisconnect, address);
 }
 
 }  // namespace quillby::Proto

@@ -2,27 +2,17 @@
 
 #include <cstdio>
 
+#include "protocol/hex.h"
 #include "protocol/proto.h"
 
 namespace quillby::Transcript {
 namespace {
 
-std::string hexBytes(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  for (const auto byte : bytes) {
-    char digits[4];
-    std::snprintf(digits, sizeof digits, "%02X", byte);
-    if (!out.empty()) out += ' ';
-    out += digits;
-  }
-  return out;
-}
-
 // The address of a connect or disconnect request: its value without the trailing profile.
 std::string linkRequest(const char* name, const Bytes& value) {
   const auto profile = Proto::controlProfile.size();
   const auto addressLength = value.size() >= profile ? value.size() - profile : 0;
-  return std::string(name) + " " + hexBytes(std::span(value).first(addressLength));
+  return std::string(name) + " " + Hex::upper(std::span(value).first(addressLength), " ");
 }
 
 const char* loginWord(LoginMenuState login) {
@@ -49,14 +39,12 @@ std::string describeRequest(std::span<const std::uint8_t> report) {
   const auto replies = Proto::parseFrames(report);
   if (replies.empty()) return "unreadable report";
   const auto& reply = replies.front();
-  const auto is = [&](std::int64_t tag1, std::int64_t tag2) {
-    return reply.tag1 == tag1 && reply.tag2 == tag2;
-  };
-  if (is(2, 3)) return "battery";
-  if (is(0x11, 9)) return "connectionStatus";
-  if (is(0x11, 7)) return "linkStatus";
-  if (is(0x10, 5)) return linkRequest("openLink", reply.value);
-  if (is(0x10, 6)) return linkRequest("closeLink", reply.value);
+  namespace Tags = Proto::Tags;
+  if (Tags::battery.matches(reply)) return "battery";
+  if (Tags::connection.matches(reply)) return "connectionStatus";
+  if (Tags::sppStatus.matches(reply)) return "linkStatus";
+  if (Tags::sppConnect.matches(reply)) return linkRequest("openLink", reply.value);
+  if (Tags::sppDisconnect.matches(reply)) return linkRequest("closeLink", reply.value);
   return "request " + std::to_string(reply.tag1) + "/" + std::to_string(reply.tag2);
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "monitor/headset_monitor.h"
+#include "protocol/hex.h"
 
 namespace quillby {
 namespace {
@@ -36,15 +37,7 @@ std::string batteryRow(const StatusInput& input) {
 
 std::string rawRow(const Bytes& raw) {
   if (raw.empty()) return "Raw reading: none yet";
-  std::string row = "Raw reading:";
-  row.reserve(row.size() + raw.size() * 3);
-  for (const auto byte : raw) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned>(byte));
-    row += ' ';
-    row += digits;
-  }
-  return row;
+  return "Raw reading: " + Hex::lower(raw, " ");
 }
 
 std::string timeText(

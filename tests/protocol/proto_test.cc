@@ -95,6 +95,97 @@ TEST(Requests, AreTheExactReportsByteForByte) {
   }
 }
 
+TEST(ReportID, IsTheBatteryOneForTag1TwoOnly) {
+  struct Case {
+    std::uint32_t tag1;
+    std::uint8_t want;
+  };
+  const Case cases[] = {
+      {2, 0x14}, {0x11, 0x12},  {0x10, 0x12},    {0x12, 0x12},
+      {0, 0x12}, {0x102, 0x12}, {0x10002, 0x12},  // low 16 bits are 2, but the tag is not
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Proto::reportID(c.tag1), c.want) << "tag1 " << c.tag1;
+  }
+}
+
+TEST(WrapReport, PlacesTheFramesAfterTheReportIDAndZeroFills) {
+  struct Case {
+    std::string name;
+    std::uint8_t reportID;
+    Bytes frames;
+  };
+  const std::vector<Case> cases = {
+      {"one frame", 0x14, hex("A5 5A 2E 00 01 01 00 00 2A 00 1A 6A 01")},
+      {"nothing to wrap", 0x12, {}},
+      {"frames that end in zeros", 0x12, hex("A5 5A 00 00")},
+      {"frames filling every byte after the ID", 0x12, Bytes(511, 0xEE)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes want{c.reportID};
+    want.insert(want.end(), c.frames.begin(), c.frames.end());
+    want.resize(512, 0);
+    EXPECT_EQ(Proto::wrapReport(c.reportID, c.frames), want);
+  }
+}
+
+TEST(WrapReport, RefusesFramesThatDoNotFit) {
+  EXPECT_THAT(Proto::wrapReport(0x12, Bytes(512, 0xEE)), IsEmpty());
+}
+
+TEST(Tags, AnAnswerIsItsRequestWithBit15OfTag2Set) {
+  struct Case {
+    std::string name;
+    Proto::TagPair request, catalogued, want;
+  };
+  const Case cases[] = {
+      {"connection", Proto::Tags::connection, Proto::Tags::connectionAnswer, {0x11, 0x8009}},
+      {"sppStatus", Proto::Tags::sppStatus, Proto::Tags::sppStatusAnswer, {0x11, 0x8007}},
+      {"battery", Proto::Tags::battery, Proto::Tags::batteryAnswer, {2, 0x8003}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Proto::answerTo(c.request), c.want);
+    EXPECT_EQ(c.catalogued, c.want);
+  }
+}
+
+TEST(Tags, NoTwoMessagesShareAPair) {
+  namespace Tags = Proto::Tags;
+  const Proto::TagPair all[] = {
+      Tags::battery,        Tags::connection,    Tags::sppStatus,        Tags::sppConnect,
+      Tags::sppDisconnect,  Tags::batteryAnswer, Tags::connectionAnswer, Tags::sppStatusAnswer,
+      Tags::connectionPush, Tags::sppStatusPush,
+  };
+  for (std::size_t i = 0; i < std::size(all); ++i) {
+    for (std::size_t j = i + 1; j < std::size(all); ++j) {
+      EXPECT_NE(all[i], all[j]) << "entries " << i << " and " << j;
+    }
+  }
+}
+
+TEST(Tags, APairMatchesAReplyWithBothTagsEqual) {
+  struct Case {
+    std::string name;
+    Proto::Reply reply;
+    Proto::TagPair tags;
+    bool want;
+  };
+  const std::vector<Case> cases = {
+      {"both equal", {2, 0x8003, {}}, {2, 0x8003}, true},
+      {"the value plays no part", {0x11, 0x8009, hex("01")}, {0x11, 0x8009}, true},
+      {"tag2 differs", {2, 3, {}}, {2, 0x8003}, false},
+      {"tag1 differs", {0x12, 2, {}}, {0x11, 2}, false},
+      {"absent tag1", {-1, 3, {}}, {2, 3}, false},
+      {"absent tags are not all-ones tags", {-1, -1, {}}, {0xFFFFFFFF, 0xFFFFFFFF}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.tags.matches(c.reply), c.want);
+  }
+}
+
 TEST(ParseFrames, ShortInputGivesNothing) {
   EXPECT_THAT(Proto::parseFrames({}), IsEmpty());
   EXPECT_THAT(Proto::parseFrames(hex("A5 5A 04 00 01 01 00 00 00 00 FF")), IsEmpty());

@@ -27,12 +27,9 @@ inline Bytes hex(std::string_view text) {
   return out;
 }
 
-// A 512-byte output report: the report ID, the frame, zero fill.
+// A 512-byte report: the report ID, the frame, zero fill.
 inline Bytes report(std::uint8_t reportID, const Bytes& frame) {
-  Bytes out(512, 0);
-  out[0] = reportID;
-  for (std::size_t i = 0; i < frame.size(); ++i) out[i + 1] = frame[i];
-  return out;
+  return Proto::wrapReport(reportID, frame);
 }
 
 }  // namespace quillby::testing

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdio>
 #include <ostream>
 
 #include "monitor/request.h"
+#include "protocol/hex.h"
 
 // Readable failure messages for requests and actions.
 namespace quillby {
@@ -13,13 +13,7 @@ inline void PrintTo(const Request& request, std::ostream* out) {
                                           "battery"};
   *out << names[static_cast<int>(request.kind())];
   if (request.address().empty()) return;
-  *out << "(";
-  for (std::size_t i = 0; i < request.address().size(); ++i) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned>(request.address()[i]));
-    *out << (i ? " " : "") << digits;
-  }
-  *out << ")";
+  *out << "(" << Hex::lower(request.address(), " ") << ")";
 }
 
 inline void PrintTo(const Action& action, std::ostream* out) {
