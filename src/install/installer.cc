@@ -117,7 +117,7 @@ void Installer::offerLaunchAtLogin() {
   ports_.defaults->setBool(askedLoginKey, true);
   if (ports_.loginItems->status() == LoginItemStatus::enabled) return;
 
-  if (showAlert(ports_, loginQuestion()).response != Alert::firstButton) return;
+  if (showAlert(ports_, loginQuestion()).button != 0) return;
   if (const auto error = setLaunchAtLogin(true)) {
     showAlert(ports_, failure("Could not turn on launch at login", *error));
     return;
@@ -133,7 +133,7 @@ void Installer::offerMove(InstallLocation where) {
   if (ports_.defaults->boolForKey(skipMoveKey)) return;
   const AlertAnswer answer = showAlert(ports_, moveQuestion(locationDescription(where)));
   if (answer.suppressed) ports_.defaults->setBool(skipMoveKey, true);
-  if (answer.response == Alert::firstButton) moveToApplications();
+  if (answer.button == 0) moveToApplications();
 }
 
 std::string Installer::locationDescription(InstallLocation where) const {
@@ -189,7 +189,7 @@ void Installer::uninstall() {
                       "Applications and choose Uninstall again."));
     return;
   }
-  if (showAlert(ports_, uninstallConfirmation()).response != Alert::firstButton) return;
+  if (showAlert(ports_, uninstallConfirmation()).button != 0) return;
 
   // A login item that will not unregister must not keep the app from leaving.
   ports_.loginItems->unregisterItem();

@@ -28,8 +28,8 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using Op = SimFileSystem::Operation;
 
-constexpr int firstButton = 0;
-constexpr int secondButton = 1;
+constexpr std::size_t firstButton = 0;
+constexpr std::size_t secondButton = 1;
 
 // The texts every user sees; written out in full so that any change of wording shows here.
 Alert loginQuestion() {
@@ -203,7 +203,7 @@ struct LoginFlowCase {
   std::string name;
   LoginItemStatus status;
   bool askedBefore;
-  std::vector<int> answers;
+  std::vector<std::size_t> answers;
   std::optional<std::string> registerError;
   bool needsApproval;
   std::vector<Alert> expectedAlerts;
@@ -220,7 +220,7 @@ TEST_P(FirstLaunchFromApplications, AsksAboutLaunchAtLoginOnce) {
   runFrom("/Applications/Quillby.app");
   loginItems->setStatus(c.status);
   if (c.askedBefore) defaults->seed(Installer::askedLoginKey, true);
-  for (const int answer : c.answers) alerts->answer(answer);
+  for (const std::size_t answer : c.answers) alerts->answer(answer);
   loginItems->failRegister(c.registerError);
   loginItems->registerNeedsApproval(c.needsApproval);
   bool keyWrittenBeforeAsking = true;
@@ -379,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct MoveAnswerCase {
   std::string name;
-  int button;
+  std::size_t button;
   bool ticked;
   bool expectSkipWritten;
   bool expectMoved;
