@@ -27,8 +27,9 @@ AppProcess makeApplication(const Platform& platform) {
   };
   process.delegate = std::make_shared<AppDelegate>(
       process.monitor, process.channel, process.menu, std::move(linkUsedByAnotherApp),
-      AppDelegate::Ports{platform.mainQueue, platform.log, platform.loginItems, platform.wake,
-                         installer, infoWindows, platform.formatTime});
+      AppDelegate::Ports{platform.mainQueue, platform.log, platform.loginItems,
+                         platform.installRules, platform.wake, installer, infoWindows,
+                         platform.formatTime});
   return process;
 }
 
