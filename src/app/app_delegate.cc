@@ -67,7 +67,8 @@ void AppDelegate::connectParts() {
 
 void AppDelegate::render() {
   const auto status = ports_.loginItems->status();
-  const auto notice = LaunchAtLoginNotice::text(status, loginError_);
+  const auto notice =
+      LaunchAtLoginNotice::text(status, loginError_, ports_.installRules->words().approvalText);
   const auto input =
       StatusInput::fromMonitor(*monitor_, channel_->isAttached(), channel_->otherShokzProductIDs(),
                                channel_->problem(), notice);

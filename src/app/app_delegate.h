@@ -11,6 +11,7 @@
 #include "install/installer.h"
 #include "monitor/action_scheduler.h"
 #include "monitor/headset_monitor.h"
+#include "platform/install_rules.h"
 #include "platform/login_item_service.h"
 #include "platform/main_queue.h"
 #include "platform/system_log.h"
@@ -33,6 +34,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     std::shared_ptr<MainQueue> mainQueue;
     std::shared_ptr<SystemLog> log;
     std::shared_ptr<LoginItemService> loginItems;
+    // The platform's words for the login notice.
+    std::shared_ptr<InstallRules> installRules;
     std::shared_ptr<WakeNotifier> wake;
     std::shared_ptr<Installer> installer;
     std::shared_ptr<InfoWindows> infoWindows;

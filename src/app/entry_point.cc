@@ -17,7 +17,7 @@ AppProcess makeApplication(const Platform& platform) {
   const auto installer = std::make_shared<Installer>(
       Installer::Ports{platform.loginItems, platform.defaults, platform.bundle, platform.files,
                        platform.workspace, platform.runningApps, platform.alerts,
-                       platform.application},
+                       platform.application, platform.installRules},
       platform.mainQueue);
   const auto infoWindows = std::make_shared<InfoWindows>(
       InfoWindows::Ports{platform.application, platform.bundle, platform.files, platform.aboutPanel,
@@ -27,8 +27,9 @@ AppProcess makeApplication(const Platform& platform) {
   };
   process.delegate = std::make_shared<AppDelegate>(
       process.monitor, process.channel, process.menu, std::move(linkUsedByAnotherApp),
-      AppDelegate::Ports{platform.mainQueue, platform.log, platform.loginItems, platform.wake,
-                         installer, infoWindows, platform.formatTime});
+      AppDelegate::Ports{platform.mainQueue, platform.log, platform.loginItems,
+                         platform.installRules, platform.wake, installer, infoWindows,
+                         platform.formatTime});
   return process;
 }
 

@@ -43,8 +43,9 @@ void InfoWindows::showLicense() {
       .title = "Quillby License",
       .contentWidth = 600,
       .contentHeight = 480,
-      .styleMask =
-          TextWindowSettings::titled | TextWindowSettings::closable | TextWindowSettings::resizable,
+      .closable = true,
+      .resizable = true,
+      .miniaturizable = false,
       .releasedWhenClosed = false,
       .text = licenseText(),
       .editable = false,

@@ -4,7 +4,8 @@
 
 namespace quillby {
 
-// Where the running bundle lies, as far as installing and uninstalling care.
+// Where a bundle lies on the Mac, as far as installing and uninstalling care. Install rules that
+// follow the Mac's judge the running copy's place with it.
 class InstallLocation {
  public:
   enum Value { applications, readOnlyVolume, translocated, other };

@@ -8,7 +8,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path systemApplications = "/Applications";
+using Place = InstallRules::Place;
 
 AlertAnswer showAlert(const Installer::Ports& ports, const Alert& alert) {
   ports.application->activate(true);
@@ -21,14 +21,12 @@ Alert failure(std::string message, std::string informative) {
           .style = Alert::Style::warning};
 }
 
-Alert moveQuestion(const std::string& where) {
-  return {.messageText = "Move Quillby to Applications?",
-          .informativeText = "It is running from " + where +
-                             ". Moving it to Applications lets it start at login and keeps it "
-                             "off the disk image.",
-          .buttons = {"Move to Applications", "Not Now"},
+Alert moveQuestion(const InstallRules::Words& words, const std::string& where) {
+  return {.messageText = words.moveTitle,
+          .informativeText = "It is running from " + where + ". " + words.moveReason,
+          .buttons = {words.moveButton, words.declineButton},
           .showsSuppressionButton = true,
-          .suppressionTitle = "Don't ask again"};
+          .suppressionTitle = words.dontAskAgain};
 }
 
 Alert loginQuestion() {
@@ -39,16 +37,13 @@ Alert loginQuestion() {
           .buttons = {"Start at Login", "No Thanks"}};
 }
 
-Alert moveFailed(const std::string& error) {
-  return failure("Could not move the app",
-                 error + "\n\nYou can drag it to the Applications folder yourself.");
+Alert moveFailed(const InstallRules::Words& words, const std::string& error) {
+  return failure("Could not move the app", error + "\n\n" + words.moveFailedHint);
 }
 
-Alert uninstallConfirmation() {
-  return {.messageText = "Uninstall Quillby?",
-          .informativeText =
-              "It will stop starting at login and the app will be moved to the "
-              "Trash. It stores nothing else on your Mac.",
+Alert uninstallConfirmation(const InstallRules::Words& words) {
+  return {.messageText = words.uninstallTitle,
+          .informativeText = words.uninstallText,
           .buttons = {"Uninstall", "Cancel"}};
 }
 
@@ -56,14 +51,6 @@ Alert uninstallConfirmation() {
 fs::path withoutTrailingSeparators(fs::path path) {
   while (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
   return path;
-}
-
-// The destination keeps to /Applications itself: a name that would climb out of it or name the
-// folder itself is refused.
-std::optional<fs::path> destinationFor(const fs::path& source) {
-  const fs::path name = withoutTrailingSeparators(source).filename();
-  if (name.empty() || name == "." || name == "..") return std::nullopt;
-  return systemApplications / name;
 }
 
 // Runs on the main queue, once the workspace has answered.
@@ -78,9 +65,9 @@ void afterOpen(const Installer::Ports& ports, const std::optional<std::string>& 
 void afterRecycle(const Installer::Ports& ports, const std::optional<std::string>& error,
                   const fs::path& bundle) {
   if (error) {
-    showAlert(ports,
-              failure("Could not move the app to the Trash",
-                      *error + "\n\nThe login item is off. Delete it by hand: " + bundle.string()));
+    const auto& words = ports.rules->words();
+    showAlert(ports, failure(words.trashFailedTitle,
+                             *error + "\n\n" + words.trashFailedHint + bundle.string()));
     return;
   }
   ports.application->terminate();
@@ -91,11 +78,10 @@ void afterRecycle(const Installer::Ports& ports, const std::optional<std::string
 Installer::Installer(Ports ports, std::shared_ptr<DispatchQueue> mainQueue)
     : ports_(std::move(ports)), mainQueue_(std::move(mainQueue)) {}
 
-InstallLocation Installer::location() const {
+InstallRules::Place Installer::location() const {
   const fs::path bundle = ports_.bundle->path();
   const bool readOnly = ports_.files->isOnReadOnlyVolume(bundle).value_or(false);
-  return InstallLocation::classify(bundle.string(), ports_.files->homeDirectory().string(),
-                                   readOnly);
+  return ports_.rules->classify(bundle, ports_.files->homeDirectory(), readOnly);
 }
 
 std::optional<std::string> Installer::setLaunchAtLogin(bool enabled) {
@@ -103,8 +89,8 @@ std::optional<std::string> Installer::setLaunchAtLogin(bool enabled) {
 }
 
 void Installer::runFirstLaunchFlow() {
-  const InstallLocation where = location();
-  if (where == InstallLocation::applications) {
+  const Place where = location();
+  if (where == Place::installed) {
     offerLaunchAtLogin();
   } else {
     offerMove(where);
@@ -117,41 +103,50 @@ void Installer::offerLaunchAtLogin() {
   ports_.defaults->setBool(askedLoginKey, true);
   if (ports_.loginItems->status() == LoginItemStatus::enabled) return;
 
-  if (showAlert(ports_, loginQuestion()).response != Alert::firstButton) return;
+  if (showAlert(ports_, loginQuestion()).button != 0) return;
   if (const auto error = setLaunchAtLogin(true)) {
     showAlert(ports_, failure("Could not turn on launch at login", *error));
     return;
   }
   if (ports_.loginItems->status() == LoginItemStatus::requiresApproval) {
-    showAlert(ports_, failure("Launch at login needs your approval",
-                              "Approve Quillby in System Settings > General > Login Items."));
+    const auto& words = ports_.rules->words();
+    showAlert(ports_, failure(words.approvalTitle, words.approvalText));
     ports_.loginItems->openLoginItemsSettings();
   }
 }
 
-void Installer::offerMove(InstallLocation where) {
+void Installer::offerMove(Place where) {
   if (ports_.defaults->boolForKey(skipMoveKey)) return;
-  const AlertAnswer answer = showAlert(ports_, moveQuestion(locationDescription(where)));
+  const AlertAnswer answer =
+      showAlert(ports_, moveQuestion(ports_.rules->words(), locationDescription(where)));
   if (answer.suppressed) ports_.defaults->setBool(skipMoveKey, true);
-  if (answer.response == Alert::firstButton) moveToApplications();
+  if (answer.button == 0) moveToInstallFolder();
 }
 
-std::string Installer::locationDescription(InstallLocation where) const {
-  if (where.isTemporary()) return "a disk image or a temporary location";
+std::string Installer::locationDescription(Place where) const {
+  if (where == Place::temporary) return ports_.rules->words().temporaryPlace;
   return withoutTrailingSeparators(ports_.bundle->path()).parent_path().string();
 }
 
-void Installer::moveToApplications() {
+std::optional<fs::path> Installer::destination() const {
+  const fs::path name = withoutTrailingSeparators(ports_.bundle->path()).filename();
+  // A name that would climb out of the install folder or name the folder itself.
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  return (ports_.rules->installFolder(ports_.files->homeDirectory()) / name).lexically_normal();
+}
+
+void Installer::moveToInstallFolder() {
+  const auto& words = ports_.rules->words();
   const fs::path source = ports_.bundle->path();
-  const auto destination = destinationFor(source);
+  const auto destination = this->destination();
   if (!destination) {
-    showAlert(ports_, moveFailed("The app's folder name cannot be used in Applications."));
+    showAlert(ports_, moveFailed(words, words.unusableName));
     return;
   }
   // Reached through another spelling of its path, the bundle may already be the destination:
-  // trashing "the copy in Applications" would then trash the running app itself.
+  // trashing "the installed copy" would then trash the running app itself.
   if (withoutTrailingSeparators(source).lexically_normal() == *destination) {
-    showAlert(ports_, moveFailed("This copy already runs from the Applications folder."));
+    showAlert(ports_, moveFailed(words, words.alreadyInstalled));
     return;
   }
 
@@ -165,12 +160,12 @@ void Installer::moveToApplications() {
 
   if (ports_.files->exists(*destination)) {
     if (const auto error = ports_.files->moveToTrash(*destination)) {
-      showAlert(ports_, moveFailed(*error));
+      showAlert(ports_, moveFailed(words, *error));
       return;
     }
   }
   if (const auto error = ports_.files->copy(source, *destination)) {
-    showAlert(ports_, moveFailed(*error));
+    showAlert(ports_, moveFailed(words, *error));
     return;
   }
 
@@ -181,15 +176,12 @@ void Installer::moveToApplications() {
 }
 
 void Installer::uninstall() {
-  if (location().isTemporary()) {
-    showAlert(ports_,
-              failure("Move the app to Applications first",
-                      "This copy is running from a disk image or a temporary location, so it "
-                      "cannot remove itself. Delete the app you downloaded, or move this one to "
-                      "Applications and choose Uninstall again."));
+  const auto& words = ports_.rules->words();
+  if (location() == Place::temporary) {
+    showAlert(ports_, failure(words.uninstallRefusalTitle, words.uninstallRefusalText));
     return;
   }
-  if (showAlert(ports_, uninstallConfirmation()).response != Alert::firstButton) return;
+  if (showAlert(ports_, uninstallConfirmation(words)).button != 0) return;
 
   // A login item that will not unregister must not keep the app from leaving.
   ports_.loginItems->unregisterItem();

@@ -1,15 +1,16 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "install/install_location.h"
 #include "platform/alerts.h"
 #include "platform/app_bundle.h"
 #include "platform/application.h"
 #include "platform/dispatch.h"
 #include "platform/file_system.h"
+#include "platform/install_rules.h"
 #include "platform/login_item_service.h"
 #include "platform/running_apps.h"
 #include "platform/user_defaults.h"
@@ -30,6 +31,7 @@ class Installer {
     std::shared_ptr<RunningApps> runningApps;
     std::shared_ptr<Alerts> alerts;
     std::shared_ptr<Application> application;
+    std::shared_ptr<InstallRules> rules;
   };
 
   static constexpr const char* skipMoveKey = "skipMoveToApplicationsPrompt";
@@ -38,19 +40,22 @@ class Installer {
   Installer(Ports ports, std::shared_ptr<DispatchQueue> mainQueue);
 
   // Evaluated afresh at each call.
-  InstallLocation location() const;
-  // Offers the move to /Applications, or from there launch at login, unless already answered.
+  InstallRules::Place location() const;
+  // Offers the move to where installed copies live, or from there launch at login, unless
+  // already answered.
   void runFirstLaunchFlow();
-  // Login item off, preferences gone, bundle to the Trash, then quit.
+  // Login item off, preferences gone, bundle recycled, then quit.
   void uninstall();
   // None on success, else the service's failure text exactly as it came.
   std::optional<std::string> setLaunchAtLogin(bool enabled);
 
  private:
   void offerLaunchAtLogin();
-  void offerMove(InstallLocation where);
-  void moveToApplications();
-  std::string locationDescription(InstallLocation where) const;
+  void offerMove(InstallRules::Place where);
+  void moveToInstallFolder();
+  std::string locationDescription(InstallRules::Place where) const;
+  // The installed copy's path; none when the running copy's name cannot be used there.
+  std::optional<std::filesystem::path> destination() const;
 
   Ports ports_;
   std::shared_ptr<DispatchQueue> mainQueue_;

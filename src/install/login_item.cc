@@ -19,11 +19,10 @@ LoginMenuState::Value stateOf(LoginItemStatus status) {
 LoginMenuState::LoginMenuState(LoginItemStatus status) : value_(stateOf(status)) {}
 
 std::optional<std::string> LaunchAtLoginNotice::text(LoginItemStatus status,
-                                                     const std::optional<std::string>& lastError) {
+                                                     const std::optional<std::string>& lastError,
+                                                     std::string_view approvalText) {
   if (lastError) return "Launch at login failed: " + *lastError;
-  if (status == LoginItemStatus::requiresApproval) {
-    return "Approve Quillby in System Settings > General > Login Items.";
-  }
+  if (status == LoginItemStatus::requiresApproval) return std::string(approvalText);
   return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 // LoginItemStatus comes from the login-item service port.
 #include "platform/login_item_service.h"
@@ -24,9 +25,13 @@ class LoginMenuState {
 };
 
 namespace LaunchAtLoginNotice {
-// The notice row for the login item; none hides the row. A present error wins over any status.
-std::optional<std::string> text(LoginItemStatus status,
-                                const std::optional<std::string>& lastError);
+// For a caller without the platform's words for where the login item is approved.
+inline constexpr std::string_view plainApproval = "Launch at login needs your approval.";
+
+// The notice row for the login item; none hides the row. A present error wins over any status;
+// an item waiting for approval shows approvalText, the platform's words for where to approve it.
+std::optional<std::string> text(LoginItemStatus status, const std::optional<std::string>& lastError,
+                                std::string_view approvalText = plainApproval);
 }  // namespace LaunchAtLoginNotice
 
 }  // namespace quillby

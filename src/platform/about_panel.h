@@ -8,8 +8,7 @@ namespace quillby {
 
 // The credits of the About panel: one text whose whole range carries these attributes.
 struct AboutCredits {
-  // Values as the platform numbers them.
-  enum class Alignment : int { left = 0, right = 1, centred = 2 };
+  enum class Alignment { left, centred, right };
   enum class Colour { label };
 
   std::string text;

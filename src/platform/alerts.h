@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -8,9 +9,6 @@ namespace quillby {
 // A modal alert as the application words it.
 struct Alert {
   enum class Style { warning, informational, critical };
-
-  // The response of the first button; each further button answers one more.
-  static constexpr int firstButton = 1000;
 
   std::string messageText;
   std::string informativeText;
@@ -25,7 +23,9 @@ struct Alert {
 
 // How an alert was closed.
 struct AlertAnswer {
-  int response = Alert::firstButton;
+  // The button pressed, by its index in the alert's buttons (0: the first). An alert without
+  // buttons shows the platform's single default button, which answers 0.
+  std::size_t button = 0;
   // Whether the suppression box was ticked when the alert closed.
   bool suppressed = false;
 

@@ -6,12 +6,7 @@
 namespace quillby {
 
 // What the login-item service reports for this application.
-enum class LoginItemStatus : int {
-  notRegistered = 0,
-  enabled = 1,
-  requiresApproval = 2,
-  notFound = 3
-};
+enum class LoginItemStatus { notRegistered, enabled, requiresApproval, notFound };
 
 // The platform's login-item service for this application's own bundle. Every call is made on the
 // main thread and answers synchronously; the status is read afresh each time, never cached.

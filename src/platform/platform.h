@@ -12,6 +12,7 @@
 #include "platform/dispatch.h"
 #include "platform/file_system.h"
 #include "platform/hid_port.h"
+#include "platform/install_rules.h"
 #include "platform/login_item_service.h"
 #include "platform/main_queue.h"
 #include "platform/running_apps.h"
@@ -34,6 +35,7 @@ struct Platform {
   std::shared_ptr<SystemLog> log;
   std::shared_ptr<StatusBar> statusBar;
   std::shared_ptr<LoginItemService> loginItems;
+  std::shared_ptr<InstallRules> installRules;
   std::shared_ptr<UserDefaults> defaults;
   std::shared_ptr<AppBundle> bundle;
   std::shared_ptr<FileSystem> files;

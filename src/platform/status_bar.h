@@ -8,8 +8,8 @@
 
 namespace quillby {
 
-// The three-way check mark of a menu row, valued as the platform stores it.
-enum class MenuItemState : int { off = 0, on = 1, mixed = -1 };
+// The three-way check mark of a menu row: none, a check mark, or the mixed mark.
+enum class MenuItemState { off, on, mixed };
 
 // Where a status button's image stands against its title.
 enum class ImagePosition { imageLeading };
@@ -24,10 +24,8 @@ struct SymbolImage {
   friend bool operator==(const SymbolImage&, const SymbolImage&) = default;
 };
 
-// How a status button's title is drawn.
+// How a status button's title is drawn, always in the menu bar's own font at its default size.
 struct TitleAttributes {
-  // The menu-bar font at this size; 0 is the platform's default menu-bar size.
-  double menuBarFontSize = 0;
   // The system red instead of the default text colour.
   bool systemRed = false;
 

@@ -7,18 +7,14 @@
 
 namespace quillby {
 
-// A window holding one scrollable, plain text view.
+// A window holding one scrollable, plain text view. Every such window has a title bar.
 struct TextWindowSettings {
-  // Style mask bits, as the platform numbers them.
-  static constexpr unsigned titled = 1;
-  static constexpr unsigned closable = 2;
-  static constexpr unsigned miniaturizable = 4;
-  static constexpr unsigned resizable = 8;
-
   std::string title;
   double contentWidth = 0;
   double contentHeight = 0;
-  unsigned styleMask = titled;
+  bool closable = false;
+  bool resizable = false;
+  bool miniaturizable = false;
   bool releasedWhenClosed = true;
 
   std::string text;

@@ -118,7 +118,7 @@ World::Error World::execute(const ScenarioCommand& command) {
       readOnly_ = command.flag;
       break;
     case Kind::answer:
-      sim_.alerts->answer(static_cast<int>(command.number) - 1, command.flag);
+      sim_.alerts->answer(static_cast<std::size_t>(command.number - 1), command.flag);
       break;
     case Kind::companion:
       error = companion(command.flag);

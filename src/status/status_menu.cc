@@ -69,8 +69,7 @@ MenuAction StatusMenu::command(void (StatusMenu::*method)()) {
 void StatusMenu::apply(const StatusDisplay& display, LoginMenuState loginState) {
   if (StatusButton* button = item_->button()) {
     button->setImage(SymbolImage{"headphones", "Headset battery", /*isTemplate=*/true});
-    button->setTitle(display.menuBarText,
-                     TitleAttributes{/*menuBarFontSize=*/0, /*systemRed=*/display.isLow});
+    button->setTitle(display.menuBarText, TitleAttributes{.systemRed = display.isLow});
   }
   batteryRow_->setTitle(display.batteryRow);
   rawRow_->setTitle(display.rawRow);

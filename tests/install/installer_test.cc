@@ -15,6 +15,7 @@
 #include "platform/sim/sim_app_bundle.h"
 #include "platform/sim/sim_application.h"
 #include "platform/sim/sim_file_system.h"
+#include "platform/sim/sim_install_rules.h"
 #include "platform/sim/sim_login_item_service.h"
 #include "platform/sim/sim_running_apps.h"
 #include "platform/sim/sim_user_defaults.h"
@@ -28,8 +29,8 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using Op = SimFileSystem::Operation;
 
-constexpr int firstButton = 0;
-constexpr int secondButton = 1;
+constexpr std::size_t firstButton = 0;
+constexpr std::size_t secondButton = 1;
 
 // The texts every user sees; written out in full so that any change of wording shows here.
 Alert loginQuestion() {
@@ -144,21 +145,24 @@ class InstallerTest : public testing::Test {
   std::shared_ptr<SimRunningApps> runningApps = std::make_shared<SimRunningApps>("local.quillby");
   std::shared_ptr<SimAlerts> alerts = std::make_shared<SimAlerts>();
   std::shared_ptr<SimApplication> application = std::make_shared<SimApplication>();
+  std::shared_ptr<InstallRules> rules = std::make_shared<SimInstallRules>();
   std::shared_ptr<VirtualMainLoop> loop =
       std::make_shared<VirtualMainLoop>(std::chrono::system_clock::time_point{});
   std::shared_ptr<PostingThreads> mainQueue = std::make_shared<PostingThreads>(loop);
   Installer installer{
-      {loginItems, defaults, bundle, files, workspace, runningApps, alerts, application},
+      {loginItems, defaults, bundle, files, workspace, runningApps, alerts, application, rules},
       mainQueue};
   std::vector<int> activationsAtAlerts;
 };
 
 // Location
 
+using Place = InstallRules::Place;
+
 struct LocationCase {
   std::string path;
   bool queryFails;
-  InstallLocation::Value expected;
+  Place expected;
 };
 
 class InstallerLocation : public InstallerTest, public testing::WithParamInterface<LocationCase> {};
@@ -172,13 +176,12 @@ TEST_P(InstallerLocation, ReadsTheBundleTheVolumeAndTheHome) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bundles, InstallerLocation,
-    testing::Values(
-        LocationCase{"/Volumes/Quillby/Quillby.app", false, InstallLocation::readOnlyVolume},
-        // An unanswered volume question counts as a writable volume.
-        LocationCase{"/Volumes/Quillby/Quillby.app", true, InstallLocation::other},
-        LocationCase{"/Users/a/Applications/Quillby.app", false, InstallLocation::applications},
-        LocationCase{"/Users/a/Downloads/Quillby.app", false, InstallLocation::other},
-        LocationCase{"/Applications/Quillby.app", true, InstallLocation::applications}));
+    testing::Values(LocationCase{"/Volumes/Quillby/Quillby.app", false, Place::temporary},
+                    // An unanswered volume question counts as a writable volume.
+                    LocationCase{"/Volumes/Quillby/Quillby.app", true, Place::elsewhere},
+                    LocationCase{"/Users/a/Applications/Quillby.app", false, Place::installed},
+                    LocationCase{"/Users/a/Downloads/Quillby.app", false, Place::elsewhere},
+                    LocationCase{"/Applications/Quillby.app", true, Place::installed}));
 
 // setLaunchAtLogin
 
@@ -203,7 +206,7 @@ struct LoginFlowCase {
   std::string name;
   LoginItemStatus status;
   bool askedBefore;
-  std::vector<int> answers;
+  std::vector<std::size_t> answers;
   std::optional<std::string> registerError;
   bool needsApproval;
   std::vector<Alert> expectedAlerts;
@@ -220,7 +223,7 @@ TEST_P(FirstLaunchFromApplications, AsksAboutLaunchAtLoginOnce) {
   runFrom("/Applications/Quillby.app");
   loginItems->setStatus(c.status);
   if (c.askedBefore) defaults->seed(Installer::askedLoginKey, true);
-  for (const int answer : c.answers) alerts->answer(answer);
+  for (const std::size_t answer : c.answers) alerts->answer(answer);
   loginItems->failRegister(c.registerError);
   loginItems->registerNeedsApproval(c.needsApproval);
   bool keyWrittenBeforeAsking = true;
@@ -379,7 +382,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct MoveAnswerCase {
   std::string name;
-  int button;
+  std::size_t button;
   bool ticked;
   bool expectSkipWritten;
   bool expectMoved;
@@ -678,6 +681,118 @@ TEST_F(InstallerTest, AfterUninstallBothQuestionsComeAgain) {
   ASSERT_EQ(shown().size(), 3u);
   EXPECT_EQ(shown()[1], loginQuestion());
   EXPECT_EQ(shown()[2].messageText, "Move Quillby to Applications?");
+}
+
+// Another platform's rules: the flows take every place, folder and word from them.
+
+// Installed copies live in the user's ~/.local/bin; a copy under /tmp is temporary.
+class HomeBinRules : public InstallRules {
+ public:
+  Place classify(const std::filesystem::path& copy, const std::filesystem::path& home,
+                 bool) const override {
+    if (copy.parent_path() == installFolder(home)) return Place::installed;
+    return copy.string().starts_with("/tmp/") ? Place::temporary : Place::elsewhere;
+  }
+  std::filesystem::path installFolder(const std::filesystem::path& home) const override {
+    return home / ".local/bin";
+  }
+  const Words& words() const override { return words_; }
+
+ private:
+  Words words_{.temporaryPlace = "a temporary folder",
+               .moveTitle = "Install Quillby for you?",
+               .moveReason = "Installed, it can start at login.",
+               .moveButton = "Install",
+               .declineButton = "Later",
+               .dontAskAgain = "Never ask",
+               .moveFailedHint = "Copy it to ~/.local/bin yourself.",
+               .unusableName = "Unusable name.",
+               .alreadyInstalled = "Already installed.",
+               .approvalTitle = "Approval needed",
+               .approvalText = "Approve it in the session settings.",
+               .uninstallRefusalTitle = "Install it first",
+               .uninstallRefusalText = "A temporary copy cannot remove itself.",
+               .uninstallTitle = "Remove Quillby?",
+               .uninstallText = "It will stop starting at login and be removed.",
+               .trashFailedTitle = "Could not remove the app",
+               .trashFailedHint = "Remove it by hand: "};
+};
+
+class AnotherPlatformsRules : public InstallerTest {
+ protected:
+  AnotherPlatformsRules() { files->setHome("/home/u"); }
+
+  Alert install(const std::string& where) {
+    return {
+        .messageText = "Install Quillby for you?",
+        .informativeText = "It is running from " + where + ". Installed, it can start at login.",
+        .buttons = {"Install", "Later"},
+        .showsSuppressionButton = true,
+        .suppressionTitle = "Never ask"};
+  }
+
+  Installer other{{loginItems, defaults, bundle, files, workspace, runningApps, alerts, application,
+                   std::make_shared<HomeBinRules>()},
+                  mainQueue};
+};
+
+TEST_F(AnotherPlatformsRules, MoveGoesToTheirInstallFolderInTheirWords) {
+  runFrom("/home/u/Downloads/quillby");
+  alerts->answer(firstButton);
+
+  other.runFirstLaunchFlow();
+
+  EXPECT_EQ(shown(), std::vector{install("/home/u/Downloads")});
+  EXPECT_THAT(files->operations(),
+              ElementsAre(Op::copy("/home/u/Downloads/quillby", "/home/u/.local/bin/quillby")));
+  EXPECT_THAT(workspace->opened(), ElementsAre("/home/u/.local/bin/quillby"));
+}
+
+TEST_F(AnotherPlatformsRules, TheirInstalledCopyIsNeverTrashedToMakeRoomForItself) {
+  files->addFolder("/home/u/.local/bin/quillby");
+  bundle->setPath("/home/u/Downloads/../.local/bin/quillby");
+  alerts->answer(firstButton);
+
+  other.runFirstLaunchFlow();
+
+  EXPECT_EQ(shown(),
+            (std::vector{install("/home/u/Downloads/../.local/bin"),
+                         plain("Could not move the app",
+                               "Already installed.\n\nCopy it to ~/.local/bin yourself.")}));
+  EXPECT_THAT(files->operations(), IsEmpty());
+  EXPECT_TRUE(files->exists("/home/u/.local/bin/quillby"));
+}
+
+TEST_F(AnotherPlatformsRules, TemporaryCopyIsNamedAndRefusesToUninstallInTheirWords) {
+  runFrom("/tmp/q/quillby");
+  other.runFirstLaunchFlow();
+  other.uninstall();
+  EXPECT_EQ(shown(),
+            (std::vector{install("a temporary folder"),
+                         plain("Install it first", "A temporary copy cannot remove itself.")}));
+  EXPECT_THAT(workspace->recycled(), IsEmpty());
+}
+
+TEST_F(AnotherPlatformsRules, ApprovalAndUninstallAlertsUseTheirWords) {
+  runFrom("/home/u/.local/bin/quillby");
+  loginItems->registerNeedsApproval(true);
+  workspace->failRecycle("Busy.");
+  alerts->answer(firstButton);
+  alerts->answer(firstButton);
+  alerts->answer(firstButton);
+
+  other.runFirstLaunchFlow();
+  other.uninstall();
+  loop->runUntilIdle();
+
+  EXPECT_EQ(
+      shown(),
+      (std::vector{loginQuestion(), plain("Approval needed", "Approve it in the session settings."),
+                   Alert{.messageText = "Remove Quillby?",
+                         .informativeText = "It will stop starting at login and be removed.",
+                         .buttons = {"Uninstall", "Cancel"}},
+                   plain("Could not remove the app",
+                         "Busy.\n\nRemove it by hand: /home/u/.local/bin/quillby")}));
 }
 
 }  // namespace

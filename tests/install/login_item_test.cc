@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace quillby {
 namespace {
 
@@ -15,12 +17,19 @@ TEST(LoginMenuState, FollowsTheStatus) {
 
 TEST(LaunchAtLoginNotice, ErrorWinsThenApproval) {
   using LaunchAtLoginNotice::text;
-  EXPECT_EQ(text(LoginItemStatus::enabled, "boom"), "Launch at login failed: boom");
-  EXPECT_EQ(text(LoginItemStatus::requiresApproval, ""), "Launch at login failed: ");
+  const std::string approve = "Approve Quillby in System Settings > General > Login Items.";
+  EXPECT_EQ(text(LoginItemStatus::enabled, "boom", approve), "Launch at login failed: boom");
+  EXPECT_EQ(text(LoginItemStatus::requiresApproval, "", approve), "Launch at login failed: ");
+  EXPECT_EQ(text(LoginItemStatus::requiresApproval, std::nullopt, approve), approve);
+  EXPECT_EQ(text(LoginItemStatus::notFound, std::nullopt, approve), std::nullopt);
+  EXPECT_EQ(text(LoginItemStatus::enabled, std::nullopt, approve), std::nullopt);
+}
+
+TEST(LaunchAtLoginNotice, WithoutThePlatformsWordsAsksForApprovalPlainly) {
+  using LaunchAtLoginNotice::text;
   EXPECT_EQ(text(LoginItemStatus::requiresApproval, std::nullopt),
-            "Approve Quillby in System Settings > General > Login Items.");
-  EXPECT_EQ(text(LoginItemStatus::notFound, std::nullopt), std::nullopt);
-  EXPECT_EQ(text(LoginItemStatus::enabled, std::nullopt), std::nullopt);
+            "Launch at login needs your approval.");
+  EXPECT_EQ(text(LoginItemStatus::requiresApproval, "boom"), "Launch at login failed: boom");
 }
 
 }  // namespace

@@ -128,12 +128,10 @@ TEST_F(StatusMenuTest, TitleIsRedExactlyWhileTheBatteryIsLow) {
 
   for (const auto& step : steps) {
     menu->apply(display(std::nullopt, step.isLow), LoginMenuState::off);
-    EXPECT_EQ(
-        bar.button(),
-        (SimStatusBar::Button{.imagePosition = ImagePosition::imageLeading,
-                              .image = headphones,
-                              .title = step.title,
-                              .titleAttributes = {.menuBarFontSize = 0, .systemRed = step.isLow}}))
+    EXPECT_EQ(bar.button(), (SimStatusBar::Button{.imagePosition = ImagePosition::imageLeading,
+                                                  .image = headphones,
+                                                  .title = step.title,
+                                                  .titleAttributes = {.systemRed = step.isLow}}))
         << "low " << step.isLow;
   }
 }
@@ -155,19 +153,17 @@ TEST_F(StatusMenuTest, LoginRowCarriesTheThreeWayState) {
   const struct {
     LoginMenuState login;
     MenuItemState state;
-    int platformValue;
   } cases[] = {
-      {LoginMenuState::mixed, MenuItemState::mixed, -1},
-      {LoginMenuState::on, MenuItemState::on, 1},
-      {LoginMenuState::off, MenuItemState::off, 0},
-      {LoginMenuState::mixed, MenuItemState::mixed, -1},
+      {LoginMenuState::mixed, MenuItemState::mixed},
+      {LoginMenuState::on, MenuItemState::on},
+      {LoginMenuState::off, MenuItemState::off},
+      {LoginMenuState::mixed, MenuItemState::mixed},
   };
 
   for (const auto& c : cases) {
     menu->apply(display(), c.login);
     ASSERT_EQ(bar.rows().size(), 12u);
     EXPECT_EQ(bar.rows()[6], command("Launch at login", "", c.state));
-    EXPECT_EQ(static_cast<int>(bar.rows()[6].state), c.platformValue);
   }
 }
 

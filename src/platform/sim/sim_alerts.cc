@@ -4,14 +4,13 @@ namespace quillby {
 
 AlertAnswer SimAlerts::runModal(const Alert& alert) {
   onShow(alert);
-  const int lastButton = alert.buttons.empty() ? 0 : static_cast<int>(alert.buttons.size()) - 1;
+  const std::size_t lastButton = alert.buttons.empty() ? 0 : alert.buttons.size() - 1;
   Scripted next{lastButton, false};
   if (!answers_.empty()) {
     next = answers_.front();
     answers_.pop_front();
   }
-  const AlertAnswer answer{Alert::firstButton + next.button,
-                           alert.showsSuppressionButton && next.ticked};
+  const AlertAnswer answer{next.button, alert.showsSuppressionButton && next.ticked};
   shown_.push_back({alert, answer});
   return answer;
 }

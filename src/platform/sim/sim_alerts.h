@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -20,9 +21,8 @@ class SimAlerts : public Alerts {
 
   AlertAnswer runModal(const Alert& alert) override;
 
-  // Scripting: button is the index in the order the buttons were added (0: the first; an alert
-  // without buttons has only its default one, index 0).
-  void answer(int button, bool ticked = false) { answers_.push_back({button, ticked}); }
+  // Scripting: the next alert is closed with this button, by its index in the alert's buttons.
+  void answer(std::size_t button, bool ticked = false) { answers_.push_back({button, ticked}); }
   // Runs while the alert is up, before it answers.
   std::function<void(const Alert&)> onShow = [](const Alert&) {};
 
@@ -32,7 +32,7 @@ class SimAlerts : public Alerts {
 
  private:
   struct Scripted {
-    int button;
+    std::size_t button;
     bool ticked;
   };
 

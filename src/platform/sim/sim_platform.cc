@@ -25,6 +25,7 @@ SimPlatform makeSimPlatform(std::shared_ptr<MainQueue> mainQueue) {
   sim.log = std::make_shared<SimSystemLog>();
   sim.statusBar = std::make_shared<SimStatusBar>();
   sim.loginItems = std::make_shared<SimLoginItemService>();
+  sim.installRules = std::make_shared<SimInstallRules>();
   sim.defaults = std::make_shared<SimUserDefaults>();
   sim.bundle = std::make_shared<SimAppBundle>();
   sim.files = std::make_shared<SimFileSystem>();
@@ -46,6 +47,7 @@ Platform SimPlatform::ports() const {
   platform.log = log;
   platform.statusBar = statusBar;
   platform.loginItems = loginItems;
+  platform.installRules = installRules;
   platform.defaults = defaults;
   platform.bundle = bundle;
   platform.files = files;

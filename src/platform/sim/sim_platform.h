@@ -10,6 +10,7 @@
 #include "platform/sim/sim_application.h"
 #include "platform/sim/sim_file_system.h"
 #include "platform/sim/sim_hid.h"
+#include "platform/sim/sim_install_rules.h"
 #include "platform/sim/sim_login_item_service.h"
 #include "platform/sim/sim_running_apps.h"
 #include "platform/sim/sim_status_bar.h"
@@ -29,6 +30,7 @@ struct SimPlatform {
   std::shared_ptr<SimSystemLog> log;
   std::shared_ptr<SimStatusBar> statusBar;
   std::shared_ptr<SimLoginItemService> loginItems;
+  std::shared_ptr<SimInstallRules> installRules;
   std::shared_ptr<SimUserDefaults> defaults;
   std::shared_ptr<SimAppBundle> bundle;
   std::shared_ptr<SimFileSystem> files;

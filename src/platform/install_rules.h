@@ -1,0 +1,72 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace quillby {
+
+// What installing means on this platform: where installed copies live, how the running copy's
+// place is judged, and the words the install flows use for the platform's places, folders and
+// settings. What is asked when, and what is written, moved or removed, is the flows' own.
+class InstallRules {
+ public:
+  // Where the running copy lies, as far as installing and uninstalling care.
+  enum class Place {
+    // Where installed copies live: the move is not offered; launch at login is.
+    installed,
+    // A copy the user will lose or cannot change: it is offered the move but may not uninstall.
+    temporary,
+    // Anywhere else: the move is offered, and uninstall works.
+    elsewhere,
+  };
+
+  // Texts that name the platform. A field is a whole text unless its comment says how it is joined.
+  struct Words {
+    // The temporary place, in "It is running from <temporaryPlace>." Other places are named by
+    // the folder that holds the copy.
+    std::string temporaryPlace;
+
+    // The offer to move the running copy to where installed copies live.
+    std::string moveTitle;
+    // Follows "It is running from <place>. ".
+    std::string moveReason;
+    std::string moveButton;
+    std::string declineButton;
+    std::string dontAskAgain;
+    // Follows the error and a blank line when the move fails.
+    std::string moveFailedHint;
+    // Why the move refuses a copy whose name cannot be used in the install folder, and one that
+    // already is the installed copy.
+    std::string unusableName;
+    std::string alreadyInstalled;
+
+    // Launch at login waits for the user's approval: the alert after registering; approvalText
+    // is also the menu's notice.
+    std::string approvalTitle;
+    std::string approvalText;
+
+    // A temporary copy refuses to uninstall itself.
+    std::string uninstallRefusalTitle;
+    std::string uninstallRefusalText;
+    // The confirmation.
+    std::string uninstallTitle;
+    std::string uninstallText;
+    // The copy could not be removed; the hint is followed by the copy's path.
+    std::string trashFailedTitle;
+    std::string trashFailedHint;
+
+    bool operator==(const Words&) const = default;
+  };
+
+  virtual ~InstallRules() = default;
+
+  // Judges the copy at path, given the user's home folder and whether the copy's volume is
+  // read-only. Pure.
+  virtual Place classify(const std::filesystem::path& copy, const std::filesystem::path& home,
+                         bool onReadOnlyVolume) const = 0;
+  // Where the move puts a copy, under the running copy's own name.
+  virtual std::filesystem::path installFolder(const std::filesystem::path& home) const = 0;
+  virtual const Words& words() const = 0;
+};
+
+}  // namespace quillby
