@@ -1,9 +1,7 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -11,66 +9,99 @@
 
 namespace quillby {
 
-// The HID manager and devices as the dongle channel uses them. Statuses are the platform's
-// 32-bit codes: 0 is success.
-using HidStatus = std::int32_t;
-// The application lacks the Input Monitoring privilege.
-inline constexpr HidStatus notPermitted = static_cast<HidStatus>(0xE00002E2u);
+// What opening, starting or writing came to.
+struct HidResult {
+  enum class Kind {
+    ok,
+    // The platform does not let this process reach the device (a privilege, a device node's
+    // permissions); the backend's accessProblem() says how to grant it.
+    notPermitted,
+    // The device went away.
+    gone,
+    failed,
+  };
 
-enum class HidReportType { input = 0, output = 1, feature = 2 };
-enum class HidRequestType { postEvent = 0, listenEvent = 1 };
-enum class HidAccess { granted = 0, denied = 1, unknown = 2 };
+  Kind kind = Kind::ok;
+  // For the kinds other than ok: the platform's status or error number, and the system's own
+  // description of it when it has one (empty otherwise).
+  std::int64_t code = 0;
+  std::string description;
 
-// One HID interface. Handles are compared by identity (the shared pointer's address).
-class HidDevice {
- public:
-  // Called on the main loop with a pointer into the registered buffer and the report's length.
-  using InputReportHandler =
-      std::function<void(HidStatus result, HidReportType type, std::uint32_t reportID,
-                         const std::uint8_t* report, std::size_t length)>;
+  static HidResult ok() { return {}; }
+  static HidResult notPermitted(std::int64_t code = 0, std::string description = {}) {
+    return {Kind::notPermitted, code, std::move(description)};
+  }
+  static HidResult gone(std::int64_t code = 0, std::string description = {}) {
+    return {Kind::gone, code, std::move(description)};
+  }
+  static HidResult failed(std::int64_t code, std::string description = {}) {
+    return {Kind::failed, code, std::move(description)};
+  }
 
-  virtual ~HidDevice() = default;
-  // The number stored under key ("VendorID", "ProductID", "PrimaryUsagePage"); none when the
-  // device lacks the property or it is not a number.
-  virtual std::optional<std::int64_t> property(const std::string& key) = 0;
-  // From now on the device's handlers run on the main loop.
-  virtual void scheduleWithMainLoop() = 0;
-  // buffer (length bytes) belongs to the caller and must stay valid until unregistered.
-  virtual void registerInputReportHandler(std::uint8_t* buffer, std::size_t length,
-                                          InputReportHandler handler) = 0;
-  virtual void unregisterInputReportHandler(std::uint8_t* buffer, std::size_t length) = 0;
-  // Writes one report, report ID included as its first byte. May block: never call it on the
-  // main thread.
-  virtual HidStatus setReport(HidReportType type, std::int64_t reportID,
-                              std::span<const std::uint8_t> report) = 0;
+  bool isOk() const { return kind == Kind::ok; }
+  friend bool operator==(const HidResult&, const HidResult&) = default;
 };
 
-using HidDeviceRef = std::shared_ptr<HidDevice>;
+// One HID interface as discovery reports it. A property the device does not have is none.
+struct HidDeviceRecord {
+  // Tells interfaces apart: the same id is the same interface from its arrival to its removal.
+  std::uint64_t id = 0;
+  std::optional<std::int64_t> vendor;
+  std::optional<std::int64_t> product;
+  std::optional<std::int64_t> usagePage;
+  // Where the interface lives, for messages ("/dev/hidraw3").
+  std::string path;
 
-// Discovers the devices that match a dictionary of numeric properties.
-class HidManager {
- public:
-  using DeviceHandler = std::function<void(const HidDeviceRef&)>;
-
-  virtual ~HidManager() = default;
-  // Only devices whose properties hold every one of these values are reported.
-  virtual void setDeviceMatching(const std::map<std::string, std::int64_t>& matching) = 0;
-  // Called for every matching device present when the manager opens and every later arrival.
-  virtual void registerDeviceMatchingHandler(DeviceHandler handler) = 0;
-  // Called when a reported device goes away.
-  virtual void registerDeviceRemovalHandler(DeviceHandler handler) = 0;
-  // From now on the manager's handlers run on the main loop.
-  virtual void scheduleWithMainLoop() = 0;
-  virtual HidStatus open() = 0;
+  friend bool operator==(const HidDeviceRecord&, const HidDeviceRecord&) = default;
 };
 
-class HidPlatform {
+// An opened interface. Input reports reach the handler given to HidPort::open() until the last
+// holder lets the connection go; then the interface is closed. Pending writes hold it too, so it is
+// never written after it was closed.
+class HidConnection {
  public:
-  virtual ~HidPlatform() = default;
-  virtual std::shared_ptr<HidManager> createManager() = 0;
-  virtual HidAccess checkAccess(HidRequestType type) = 0;
-  // Asks the system to offer the privilege to the user.
-  virtual void requestAccess(HidRequestType type) = 0;
+  virtual ~HidConnection() = default;
+  // Writes one whole output report, report ID first. May block: never called on the main thread.
+  virtual HidResult write(std::span<const std::uint8_t> report) = 0;
+};
+
+// The platform's HID devices: discovery, opening, and the platform's words for what goes wrong.
+// Everything but HidConnection::write() belongs to the main thread; every handler runs on the main
+// loop, never inside the call that caused it.
+class HidPort {
+ public:
+  struct Handlers {
+    // A matching interface is present when discovery starts, or arrives later.
+    std::function<void(const HidDeviceRecord&)> arrived = [](const HidDeviceRecord&) {};
+    // An interface reported by arrived went away.
+    std::function<void(const HidDeviceRecord&)> removed = [](const HidDeviceRecord&) {};
+  };
+  // One input report's bytes, valid during the call only.
+  using InputHandler = std::function<void(std::span<const std::uint8_t> report)>;
+
+  struct Opened {
+    std::shared_ptr<HidConnection> connection;  // null when the open failed
+    HidResult result;
+  };
+
+  virtual ~HidPort() = default;
+
+  // Starts discovery of the interfaces of this vendor whose primary usage page is usagePage, once.
+  // A result other than ok means the platform refused discovery; devices it still reports are
+  // reported all the same.
+  virtual HidResult start(std::int64_t vendor, std::int64_t usagePage, Handlers handlers) = 0;
+  // After start() failed: tries again, with the same handlers.
+  virtual HidResult restart() = 0;
+  // Whether the platform says this process may reach the devices now.
+  virtual bool accessGranted() = 0;
+  // Asks the platform to offer the access to the user; the answer comes later, if at all.
+  virtual void requestAccess() = 0;
+  virtual Opened open(const HidDeviceRecord& device, InputHandler onInput) = 0;
+
+  // The platform's words, shown to the user as they are: what to do when access is missing...
+  virtual std::string accessProblem() const = 0;
+  // ...and that access granted now only takes effect after a restart of the application.
+  virtual std::string restartProblem() const = 0;
 };
 
 }  // namespace quillby
