@@ -4,7 +4,6 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -20,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -112,25 +112,6 @@ class WithoutFileCapabilities {
     }
     ::syscall(SYS_capset, &header, data.data());
   }
-};
-
-// No descriptor can be opened while this lasts: the limit is set to the lowest free one.
-class NoFreeDescriptors {
- public:
-  NoFreeDescriptors() {
-    ::getrlimit(RLIMIT_NOFILE, &saved_);
-    const int lowest = ::dup(0);
-    ::close(lowest);
-    rlimit limit = saved_;
-    limit.rlim_cur = static_cast<rlim_t>(lowest);
-    ::setrlimit(RLIMIT_NOFILE, &limit);
-  }
-  ~NoFreeDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
-  NoFreeDescriptors(const NoFreeDescriptors&) = delete;
-  NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
-
- private:
-  rlimit saved_{};
 };
 
 // The dongle behind a node: the emulator hears every report the backend writes there, and its
@@ -315,16 +296,15 @@ class LinuxHidTest : public ::testing::Test {
     return out;
   }
 
-  // How many of this process's descriptors have the node open.
+  // How many of this process's descriptors have the node open. Read from /proc rather than by
+  // looking at every descriptor, some of which belong to the testbed's own threads.
   int openCount(const Node& node) {
-    struct stat target {};
-    if (::stat(rootPath(node.devnode).c_str(), &target) != 0) return -1;
+    std::error_code error;
+    const auto device = std::filesystem::read_symlink(rootPath(node.devnode), error);
+    if (error) return -1;
     int count = 0;
-    for (int fd = 0; fd < 1024; ++fd) {
-      struct stat state {};
-      if (::fstat(fd, &state) == 0 && S_ISCHR(state.st_mode) && state.st_rdev == target.st_rdev) {
-        ++count;
-      }
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+      if (std::filesystem::read_symlink(entry.path(), error) == device) ++count;
     }
     return count;
   }
@@ -447,8 +427,14 @@ TEST_F(LinuxHidTest, FollowsInterfacesThatComeAndGo) {
 TEST_F(LinuxHidTest, StartFailsWithoutUdevAndRestartTriesAgain) {
   const Node dongle = plugDongle();
   {
-    const NoFreeDescriptors none;
-    EXPECT_EQ(start(), HidResult::failed(EMFILE, errorText(EMFILE)));
+    // The testbed's udev takes its events on a socket in the testbed's root directory.
+    const std::string root = rootPath("");
+    ASSERT_EQ(::chmod(root.c_str(), 0555), 0);
+    {
+      const WithoutFileCapabilities dropped;
+      EXPECT_EQ(start(), HidResult::failed(EACCES, errorText(EACCES)));
+    }
+    ASSERT_EQ(::chmod(root.c_str(), 0700), 0);
   }
   settle();
   EXPECT_TRUE(arrivals.empty());
