@@ -1,5 +1,12 @@
-// quillby: the status-bar application. For now it runs on its simulated platform only.
+// quillby: the battery of the headset behind the Loop120 dongle, for scripts and status bars, and
+// the application on its simulated platform.
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <ctime>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -8,43 +15,150 @@
 #include <string_view>
 #include <vector>
 
+#include "app/status_command.h"
+#include "app/watch_command.h"
+#include "platform/host_platform.h"
 #include "simulator/simulation.h"
 
 namespace {
 
-constexpr std::string_view usage =
-    "usage: quillby simulate [--script FILE]\n"
-    "  simulate                 the built-in story, in real time, on a simulated dongle\n"
-    "  simulate --script FILE   a scenario in virtual time (FILE may be - for standard input)\n";
+using namespace quillby;
 
-std::optional<std::string> readScript(const std::string& name) {
-  if (name == "-") {
-    return std::string(std::istreambuf_iterator<char>(std::cin), {});
-  }
+constexpr std::string_view version = "0.1.0";
+
+constexpr std::string_view usage =
+    "usage: quillby COMMAND [OPTIONS]\n"
+    "  status [--json] [--timeout SECONDS]\n"
+    "                           the headset's battery once, then exit (default timeout 5 s);\n"
+    "                           exit status 0 read, 1 no dongle, 3 no percentage, 4 no access\n"
+    "  watch [--json]           a line each time the battery display changes, until Ctrl-C\n"
+    "  udev-rule                print the udev rule that gives you access to the dongle\n"
+    "  simulate [--script FILE] the application on a simulated dongle: the built-in story in\n"
+    "                           real time, or a scenario in virtual time (FILE may be -)\n"
+    "  --help, --version\n";
+
+int usageError(std::string_view problem) {
+  std::cerr << "quillby: " << problem << "\n" << usage;
+  return 2;
+}
+
+std::optional<std::string> readScript(const std::string& name, std::string& error) {
+  if (name == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
   std::ifstream file(name, std::ios::binary);
-  if (!file) return std::nullopt;
+  if (!file) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
   std::ostringstream text;
   text << file.rdbuf();
-  if (file.bad()) return std::nullopt;
+  if (file.bad()) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
   return text.str();
+}
+
+int simulate(const std::vector<std::string_view>& args) {
+  if (args.size() == 1) return Simulation::runDemo(std::cout, std::cerr);
+  if (args.size() == 3 && args[1] == "--script") {
+    const std::string name(args[2]);
+    std::string error;
+    const auto script = readScript(name, error);
+    if (!script) {
+      std::cerr << "quillby: cannot read " << name << ": " << error << '\n';
+      return 1;
+    }
+    return Simulation::runScript(*script, std::cout, std::cerr);
+  }
+  return usageError("simulate takes no arguments, or --script FILE");
+}
+
+std::optional<double> seconds(std::string_view text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) ||
+      value < 0 || value > 24 * 3600) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string localTimeOfDay(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm parts{};
+  localtime_r(&seconds, &parts);
+  char text[16];
+  std::strftime(text, sizeof text, "%H:%M:%S", &parts);
+  return text;
+}
+
+template <class Command>
+int runOnHost(int& argc, char** argv, const std::function<Command(BatterySession::Ports)>& make) {
+  const auto host = makeHostDevicePlatform(argc, argv);
+  Command command = make({host.loop, host.hid, host.log, nullptr, localTimeOfDay});
+  command.onFinished = [loop = host.loop](int status) { loop->quit(status); };
+  host.loop->onTerminationRequest([&command] { command.terminate(); });
+  host.loop->async([&command] { command.start(); });
+  return host.loop->run();
+}
+
+int status(int& argc, char** argv, const std::vector<std::string_view>& args) {
+  StatusCommand::Options options;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--json") {
+      options.json = true;
+    } else if (args[i] == "--timeout" && i + 1 < args.size()) {
+      const auto timeout = seconds(args[++i]);
+      if (!timeout) return usageError("--timeout takes a number of seconds from 0 to 86400");
+      options.timeout = *timeout;
+    } else {
+      return usageError("status does not take " + std::string(args[i]));
+    }
+  }
+  return runOnHost<StatusCommand>(argc, argv, [&](BatterySession::Ports ports) {
+    return StatusCommand(std::move(ports), options, std::cout, std::cerr);
+  });
+}
+
+int watch(int& argc, char** argv, const std::vector<std::string_view>& args) {
+  bool json = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] != "--json") return usageError("watch does not take " + std::string(args[i]));
+    json = true;
+  }
+  return runOnHost<WatchCommand>(argc, argv, [&](BatterySession::Ports ports) {
+    return WatchCommand(std::move(ports), json, std::cout);
+  });
+}
+
+int udevRule(const std::vector<std::string_view>& args) {
+  if (args.size() != 1) return usageError("udev-rule takes no arguments");
+  const auto rule = hostDeviceAccessSetup();
+  if (!rule) {
+    std::cerr << "quillby: this system needs no rule to reach the dongle\n";
+    return 1;
+  }
+  std::cout << *rule;
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.size() == 1 && args[0] == "simulate") {
-    return quillby::Simulation::runDemo(std::cout, std::cerr);
+  if (args.empty()) return usageError("which command?");
+  const auto command = args[0];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::cout << usage;
+    return 0;
   }
-  if (args.size() == 3 && args[0] == "simulate" && args[1] == "--script") {
-    const std::string name(args[2]);
-    const auto script = readScript(name);
-    if (!script) {
-      std::cerr << "quillby: cannot read " << name << '\n';
-      return 1;
-    }
-    return quillby::Simulation::runScript(*script, std::cout, std::cerr);
+  if (command == "--version") {
+    std::cout << "quillby " << version << '\n';
+    return 0;
   }
-  std::cerr << usage;
-  return 2;
+  if (command == "simulate") return simulate(args);
+  if (command == "status") return status(argc, argv, args);
+  if (command == "watch") return watch(argc, argv, args);
+  if (command == "udev-rule") return udevRule(args);
+  return usageError("unknown command " + std::string(command));
 }

@@ -6,6 +6,7 @@
 
 #include "platform/event_loop.h"
 #include "platform/hid_port.h"
+#include "platform/platform.h"
 #include "platform/system_log.h"
 
 // The real platform this program was built for. The build links exactly one backend that defines
@@ -23,6 +24,16 @@ struct DevicePlatform {
 // Makes the process's event loop (once per process) and the device ports on it. argc and argv are
 // the process's own; the backend may take its own options out of them.
 DevicePlatform makeHostDevicePlatform(int& argc, char** argv);
+
+// The whole application's platform on the host: the event loop and every port, on a desktop.
+struct HostPlatform {
+  std::shared_ptr<EventLoop> loop;
+  Platform platform;
+};
+
+// Makes the process's event loop (once per process, with what a desktop application needs) and
+// every port on it.
+HostPlatform makeHostPlatform(int& argc, char** argv);
 
 // What a user installs once to let the application reach the dongle (on Linux, a udev rule), with
 // a line on where it goes; none where the host needs no such step.

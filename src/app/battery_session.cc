@@ -1,0 +1,109 @@
+#include "app/battery_session.h"
+
+namespace quillby {
+
+BatterySession::BatterySession(Ports ports)
+    : ports_(std::move(ports)),
+      monitor_(std::make_shared<HeadsetMonitor>(
+          HeadsetMonitor::Timing{}, [queue = ports_.mainQueue] { return queue->now(); })),
+      channel_(std::make_shared<DongleChannel>(ports_.hid, ports_.log, ports_.sendQueue,
+                                               ports_.mainQueue)) {
+  monitor_->log = [log = ports_.log](const std::string& message) {
+    log->write("state", LogLevel::info, message);
+  };
+}
+
+void BatterySession::start() {
+  // Made here, not in the constructor: the scheduler's gate refers to this session weakly.
+  scheduler_ = std::make_shared<ActionScheduler>(
+      [queue = ports_.mainQueue](double seconds, std::function<void()> work) {
+        queue->asyncAfter(seconds, std::move(work));
+      },
+      [self = weak_from_this()](const Request& request) {
+        const auto session = self.lock();
+        return session && session->sending_ && session->monitor_->permits(request);
+      },
+      [self = weak_from_this()](const Request& request) {
+        const auto session = self.lock();
+        if (session && session->sending_) session->channel_->send(request);
+      });
+  connectParts();
+  channel_->start();
+  ports_.mainQueue->repeat(statusPollSeconds, weakly(&BatterySession::statusPoll));
+  ports_.mainQueue->repeat(batteryPollSeconds, weakly(&BatterySession::batteryPoll));
+}
+
+void BatterySession::stopSending() {
+  sending_ = false;
+}
+
+void BatterySession::closeLink() {
+  sending_ = false;
+  // No companion application of the maker runs beside the device commands.
+  if (const auto request = monitor_->closeRequest(false)) {
+    channel_->sendAndWait(*request, closeTimeout);
+  }
+}
+
+StatusInput BatterySession::input() const {
+  return StatusInput::fromMonitor(*monitor_, channel_->isAttached(),
+                                  channel_->otherShokzProductIDs(), channel_->problem(),
+                                  std::nullopt);
+}
+
+StatusDisplay BatterySession::display() const {
+  return StatusPresenter::display(input(), ports_.formatTime);
+}
+
+bool BatterySession::accessDenied() const {
+  return channel_->isAttached() && channel_->problem() == ports_.hid->accessProblem();
+}
+
+void BatterySession::connectParts() {
+  channel_->onAttached = weakly(&BatterySession::attached);
+  channel_->onRemoved = weakly(&BatterySession::removed);
+  channel_->onReport = [self = weak_from_this()](const Bytes& report) {
+    if (const auto session = self.lock()) {
+      session->run(session->monitor_->received(report));
+      session->changed();
+    }
+  };
+  channel_->onChange = weakly(&BatterySession::changed);
+}
+
+void BatterySession::run(const std::vector<Action>& actions) {
+  if (sending_) scheduler_->run(actions);
+}
+
+void BatterySession::changed() {
+  const auto callback = onChange;
+  callback();
+}
+
+std::function<void()> BatterySession::weakly(void (BatterySession::*method)()) {
+  return [self = weak_from_this(), method] {
+    if (const auto session = self.lock()) ((*session).*method)();
+  };
+}
+
+void BatterySession::attached() {
+  run(monitor_->dongleAttached());
+  changed();
+}
+
+void BatterySession::removed() {
+  monitor_->dongleRemoved();
+  changed();
+}
+
+void BatterySession::statusPoll() {
+  channel_->retryOpenIfAllowed();
+  run(monitor_->tick());
+  changed();
+}
+
+void BatterySession::batteryPoll() {
+  run(monitor_->batteryTimer());
+}
+
+}  // namespace quillby

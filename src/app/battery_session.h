@@ -1,0 +1,78 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "monitor/action_scheduler.h"
+#include "monitor/headset_monitor.h"
+#include "platform/dispatch.h"
+#include "platform/hid_port.h"
+#include "platform/main_queue.h"
+#include "platform/system_log.h"
+#include "status/status_presenter.h"
+#include "transport/dongle_channel.h"
+
+namespace quillby {
+
+// The battery part of the application, without its menu and installation flows: the monitor, the
+// channel, the scheduler, the two polls and the quit-time close request, on one main queue. It is
+// what the device commands run. Main thread only; held by std::shared_ptr (its callbacks refer to
+// it weakly).
+class BatterySession : public std::enable_shared_from_this<BatterySession> {
+ public:
+  using TimePoint = std::chrono::system_clock::time_point;
+
+  struct Ports {
+    std::shared_ptr<MainQueue> mainQueue;
+    std::shared_ptr<HidPort> hid;
+    std::shared_ptr<SystemLog> log;
+    // Where transmits run; null gives each dongle a serial queue of its own.
+    std::shared_ptr<DispatchQueue> sendQueue;
+    std::function<std::string(TimePoint)> formatTime;
+  };
+
+  static constexpr double statusPollSeconds = 15.0;
+  static constexpr double batteryPollSeconds = 60.0;
+  static constexpr double closeTimeout = 1.0;
+
+  explicit BatterySession(Ports ports);
+
+  // After every event that changes what would be shown.
+  std::function<void()> onChange = [] {};
+
+  // Starts the channel and the polls. Called once.
+  void start();
+  // From now on nothing more is written to the dongle, except the close request of closeLink().
+  void stopSending();
+  // The quit path: closes the control link if this process opened it, waiting at most a second.
+  void closeLink();
+
+  StatusInput input() const;
+  StatusDisplay display() const;
+  const HeadsetMonitor& monitor() const { return *monitor_; }
+  const DongleChannel& channel() const { return *channel_; }
+  // Whether the dongle is there but this process may not use it.
+  bool accessDenied() const;
+
+ private:
+  void connectParts();
+  void run(const std::vector<Action>& actions);
+  void changed();
+  std::function<void()> weakly(void (BatterySession::*method)());
+  void attached();
+  void removed();
+  void statusPoll();
+  void batteryPoll();
+
+  Ports ports_;
+  std::shared_ptr<HeadsetMonitor> monitor_;
+  std::shared_ptr<DongleChannel> channel_;
+  std::shared_ptr<ActionScheduler> scheduler_;
+  bool sending_ = true;
+};
+
+}  // namespace quillby

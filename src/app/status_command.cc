@@ -1,0 +1,87 @@
+#include "app/status_command.h"
+
+#include <ostream>
+
+#include "app/status_report.h"
+
+namespace quillby {
+
+StatusCommand::StatusCommand(BatterySession::Ports ports, Options options, std::ostream& out,
+                             std::ostream& err)
+    : mainQueue_(ports.mainQueue),
+      session_(std::make_shared<BatterySession>(std::move(ports))),
+      options_(options),
+      out_(out),
+      err_(err) {}
+
+void StatusCommand::start() {
+  session_->onChange = [this, finished = std::weak_ptr(finished_)] {
+    if (const auto done = finished.lock(); done && !*done) check();
+  };
+  session_->start();
+  // Devices present at start are reported as work already queued; this runs after them.
+  mainQueue_->async([this, finished = std::weak_ptr(finished_)] {
+    const auto done = finished.lock();
+    if (!done || *done) return;
+    if (!session_->channel().isAttached() || session_->accessDenied()) {
+      finish();
+    } else {
+      check();
+    }
+  });
+  mainQueue_->asyncAfter(options_.timeout, [this, finished = std::weak_ptr(finished_)] {
+    if (const auto done = finished.lock(); done && !*done) finish();
+  });
+}
+
+void StatusCommand::terminate() {
+  if (!*finished_) finish();
+}
+
+void StatusCommand::check() {
+  const auto input = session_->input();
+  // A percentage, or a headset that the dongle says is not there: nothing more will come.
+  if (input.percent || (input.dongleAttached && input.connected == false)) finish();
+}
+
+int StatusCommand::exitStatus() const {
+  const auto input = session_->input();
+  if (input.percent) return read;
+  if (!input.dongleAttached) return noDongle;
+  if (session_->accessDenied()) return noAccess;
+  return noPercentage;
+}
+
+void StatusCommand::finish() {
+  *finished_ = true;
+  session_->stopSending();
+  const auto input = session_->input();
+  const auto display = session_->display();
+  const int status = exitStatus();
+  if (options_.json) {
+    out_ << StatusReport::statusJson(input, display, session_->monitor().level()) << '\n';
+  } else {
+    out_ << display.batteryRow << '\n';
+  }
+  out_.flush();
+  switch (status) {
+    case noDongle:
+      err_ << "quillby: no Loop120 dongle found";
+      if (input.problem) err_ << " (" << *input.problem << ")";
+      err_ << ": plug it in and try again\n";
+      break;
+    case noAccess:
+      err_ << "quillby: " << input.problem.value_or("no access to the dongle") << '\n';
+      break;
+    case noPercentage:
+      err_ << "quillby: no battery percentage from the dongle: " << display.batteryRow << '\n';
+      break;
+    default:
+      break;
+  }
+  session_->closeLink();
+  const auto callback = onFinished;
+  callback(status);
+}
+
+}  // namespace quillby

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+
+#include "app/battery_session.h"
+
+namespace quillby {
+
+// `quillby status`: finds the dongle, asks as the application does when a dongle arrives, and ends
+// as soon as the first battery percentage is known, the answer is known to be none, or the timeout
+// has passed. After that nothing more is written but the quit-time close request.
+class StatusCommand {
+ public:
+  enum ExitStatus : int { read = 0, noDongle = 1, usage = 2, noPercentage = 3, noAccess = 4 };
+
+  struct Options {
+    bool json = false;
+    double timeout = 5.0;
+  };
+
+  StatusCommand(BatterySession::Ports ports, Options options, std::ostream& out, std::ostream& err);
+
+  // Called once with the exit status, after the output is written.
+  std::function<void(int)> onFinished = [](int) {};
+
+  void start();
+  // Ctrl-C or a termination signal: ends now with what is known.
+  void terminate();
+
+ private:
+  void check();
+  void finish();
+  int exitStatus() const;
+
+  std::shared_ptr<MainQueue> mainQueue_;
+  std::shared_ptr<BatterySession> session_;
+  Options options_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::shared_ptr<bool> finished_ = std::make_shared<bool>(false);
+};
+
+}  // namespace quillby

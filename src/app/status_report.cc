@@ -1,0 +1,114 @@
+#include "app/status_report.h"
+
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "protocol/hex.h"
+
+namespace quillby::StatusReport {
+namespace {
+
+std::string orNull(const std::optional<std::string>& text) {
+  return text ? quoted(*text) : "null";
+}
+
+template <class Number>
+std::string numberOrNull(const std::optional<Number>& value) {
+  return value ? std::to_string(*value) : "null";
+}
+
+std::string boolOrNull(std::optional<bool> value) {
+  return value ? (*value ? "true" : "false") : "null";
+}
+
+// The keys shared by both objects, without the braces.
+std::string statusMembers(const StatusInput& input, const StatusDisplay& display,
+                          std::optional<int> level) {
+  std::string out;
+  out += "\"percent\":" + numberOrNull(input.percent);
+  out += ",\"level\":" + numberOrNull(level);
+  out += ",\"raw\":" + (input.raw.empty() ? std::string("null") : quoted(Hex::lower(input.raw)));
+  out += ",\"connected\":" + boolOrNull(input.connected);
+  out += std::string(",\"low\":") + (display.isLow ? "true" : "false");
+  out += ",\"battery\":" + quoted(display.batteryRow);
+  out +=
+      ",\"updated\":" + (input.updatedAt ? quoted(isoUtc(*input.updatedAt)) : std::string("null"));
+  out += ",\"problem\":" + orNull(input.problem);
+  return out;
+}
+
+std::string trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+}  // namespace
+
+std::string className(const StatusInput& input, const StatusDisplay& display) {
+  if (input.percent) return display.isLow ? "low" : "ok";
+  if (input.dongleAttached && input.connected == false) return "off";
+  return "none";
+}
+
+std::string statusJson(const StatusInput& input, const StatusDisplay& display,
+                       std::optional<int> level) {
+  return "{" + statusMembers(input, display, level) + "}";
+}
+
+std::string watchJson(const StatusInput& input, const StatusDisplay& display,
+                      std::optional<int> level) {
+  std::string tooltip = display.batteryRow + "\n" + display.rawRow + "\n" + display.updatedRow;
+  if (display.noticeRow) tooltip += "\n" + *display.noticeRow;
+  std::string out = "{\"text\":" + quoted(trimmed(display.menuBarText));
+  out += ",\"tooltip\":" + quoted(tooltip);
+  out += ",\"class\":" + quoted(className(input, display));
+  if (input.percent) out += ",\"percentage\":" + std::to_string(*input.percent);
+  out += "," + statusMembers(input, display, level) + "}";
+  return out;
+}
+
+std::string isoUtc(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm parts{};
+  gmtime_r(&seconds, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return text;
+}
+
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+          out += escaped;
+        } else {
+          out += c;  // UTF-8 passes as it is
+        }
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace quillby::StatusReport

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "status/status_presenter.h"
+
+// The device commands' output for scripts and status bars: the status display and the readings
+// behind it as JSON.
+namespace quillby::StatusReport {
+
+// What a status bar styles by: "low", "off" (the headset), "none" (no reading) or "ok".
+std::string className(const StatusInput& input, const StatusDisplay& display);
+
+// One JSON object: percent, level, raw, connected, low, battery, updated, problem.
+std::string statusJson(const StatusInput& input, const StatusDisplay& display,
+                       std::optional<int> level);
+
+// One JSON object for a status bar: text, tooltip, class, percentage (when known), and the keys
+// of statusJson().
+std::string watchJson(const StatusInput& input, const StatusDisplay& display,
+                      std::optional<int> level);
+
+// 2026-01-01T12:00:02Z
+std::string isoUtc(std::chrono::system_clock::time_point when);
+
+// A JSON string literal, quotes included.
+std::string quoted(std::string_view text);
+
+}  // namespace quillby::StatusReport

@@ -1,0 +1,48 @@
+#include "app/watch_command.h"
+
+#include <ostream>
+
+#include "app/status_report.h"
+
+namespace quillby {
+
+WatchCommand::WatchCommand(BatterySession::Ports ports, bool json, std::ostream& out)
+    : mainQueue_(ports.mainQueue),
+      session_(std::make_shared<BatterySession>(std::move(ports))),
+      json_(json),
+      out_(out) {}
+
+void WatchCommand::start() {
+  session_->onChange = [this, alive = std::weak_ptr(alive_)] {
+    if (alive.lock()) show();
+  };
+  session_->start();
+  // The first line waits for the devices present at start, which are reported as queued work.
+  mainQueue_->async([this, alive = std::weak_ptr(alive_)] {
+    if (!alive.lock()) return;
+    started_ = true;
+    show();
+  });
+}
+
+void WatchCommand::terminate() {
+  if (finished_) return;
+  finished_ = true;
+  session_->closeLink();
+  const auto callback = onFinished;
+  callback(0);
+}
+
+void WatchCommand::show() {
+  if (!started_ || finished_) return;
+  const auto input = session_->input();
+  const auto display = session_->display();
+  auto line = json_ ? StatusReport::watchJson(input, display, session_->monitor().level())
+                    : display.batteryRow;
+  if (line == shown_) return;
+  shown_ = std::move(line);
+  out_ << shown_ << '\n';
+  out_.flush();
+}
+
+}  // namespace quillby

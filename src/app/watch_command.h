@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "app/battery_session.h"
+
+namespace quillby {
+
+// `quillby watch`: runs the battery part of the application and prints a line each time what it
+// shows changes: the battery row, or with json one JSON object a line for a status bar. Plugging,
+// unplugging, the headset going off and on, and access granted while it runs all show up.
+class WatchCommand {
+ public:
+  WatchCommand(BatterySession::Ports ports, bool json, std::ostream& out);
+
+  // Called once with the exit status, after the link is closed.
+  std::function<void(int)> onFinished = [](int) {};
+
+  void start();
+  // Ctrl-C or a termination signal: closes the link if it is ours, and ends.
+  void terminate();
+
+ private:
+  void show();
+
+  std::shared_ptr<MainQueue> mainQueue_;
+  std::shared_ptr<BatterySession> session_;
+  bool json_;
+  std::ostream& out_;
+  std::string shown_;
+  bool started_ = false;
+  bool finished_ = false;
+  // Work left on the queue checks this before it touches the command.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace quillby

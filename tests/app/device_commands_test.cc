@@ -1,0 +1,219 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/status_command.h"
+#include "app/watch_command.h"
+#include "emulator/dongle_emulator.h"
+#include "platform/sim/sim_platform.h"
+#include "platform/sim/virtual_main_loop.h"
+#include "protocol/proto.h"
+
+namespace quillby {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+std::chrono::system_clock::time_point noon() {
+  using namespace std::chrono;
+  return sys_days{year{2026} / January / 1} + hours{12};
+}
+
+// The simulated platform in virtual time, with dongles whose emulators answer, and a record of
+// every request that reached any device.
+class DeviceCommandsTest : public ::testing::Test {
+ protected:
+  ~DeviceCommandsTest() override { loop->discardPending(); }
+
+  std::shared_ptr<DongleEmulator> plugDongle() {
+    auto emulator = std::make_shared<DongleEmulator>(
+        [queue = loop](double seconds, std::function<void()> work) {
+          queue->asyncAfter(seconds, std::move(work));
+        });
+    emulator->onReceive = [this](const Bytes& report) {
+      for (const auto& reply : Proto::parseFrames(report)) {
+        written.push_back(std::to_string(reply.tag1) + "/" + std::to_string(reply.tag2));
+      }
+    };
+    dongles.push_back(sim.hid->plugDongle(emulator));
+    return emulator;
+  }
+
+  BatterySession::Ports ports() const {
+    const auto platform = sim.ports();
+    return {platform.mainQueue, platform.hid, platform.log, platform.sendQueue,
+            platform.formatTime};
+  }
+
+  std::shared_ptr<VirtualMainLoop> loop = std::make_shared<VirtualMainLoop>(noon());
+  SimPlatform sim = makeSimPlatform(loop);
+  std::vector<std::shared_ptr<SimHidDevice>> dongles;
+  std::vector<std::string> written;  // tag pairs of every request that reached a device
+  std::ostringstream out, err;
+};
+
+struct StatusRun {
+  std::optional<int> exit;
+  double at = -1;  // seconds of virtual time when it ended
+};
+
+class StatusCommandTest : public DeviceCommandsTest {
+ protected:
+  StatusRun runStatus(StatusCommand::Options options, double horizon = 30) {
+    StatusRun run;
+    StatusCommand command(ports(), options, out, err);
+    command.onFinished = [&](int status) {
+      run.exit = status;
+      run.at = loop->elapsed();
+    };
+    loop->async([&] { command.start(); });
+    loop->advance(horizon);
+    return run;
+  }
+};
+
+TEST_F(StatusCommandTest, ReadsThePercentageFromTheAttachPathAndStopsWritingThen) {
+  plugDongle();
+  const auto run = runStatus({.json = true});
+  ASSERT_EQ(run.exit, 0);
+  EXPECT_NEAR(run.at, 1.35, 0.01);
+  EXPECT_EQ(out.str(),
+            "{\"percent\":80,\"level\":7,\"raw\":\"0007\",\"connected\":true,\"low\":false,"
+            "\"battery\":\"Headset battery: 80%\",\"updated\":\"2026-01-01T12:00:01Z\","
+            "\"problem\":null}\n");
+  EXPECT_THAT(err.str(), IsEmpty());
+  // The link was not opened yet: no close request, and nothing after the reading.
+  EXPECT_EQ(written, (std::vector<std::string>{"17/9", "2/3"}));
+}
+
+TEST_F(StatusCommandTest, TextOutputIsTheBatteryRow) {
+  plugDongle()->setBatteryCode(1);
+  EXPECT_EQ(runStatus({}).exit, 0);
+  EXPECT_EQ(out.str(), "Headset battery: 20%\n");
+}
+
+TEST_F(StatusCommandTest, AHeadsetThatIsOffGetsNoBatteryQuery) {
+  plugDongle()->setHeadsetOn(false);
+  const auto run = runStatus({.json = true});
+  EXPECT_EQ(run.exit, 3);
+  EXPECT_THAT(out.str(), HasSubstr("\"percent\":null"));
+  EXPECT_THAT(out.str(), HasSubstr("\"connected\":false"));
+  EXPECT_THAT(out.str(), HasSubstr("\"battery\":\"Headset is off or not connected\""));
+  EXPECT_EQ(written, (std::vector<std::string>{"17/9"}));
+  EXPECT_THAT(err.str(), HasSubstr("Headset is off or not connected"));
+}
+
+TEST_F(StatusCommandTest, OnlyOtherDevicesMeanNoDongleAndNothingWritten) {
+  sim.hid->plug(Proto::vendorID, 0x0ABC, Proto::usagePage);
+  sim.hid->plug(0x046D, 0xC52B, Proto::usagePage);
+  const auto run = runStatus({});
+  EXPECT_EQ(run.exit, 1);
+  EXPECT_EQ(run.at, 0);
+  EXPECT_EQ(out.str(),
+            "A Shokz device (product id 0xabc) is plugged in, but it is not a Loop120 dongle\n");
+  EXPECT_THAT(err.str(), HasSubstr("no Loop120 dongle found"));
+  EXPECT_THAT(written, IsEmpty());
+}
+
+TEST_F(StatusCommandTest, ASilentDongleEndsAtTheTimeoutWithoutAPercentage) {
+  plugDongle()->setSilent(true);
+  const auto run = runStatus({.json = false, .timeout = 2.5});
+  EXPECT_EQ(run.exit, 3);
+  EXPECT_NEAR(run.at, 2.5, 0.01);
+  EXPECT_EQ(out.str(), "No battery reading yet\n");
+}
+
+TEST_F(StatusCommandTest, ClosesTheLinkItOpenedWhenTheReadingCameLate) {
+  // The first battery answer is not understood; the second comes after the link was opened.
+  const auto emulator = plugDongle();
+  emulator->setBatteryCode(12);
+  loop->asyncAfter(2.0, [emulator] { emulator->setBatteryCode(4); });
+  const auto run = runStatus({});
+  EXPECT_EQ(run.exit, 0);
+  EXPECT_EQ(out.str(), "Headset battery: 50%\n");
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(written.back(), "16/6");
+}
+
+class WatchCommandTest : public DeviceCommandsTest {
+ protected:
+  void startWatch(bool json) {
+    command = std::make_unique<WatchCommand>(ports(), json, out);
+    command->onFinished = [this](int status) { exit = status; };
+    loop->async([this] { command->start(); });
+    loop->runUntilIdle();
+  }
+
+  std::vector<std::string> lines() const {
+    std::vector<std::string> found;
+    std::istringstream text(out.str());
+    for (std::string line; std::getline(text, line);) found.push_back(line);
+    return found;
+  }
+
+  std::unique_ptr<WatchCommand> command;
+  std::optional<int> exit;
+};
+
+TEST_F(WatchCommandTest, FollowsPlugUnplugHeadsetAndBattery) {
+  startWatch(false);
+  EXPECT_THAT(lines(), ElementsAre("Dongle not found"));
+  const auto emulator = plugDongle();
+  loop->advance(5);
+  emulator->setHeadsetOn(false);
+  loop->advance(5);
+  emulator->setHeadsetOn(true);
+  loop->advance(5);
+  emulator->setBatteryCode(3);
+  loop->advance(60);
+  sim.hid->unplug(dongles.back());
+  loop->runUntilIdle();
+  EXPECT_THAT(lines(),
+              ElementsAre("Dongle not found", "No battery reading yet", "Headset battery: 80%",
+                          "Headset is off or not connected", "No battery reading yet",
+                          "Headset battery: 80%", "Headset battery: 40%", "Dongle not found"));
+}
+
+TEST_F(WatchCommandTest, JsonLinesCarryTheStatusBarKeys) {
+  startWatch(true);
+  plugDongle()->setBatteryCode(1);
+  loop->advance(2);
+  const auto all = lines();
+  // Dongle not found; found, nothing known; headset connected; the reading.
+  ASSERT_EQ(all.size(), 4U);
+  EXPECT_EQ(
+      all[0],
+      "{\"text\":\"\u2013\",\"tooltip\":\"Dongle not found\\nRaw reading: none yet\\nNo reading "
+      "yet\",\"class\":\"none\",\"percent\":null,\"level\":null,\"raw\":null,\"connected\":null,"
+      "\"low\":false,\"battery\":\"Dongle not found\",\"updated\":null,\"problem\":null}");
+  EXPECT_EQ(
+      all[3],
+      "{\"text\":\"20%\",\"tooltip\":\"Headset battery: 20%\\nRaw reading: 00 01\\nUpdated: "
+      "12:00:01\",\"class\":\"low\",\"percentage\":20,\"percent\":20,\"level\":1,\"raw\":"
+      "\"0001\",\"connected\":true,\"low\":true,\"battery\":\"Headset battery: 20%\",\"updated\":"
+      "\"2026-01-01T12:00:01Z\",\"problem\":null}");
+}
+
+TEST_F(WatchCommandTest, TerminationClosesTheLinkItOpenedAndEnds) {
+  startWatch(false);
+  plugDongle();
+  loop->advance(5);
+  ASSERT_TRUE(command);
+  command->terminate();
+  EXPECT_EQ(exit, 0);
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(written.back(), "16/6");
+  const auto before = written.size();
+  loop->advance(120);
+  EXPECT_EQ(written.size(), before);
+}
+
+}  // namespace
+}  // namespace quillby
