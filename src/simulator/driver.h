@@ -15,6 +15,8 @@ class Driver {
   // Runs what is due now.
   virtual void settle() = 0;
   virtual double elapsed() const = 0;
+  // Seconds that may still pass: a longer wait is refused rather than cut short.
+  virtual double remaining() const = 0;
 };
 
 class VirtualDriver final : public Driver {
@@ -28,6 +30,7 @@ class VirtualDriver final : public Driver {
   void wait(double seconds) override { loop_.advance(seconds); }
   void settle() override { loop_.runUntilIdle(); }
   double elapsed() const override { return loop_.elapsed(); }
+  double remaining() const override { return loop_.remaining(); }
 
  private:
   VirtualMainLoop& loop_;
@@ -45,6 +48,8 @@ class RealDriver final : public Driver {
   double elapsed() const override {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   }
+  // The built-in story waits seconds at a time; a day is more than it ever needs.
+  double remaining() const override { return 24 * 3600; }
 
  private:
   RunLoop& loop_;

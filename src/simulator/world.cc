@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <ostream>
 
@@ -71,6 +72,12 @@ World::Error World::execute(const ScenarioCommand& command) {
       error = start();
       break;
     case Kind::wait:
+      if (command.seconds > driver_.remaining()) {
+        char left[64];
+        std::snprintf(left, sizeof left, "%.3f", driver_.remaining());
+        return "the simulated clock cannot go past its latest instant: " + std::string(left) +
+               " s are left";
+      }
       driver_.wait(command.seconds);
       break;
     case Kind::plugDongle:

@@ -105,6 +105,19 @@ TEST(Simulation, StopsAtTheFirstLineItCannotReadOrCarryOut) {
       {"start\nmenu choose Nothing\n",
        "quillby: line 2: the menu has no item \"Nothing\" to choose\n"},
       {"start\nquit\nwait 1\n", "quillby: line 3: the application has quit\n"},
+      // Virtual time ends where a 64-bit count of nanoseconds since 1970 does, in 2262.
+      {"start\nwait 9223372037\n",
+       "quillby: line 2: the simulated clock cannot go past its latest instant: 7456103236.855 s "
+       "are left\n"},
+      {"start\nwait 1e300\n",
+       "quillby: line 2: the simulated clock cannot go past its latest instant: 7456103236.855 s "
+       "are left\n"},
+      {"start\nwait 5e9\nwait 5e9\n",
+       "quillby: line 3: the simulated clock cannot go past its latest instant: 2456103236.855 s "
+       "are left\n"},
+      {"wait 7456103236\nplug dongle\nstart\nwait 2\n",
+       "quillby: line 4: the simulated clock cannot go past its latest instant: 0.855 s are "
+       "left\n"},
   };
   for (const auto& [script, error] : cases) {
     SCOPED_TRACE(script);

@@ -1,14 +1,27 @@
 #include "platform/sim/virtual_main_loop.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillby {
 namespace {
 
 using Duration = std::chrono::system_clock::duration;
 
-Duration toDuration(double seconds) {
-  return std::chrono::round<Duration>(std::chrono::duration<double>(seconds));
+// Whole ticks, from nothing up to cap: a wait too long for the clock's 64 bits, or not a number,
+// must neither overflow nor wrap round to the past.
+Duration toDuration(double seconds, Duration cap) {
+  if (!(seconds > 0)) return Duration::zero();
+  const double ticks = std::round(seconds * static_cast<double>(Duration::period::den) /
+                                  static_cast<double>(Duration::period::num));
+  if (ticks >= static_cast<double>(cap.count())) return cap;
+  return Duration(static_cast<Duration::rep>(ticks));
+}
+
+// From start to the latest instant a time point can hold.
+Duration untilTheEndOfTime(MainQueue::TimePoint start) {
+  const auto since = start.time_since_epoch();
+  return since < Duration::zero() ? Duration::max() : Duration::max() - since;
 }
 
 // The heap's order: true when a runs after b. Ties in due time go by submission.
@@ -18,7 +31,20 @@ constexpr auto runsLater = [](const auto& a, const auto& b) {
 
 }  // namespace
 
-VirtualMainLoop::VirtualMainLoop(TimePoint start) : start_(start) {}
+VirtualMainLoop::VirtualMainLoop(TimePoint start) : start_(start), end_(untilTheEndOfTime(start)) {}
+
+MainQueue::TimePoint VirtualMainLoop::latest() const {
+  return start_ + end_;
+}
+
+double VirtualMainLoop::remaining() const {
+  const std::lock_guard lock(mutex_);
+  return std::chrono::duration<double>(end_ - now_).count();
+}
+
+VirtualMainLoop::Duration VirtualMainLoop::later(Duration from, double seconds) const {
+  return from + toDuration(seconds, Duration::max() - from);
+}
 
 void VirtualMainLoop::async(std::function<void()> work) {
   std::unique_lock lock(mutex_);
@@ -29,16 +55,16 @@ void VirtualMainLoop::async(std::function<void()> work) {
 
 void VirtualMainLoop::asyncAfter(double seconds, std::function<void()> work) {
   std::unique_lock lock(mutex_);
-  const auto due = now_ + std::max(toDuration(seconds), Duration::zero());
+  const auto due = later(now_, seconds);
   lock.unlock();
   schedule(due, std::move(work), Duration::zero());
 }
 
 void VirtualMainLoop::repeat(double period, std::function<void()> work) {
-  const auto step = toDuration(period);
+  const auto step = toDuration(period, end_);
   if (step <= Duration::zero()) return;
   std::unique_lock lock(mutex_);
-  const auto due = now_ + step;
+  const auto due = later(now_, period);
   lock.unlock();
   schedule(due, std::move(work), step);
 }
@@ -88,13 +114,15 @@ bool VirtualMainLoop::takeDue(Duration limit, Item& item) {
 void VirtualMainLoop::runItem(Item& item) {
   item.work();
   if (item.period > Duration::zero()) {
+    // A timer whose next turn the clock cannot show has run its last.
+    if (end_ - item.due < item.period) return;
     schedule(item.due + item.period, std::move(item.work), item.period);
   }
 }
 
 std::size_t VirtualMainLoop::advance(double seconds) {
   std::unique_lock lock(mutex_);
-  const auto target = now_ + std::max(toDuration(seconds), Duration::zero());
+  const auto target = std::min(later(now_, seconds), end_);
   std::size_t ran = 0;
   Item item;
   while (takeDue(target, item)) {

@@ -30,7 +30,9 @@ class VirtualMainLoop final : public MainQueue {
   TimePoint now() const override;
 
   // Moves time forward by seconds, running every piece of work that falls due on the way, also
-  // work added meanwhile; afterwards now() is the old now() plus seconds. Returns how many ran.
+  // work added meanwhile; afterwards now() is the old now() plus seconds, rounded to the clock's
+  // tick. Time stops at latest(): ask remaining() first to pass exactly the time asked for.
+  // Returns how many ran.
   std::size_t advance(double seconds);
   // Runs everything due at the current time, including what that work posts for now.
   std::size_t runUntilIdle() { return advance(0); }
@@ -42,6 +44,10 @@ class VirtualMainLoop final : public MainQueue {
 
   // Seconds of virtual time since the start.
   double elapsed() const;
+  // The latest instant the clock can show, and the seconds left until it. Work due later never
+  // runs.
+  TimePoint latest() const;
+  double remaining() const;
   // Pieces of work waiting, due now or later; a repeating timer always counts as one.
   std::size_t pending() const;
   // Drops every piece of work still waiting, timers included. For the end of a run: waiting work
@@ -57,12 +63,15 @@ class VirtualMainLoop final : public MainQueue {
     Duration period;  // nonzero for a repeating timer
   };
 
+  // from plus seconds, held at the largest duration; what is due after end_ never runs.
+  Duration later(Duration from, double seconds) const;
   void schedule(Duration due, std::function<void()> work, Duration period);
   // Takes the earliest item due at or before limit, moving the clock to it. Lock held.
   bool takeDue(Duration limit, Item& item);
   void runItem(Item& item);
 
   const TimePoint start_;
+  const Duration end_;  // since start: the latest instant the clock can show
   mutable std::mutex mutex_;
   std::condition_variable posted_;
   std::vector<Item> items_;  // a heap, earliest first

@@ -124,5 +124,27 @@ TEST(InlineQueue, RunsWorkBeforeAsyncReturns) {
   EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
+TEST(VirtualMainLoopEndOfTime, TimeStopsAtTheLatestInstantWithoutWrappingRound) {
+  using namespace std::chrono;
+  const auto noon = sys_days{year{2026} / January / 1} + hours{12};
+  VirtualMainLoop loop(noon);
+  EXPECT_EQ(loop.latest(), MainQueue::TimePoint::max());
+  EXPECT_NEAR(loop.remaining(), 7456103236.854775807, 1e-3);
+
+  int ranFar = 0, ticks = 0;
+  loop.asyncAfter(1e300, [&] { ++ranFar; });
+  loop.repeat(3e9, [&] { ++ticks; });
+  loop.advance(5e9);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_GT(loop.now(), noon);
+  loop.advance(1e300);
+  EXPECT_EQ(loop.now(), MainQueue::TimePoint::max());
+  EXPECT_EQ(loop.remaining(), 0);
+  // The timer's next turn would lie past the end; work due beyond it never runs.
+  EXPECT_EQ(ticks, 2);
+  EXPECT_EQ(ranFar, 0);
+  loop.discardPending();
+}
+
 }  // namespace
 }  // namespace quillby
