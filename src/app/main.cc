@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/entry_point.h"
 #include "app/status_command.h"
 #include "app/watch_command.h"
 #include "platform/host_platform.h"
@@ -27,7 +28,8 @@ using namespace quillby;
 constexpr std::string_view version = "0.1.0";
 
 constexpr std::string_view usage =
-    "usage: quillby COMMAND [OPTIONS]\n"
+    "usage: quillby [COMMAND [OPTIONS]]\n"
+    "  (no command)             the application: the headset's battery in the system tray\n"
     "  status [--json] [--timeout SECONDS]\n"
     "                           the headset's battery once, then exit (default timeout 5 s);\n"
     "                           exit status 0 read, 1 no dongle, 3 no percentage, 4 no access\n"
@@ -102,6 +104,22 @@ int runOnHost(int& argc, char** argv, const std::function<Command(BatterySession
   return host.loop->run();
 }
 
+// The whole application on the desktop, until it is asked to quit from its menu, by a signal or
+// by the session ending; each of these takes the quit path once.
+int runApplication(int& argc, char** argv) {
+  const auto host = makeHostPlatform(argc, argv);
+  const AppProcess process = makeApplication(host.platform);
+  bool quitting = false;
+  host.loop->onTerminationRequest([&] {
+    if (quitting) return;
+    quitting = true;
+    process.delegate->applicationWillTerminate();
+    host.loop->quit(0);
+  });
+  host.loop->async([&] { process.delegate->applicationDidFinishLaunching(); });
+  return host.loop->run();
+}
+
 int status(int& argc, char** argv, const std::vector<std::string_view>& args) {
   StatusCommand::Options options;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -146,7 +164,7 @@ int udevRule(const std::vector<std::string_view>& args) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.empty()) return usageError("which command?");
+  if (args.empty()) return runApplication(argc, argv);
   const auto command = args[0];
   if (command == "--help" || command == "-h" || command == "help") {
     std::cout << usage;

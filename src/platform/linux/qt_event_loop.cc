@@ -78,6 +78,13 @@ class SignalWatch final : public FdWatcher::Watch {
 
 QtEventLoop::QtEventLoop(std::unique_ptr<QCoreApplication> application)
     : application_(std::move(application)), context_(std::make_unique<QObject>()) {
+  // Qt may end the loop by itself (the session manager's order to die on logout): that is a
+  // termination request too, so the handler still runs, once the loop has stopped.
+  if (application_) {
+    QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, context_.get(), [this] {
+      if (!quitting_) terminationRequested();
+    });
+  }
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;  // no clean end on signals, nothing else
   const int readFd = fds[0];
@@ -152,15 +159,21 @@ MainQueue::TimePoint QtEventLoop::now() const {
 }
 
 int QtEventLoop::run() {
+  quitting_ = false;
   return QCoreApplication::exec();
 }
 
 void QtEventLoop::quit(int exitStatus) {
+  quitting_ = true;
   QCoreApplication::exit(exitStatus);
 }
 
 void QtEventLoop::onTerminationRequest(std::function<void()> handler) {
   terminationHandler_ = std::move(handler);
+}
+
+void QtEventLoop::requestTermination() {
+  async([this] { terminationRequested(); });
 }
 
 void QtEventLoop::terminationRequested() {

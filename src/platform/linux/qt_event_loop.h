@@ -30,6 +30,9 @@ class QtEventLoop final : public EventLoop, public FdWatcher {
   int run() override;
   void quit(int exitStatus) override;
   void onTerminationRequest(std::function<void()> handler) override;
+  // The process's own way to end as if asked from outside: the termination handler runs on the
+  // loop, after the work already posted. Any thread.
+  void requestTermination();
 
   std::unique_ptr<Watch> watchReadable(int fd, std::function<void()> readable) override;
 
@@ -43,6 +46,8 @@ class QtEventLoop final : public EventLoop, public FdWatcher {
   std::unique_ptr<QObject> context_;
   std::unique_ptr<Watch> signals_;
   std::function<void()> terminationHandler_;
+  // Set by quit(), to tell our own ending from one that Qt decided.
+  bool quitting_ = false;
 };
 
 }  // namespace quillby

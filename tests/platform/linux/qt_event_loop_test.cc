@@ -107,5 +107,32 @@ TEST_F(QtEventLoopTest, WithoutAHandlerATerminationSignalQuitsCleanly) {
   EXPECT_EQ(runFor(2), 0);
 }
 
+TEST_F(QtEventLoopTest, TheProcessCanAskToEndTheWayASignalDoes) {
+  int handled = 0;
+  loop->onTerminationRequest([&] {
+    ++handled;
+    loop->quit(3);
+  });
+  std::thread([&] { loop->requestTermination(); }).join();
+  EXPECT_EQ(runFor(2), 3);
+  EXPECT_EQ(handled, 1);
+}
+
+TEST_F(QtEventLoopTest, ALoopThatQtEndsByItselfStillRunsTheHandler) {
+  int handled = 0;
+  loop->onTerminationRequest([&] { ++handled; });
+  loop->async([] { QCoreApplication::exit(0); });
+  EXPECT_EQ(runFor(2), 0);
+  EXPECT_EQ(handled, 1);
+}
+
+TEST_F(QtEventLoopTest, QuittingItselfIsNotATerminationRequest) {
+  int handled = 0;
+  loop->onTerminationRequest([&] { ++handled; });
+  loop->async([&] { loop->quit(5); });
+  EXPECT_EQ(loop->run(), 5);
+  EXPECT_EQ(handled, 0);
+}
+
 }  // namespace
 }  // namespace quillby

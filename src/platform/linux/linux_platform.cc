@@ -1,0 +1,62 @@
+#include <QApplication>
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "platform/host_platform.h"
+#include "platform/linux/journal_log.h"
+#include "platform/linux/linux_hid.h"
+#include "platform/linux/linux_services.h"
+#include "platform/linux/qt_about_panel.h"
+#include "platform/linux/qt_alerts.h"
+#include "platform/linux/qt_application.h"
+#include "platform/linux/qt_event_loop.h"
+#include "platform/linux/qt_text_windows.h"
+#include "platform/linux/tray_status_bar.h"
+
+namespace quillby {
+namespace {
+
+// The locale's own time of day with seconds (%X); QApplication has adopted the user's locale.
+std::string localTimeOfDay(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm parts{};
+  localtime_r(&seconds, &parts);
+  char text[64];
+  if (std::strftime(text, sizeof text, "%X", &parts) == 0) return {};
+  return text;
+}
+
+}  // namespace
+
+HostPlatform makeHostPlatform(int& argc, char** argv) {
+  // Qt takes its own options (-platform, -display) out of argc and argv here.
+  auto application = std::make_unique<QApplication>(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("quillby"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Quillby"));
+  QApplication::setDesktopFileName(QStringLiteral("quillby"));
+  // There is no main window: closing About or License must not end the program.
+  QApplication::setQuitOnLastWindowClosed(false);
+  auto loop = std::make_shared<QtEventLoop>(std::move(application));
+  auto log = std::make_shared<JournalLog>();
+
+  Platform platform;
+  platform.mainQueue = loop;
+  platform.hid = std::make_shared<LinuxHid>(loop, loop);
+  platform.log = log;
+  // Quitting from the menu takes the same road as a termination signal: whoever runs the loop
+  // decides what happens on the way out.
+  platform.application = std::make_shared<QtApplication>([weak = std::weak_ptr<QtEventLoop>(loop)] {
+    if (auto running = weak.lock()) running->requestTermination();
+  });
+  platform.statusBar = std::make_shared<TrayStatusBar>(platform.application, log);
+  platform.alerts = std::make_shared<QtAlerts>();
+  platform.aboutPanel = std::make_shared<QtAboutPanel>();
+  platform.textWindows = std::make_shared<QtTextWindows>();
+  platform.formatTime = localTimeOfDay;
+  addLinuxServices(platform, loop, log);
+  return {std::move(loop), std::move(platform)};
+}
+
+}  // namespace quillby
