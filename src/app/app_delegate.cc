@@ -1,5 +1,7 @@
 #include "app/app_delegate.h"
 
+#include <string>
+
 #include "install/login_item.h"
 #include "status/status_presenter.h"
 
@@ -73,6 +75,11 @@ void AppDelegate::render() {
       StatusInput::fromMonitor(*monitor_, channel_->isAttached(), channel_->otherShokzProductIDs(),
                                channel_->problem(), notice);
   menu_->apply(StatusPresenter::display(input, ports_.formatTime), LoginMenuState(status));
+  if (lowBattery_.update(input.percent) && ports_.notifications) {
+    ports_.notifications->notify(
+        "Headset battery low",
+        "The headset battery is at " + std::to_string(*input.percent) + "%. Charge it soon.");
+  }
 }
 
 void AppDelegate::scheduleTimer(double seconds, std::function<void()> work) {

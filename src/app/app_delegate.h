@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/low_battery_alert.h"
 #include "info/info_windows.h"
 #include "install/installer.h"
 #include "monitor/action_scheduler.h"
@@ -14,6 +15,7 @@
 #include "platform/install_rules.h"
 #include "platform/login_item_service.h"
 #include "platform/main_queue.h"
+#include "platform/notifications.h"
 #include "platform/system_log.h"
 #include "platform/wake_notifier.h"
 #include "status/status_menu.h"
@@ -41,6 +43,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     std::shared_ptr<InfoWindows> infoWindows;
     // The time of day of a reading, as the user's locale writes it.
     std::function<std::string(TimePoint)> formatTime;
+    // Where the low battery is told outside the menu; none tells nothing.
+    std::shared_ptr<Notifications> notifications;
   };
 
   static constexpr double statusPollSeconds = 15.0;
@@ -86,6 +90,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   Ports ports_;
   std::shared_ptr<ActionScheduler> scheduler_;
   std::optional<std::string> loginError_;
+  LowBatteryAlert lowBattery_;
 };
 
 }  // namespace quillby

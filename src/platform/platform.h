@@ -15,6 +15,7 @@
 #include "platform/install_rules.h"
 #include "platform/login_item_service.h"
 #include "platform/main_queue.h"
+#include "platform/notifications.h"
 #include "platform/running_apps.h"
 #include "platform/status_bar.h"
 #include "platform/system_log.h"
@@ -46,6 +47,7 @@ struct Platform {
   std::shared_ptr<AboutPanel> aboutPanel;
   std::shared_ptr<TextWindows> textWindows;
   std::shared_ptr<WakeNotifier> wake;
+  std::shared_ptr<Notifications> notifications;
   // The time of day of a reading, as the user's locale writes it.
   std::function<std::string(std::chrono::system_clock::time_point)> formatTime;
 };

@@ -36,6 +36,7 @@ SimPlatform makeSimPlatform(std::shared_ptr<MainQueue> mainQueue) {
   sim.aboutPanel = std::make_shared<SimAboutPanel>();
   sim.textWindows = std::make_shared<SimTextWindows>();
   sim.wake = std::make_shared<SimWakeNotifier>();
+  sim.notifications = std::make_shared<SimNotifications>();
   return sim;
 }
 
@@ -58,6 +59,7 @@ Platform SimPlatform::ports() const {
   platform.aboutPanel = aboutPanel;
   platform.textWindows = textWindows;
   platform.wake = wake;
+  platform.notifications = notifications;
   platform.formatTime = utcTimeOfDay;
   return platform;
 }

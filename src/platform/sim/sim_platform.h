@@ -12,6 +12,7 @@
 #include "platform/sim/sim_hid.h"
 #include "platform/sim/sim_install_rules.h"
 #include "platform/sim/sim_login_item_service.h"
+#include "platform/sim/sim_notifications.h"
 #include "platform/sim/sim_running_apps.h"
 #include "platform/sim/sim_status_bar.h"
 #include "platform/sim/sim_system_log.h"
@@ -41,6 +42,7 @@ struct SimPlatform {
   std::shared_ptr<SimAboutPanel> aboutPanel;
   std::shared_ptr<SimTextWindows> textWindows;
   std::shared_ptr<SimWakeNotifier> wake;
+  std::shared_ptr<SimNotifications> notifications;
 
   // The bundle the shell takes. Dongle transmits run at once on the caller's thread, so that a run
   // in virtual time is deterministic; times of day are written in UTC.

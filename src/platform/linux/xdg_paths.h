@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+
+namespace quillby {
+
+// The user's folders as the XDG Base Directory rules name them, read from the environment at each
+// call. A relative XDG value is ignored, as the rules ask.
+namespace XdgPaths {
+std::filesystem::path home();
+// $XDG_CONFIG_HOME, else ~/.config.
+std::filesystem::path configHome();
+// $XDG_DATA_HOME, else ~/.local/share.
+std::filesystem::path dataHome();
+}  // namespace XdgPaths
+
+}  // namespace quillby

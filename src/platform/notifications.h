@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace quillby {
+
+// Passing desktop notifications, shown outside the application's own menu.
+class Notifications {
+ public:
+  virtual ~Notifications() = default;
+
+  // Shows one notification and returns at once. Main thread only; a notification that cannot be
+  // shown is dropped, as nothing depends on it.
+  virtual void notify(const std::string& title, const std::string& body) = 0;
+};
+
+}  // namespace quillby
