@@ -112,8 +112,8 @@ TEST(Simulation, StopsAtTheFirstLineItCannotReadOrCarryOut) {
       {"start\nwait 1e300\n",
        "quillby: line 2: the simulated clock cannot go past its latest instant: 7456103236.855 s "
        "are left\n"},
-      {"start\nwait 5e9\nwait 5e9\n",
-       "quillby: line 3: the simulated clock cannot go past its latest instant: 2456103236.855 s "
+      {"wait 5e9\nwait 5e9\n",
+       "quillby: line 2: the simulated clock cannot go past its latest instant: 2456103236.855 s "
        "are left\n"},
       {"wait 7456103236\nplug dongle\nstart\nwait 2\n",
        "quillby: line 4: the simulated clock cannot go past its latest instant: 0.855 s are "
