@@ -11,7 +11,14 @@ namespace quillby {
 // them.
 class JournalLog final : public SystemLog {
  public:
+  // echoToTerminal: also write each line to standard error when that is a terminal (the
+  // application started by hand); the device commands keep their terminal output to themselves.
+  explicit JournalLog(bool echoToTerminal = false);
+
   void write(const std::string& category, LogLevel level, const std::string& message) override;
+
+ private:
+  bool echo_;
 };
 
 }  // namespace quillby

@@ -39,7 +39,7 @@ HostPlatform makeHostPlatform(int& argc, char** argv) {
   // There is no main window: closing About or License must not end the program.
   QApplication::setQuitOnLastWindowClosed(false);
   auto loop = std::make_shared<QtEventLoop>(std::move(application));
-  auto log = std::make_shared<JournalLog>();
+  auto log = std::make_shared<JournalLog>(true);
 
   Platform platform;
   platform.mainQueue = loop;
