@@ -77,12 +77,18 @@ std::string answered(const std::function<void(DongleEmulator&)>& setUp, const By
   return script;
 }
 
-std::vector<std::string> withChildPreload(std::vector<std::string> command) {
-  // umockdev-run puts its own library first in LD_PRELOAD; a child built with AddressSanitizer
-  // needs the runtime ahead of it, so it is started through env with both in order.
-  if (std::string(QUILLBY_ASAN_RUNTIME).empty()) return command;
-  command.insert(command.begin(), {"env", "LD_PRELOAD=" + std::string(QUILLBY_CHILD_PRELOAD)});
-  return command;
+// The command as umockdev-run starts it. umockdev-run notices a write the script does not expect a
+// moment after it, and only while it runs: it outlives the command by half a second.
+std::vector<std::string> underUmockdevRun(const std::vector<std::string>& command) {
+  std::vector<std::string> wrapped{"/bin/sh", "-c", "\"$@\"; status=$?; sleep 0.5; exit $status",
+                                   "sh"};
+  // umockdev-run puts its own library first in LD_PRELOAD; a command built with AddressSanitizer
+  // needs the runtime ahead of it.
+  if (!std::string(QUILLBY_ASAN_RUNTIME).empty()) {
+    wrapped.insert(wrapped.end(), {"env", "LD_PRELOAD=" + std::string(QUILLBY_CHILD_PRELOAD)});
+  }
+  wrapped.insert(wrapped.end(), command.begin(), command.end());
+  return wrapped;
 }
 
 // "updated" is the moment of the reading: checked to be a UTC time of this run, then blanked.
@@ -116,8 +122,9 @@ class UmockdevRunTest : public ::testing::Test {
       command.insert(command.end(), {"--script", deviceNode(hidraw) + "=" + dir.path(name)});
     }
     command.push_back("--");
-    for (const auto& word : withChildPreload({QUILLBY_EXECUTABLE})) command.push_back(word);
-    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> quillby{QUILLBY_EXECUTABLE};
+    quillby.insert(quillby.end(), arguments.begin(), arguments.end());
+    for (const auto& word : underUmockdevRun(quillby)) command.push_back(word);
     from = std::time(nullptr);
     auto result = runProcess(command);
     to = std::time(nullptr);
@@ -171,7 +178,7 @@ TEST_F(UmockdevRunTest, StatusWithOnlyOtherDevicesFindsNoDongleAndWritesNothing)
 TEST_F(UmockdevRunTest, AWriteTheScriptDoesNotExpectEndsTheRun) {
   // The guard the tests above rely on: a dongle whose script expects nothing.
   const auto result =
-      run({dongle(0)}, {{0, nothingMore()}}, {"status", "--json", "--timeout", "1"});
+      run({dongle(0)}, {{0, nothingMore()}}, {"status", "--json", "--timeout", "3"});
   EXPECT_EQ(result.exit, scriptMismatch) << result.out << result.err;
 }
 
