@@ -44,6 +44,7 @@ namespace {
 
 constexpr std::string_view usage =
     "usage: quillby_fake_dongle [OPTIONS] -- COMMAND [ARG...]\n"
+    "  --help             this text\n"
     "  --absent           the dongle is not plugged in at start\n"
     "  --keyboard         the dongle also has a keyboard interface (no consumer page)\n"
     "  --other-product    another product of the maker is plugged in\n"
@@ -280,7 +281,6 @@ class World {
   }
 
   int run() {
-    start_ = monotonicSeconds();
     for (const auto& step : options_.steps) {
       timers_.after(step.at, [this, step] { perform(step.words); });
     }
@@ -517,7 +517,6 @@ class World {
   bool silent_ = false;
   bool accessGranted_ = false;
   bool answersWaiting_ = false;
-  double start_ = 0;
   pid_t child_ = -1;
   int pidfd_ = -1;
 };
@@ -546,6 +545,9 @@ std::optional<Options> parse(int argc, char** argv) {
     if (arg == "--") {
       ++i;
       break;
+    } else if (arg == "--help") {
+      std::cout << usage;
+      std::exit(0);
     } else if (arg == "--absent") {
       options.present = false;
     } else if (arg == "--keyboard") {
