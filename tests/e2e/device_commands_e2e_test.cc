@@ -1,0 +1,268 @@
+// The quillby executable on worlds of umockdev's making: replayed scripts under umockdev-run, where
+// any write the script does not expect ends the run, and an emulated dongle under
+// quillby_fake_dongle, which also changes the world while the command runs.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e/process.h"
+#include "e2e/umockdev_world.h"
+#include "emulator/dongle_emulator.h"
+#include "protocol/proto.h"
+
+namespace quillby::e2e {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+constexpr std::string_view noAccessText =
+    "No access to the dongle: install the udev rule (quillby udev-rule)";
+
+// What umockdev-run exits with when the command wrote what the script did not expect (SIGTRAP).
+constexpr int scriptMismatch = 128 + 5;
+
+// The emulator's answers to requests sent one after another, each with the milliseconds from its
+// request to it, measured in the emulator's own virtual time.
+std::vector<std::pair<long, Bytes>> answersOf(const std::function<void(DongleEmulator&)>& setUp,
+                                              const Bytes& request) {
+  std::multimap<double, std::function<void()>> due;
+  double now = 0;
+  std::vector<std::pair<long, Bytes>> answers;
+  const auto emulator = std::make_shared<DongleEmulator>(
+      [&](double seconds, std::function<void()> work) {
+        due.emplace(now + seconds, std::move(work));
+      },
+      [&](Bytes report) {
+        answers.emplace_back(static_cast<long>(now * 1000 + 0.5), std::move(report));
+      });
+  setUp(*emulator);
+  while (!due.empty()) due.erase(due.begin());  // what setting up pushed before the request
+  answers.clear();
+  emulator->receive(request);
+  while (!due.empty()) {
+    auto next = due.begin();
+    now = next->first;
+    auto work = std::move(next->second);
+    due.erase(next);
+    work();
+  }
+  return answers;
+}
+
+// A write nothing the command sends can match: after it, any write ends the run.
+std::string nothingMore() {
+  return scriptLine('w', 0, Bytes{0x00});
+}
+
+// The exchange of a request and the emulator's answers to it, as script lines.
+std::string answered(const std::function<void(DongleEmulator&)>& setUp, const Bytes& request) {
+  std::string script = scriptLine('w', 0, request);
+  long last = 0;
+  for (const auto& [at, answer] : answersOf(setUp, request)) {
+    script += scriptLine('r', at - last, answer);
+    last = at;
+  }
+  return script;
+}
+
+// The command as umockdev-run starts it. umockdev-run notices a write the script does not expect a
+// moment after it, and only while it runs: it outlives the command by half a second.
+std::vector<std::string> underUmockdevRun(const std::vector<std::string>& command) {
+  std::vector<std::string> wrapped{"/bin/sh", "-c", "\"$@\"; status=$?; sleep 0.5; exit $status",
+                                   "sh"};
+  // umockdev-run puts its own library first in LD_PRELOAD; a command built with AddressSanitizer
+  // needs the runtime ahead of it.
+  if (!std::string(QUILLBY_ASAN_RUNTIME).empty()) {
+    wrapped.insert(wrapped.end(), {"env", "LD_PRELOAD=" + std::string(QUILLBY_CHILD_PRELOAD)});
+  }
+  wrapped.insert(wrapped.end(), command.begin(), command.end());
+  return wrapped;
+}
+
+// "updated" is the moment of the reading: checked to be a UTC time of this run, then blanked.
+std::string withoutUpdateTime(const std::string& json, std::time_t from, std::time_t to) {
+  static const std::regex updated(R"("updated":"(\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)Z")");
+  std::smatch found;
+  if (!std::regex_search(json, found, updated)) return json;
+  std::tm parts{};
+  parts.tm_year = std::stoi(found[1]) - 1900;
+  parts.tm_mon = std::stoi(found[2]) - 1;
+  parts.tm_mday = std::stoi(found[3]);
+  parts.tm_hour = std::stoi(found[4]);
+  parts.tm_min = std::stoi(found[5]);
+  parts.tm_sec = std::stoi(found[6]);
+  const std::time_t at = ::timegm(&parts);
+  if (at < from - 1 || at > to + 1) return json;
+  return std::regex_replace(json, updated, "\"updated\":\"(this run)\"");
+}
+
+class UmockdevRunTest : public ::testing::Test {
+ protected:
+  // quillby with the devices of the description, each node replaying its script.
+  ProcessResult run(const std::vector<UsbDevice>& devices,
+                    const std::map<int, std::string>& scripts,
+                    const std::vector<std::string>& arguments) {
+    dir.write("world.umockdev", umockdevDescription(devices));
+    std::vector<std::string> command{QUILLBY_UMOCKDEV_RUN, "--device", dir.path("world.umockdev")};
+    for (const auto& [hidraw, script] : scripts) {
+      const std::string name = "hidraw" + std::to_string(hidraw) + ".script";
+      dir.write(name, script);
+      command.insert(command.end(), {"--script", deviceNode(hidraw) + "=" + dir.path(name)});
+    }
+    command.push_back("--");
+    std::vector<std::string> quillby{QUILLBY_EXECUTABLE};
+    quillby.insert(quillby.end(), arguments.begin(), arguments.end());
+    for (const auto& word : underUmockdevRun(quillby)) command.push_back(word);
+    from = std::time(nullptr);
+    auto result = runProcess(command);
+    to = std::time(nullptr);
+    return result;
+  }
+
+  TempDir dir;
+  std::time_t from = 0;
+  std::time_t to = 0;
+};
+
+TEST_F(UmockdevRunTest, StatusReadsTheBatteryOfAHeadsetThatIsOnAndWritesNothingAfter) {
+  const auto on = [](DongleEmulator&) {};
+  const auto result = run({dongle(0, 1)},
+                          {{0, answered(on, Proto::connectionRequest()) +
+                                   answered(on, Proto::batteryRequest()) + nothingMore()},
+                           {1, nothingMore()}},
+                          {"status", "--json", "--timeout", "30"});
+  EXPECT_EQ(result.exit, 0) << result.err;
+  EXPECT_EQ(withoutUpdateTime(result.out, from, to),
+            "{\"percent\":80,\"level\":7,\"raw\":\"0007\",\"connected\":true,\"low\":false,"
+            "\"battery\":\"Headset battery: 80%\",\"updated\":\"(this run)\",\"problem\":null}\n");
+  EXPECT_THAT(result.err, IsEmpty());
+  // It ends on the answer, not at the timeout.
+  EXPECT_LT(result.seconds, 15);
+}
+
+TEST_F(UmockdevRunTest, StatusSendsNoBatteryQueryToAHeadsetThatIsOff) {
+  const auto off = [](DongleEmulator& emulator) { emulator.setHeadsetOn(false); };
+  const auto result =
+      run({dongle(0)}, {{0, answered(off, Proto::connectionRequest()) + nothingMore()}},
+          {"status", "--json", "--timeout", "30"});
+  EXPECT_EQ(result.exit, 3) << result.err;
+  EXPECT_EQ(result.out,
+            "{\"percent\":null,\"level\":null,\"raw\":null,\"connected\":false,\"low\":false,"
+            "\"battery\":\"Headset is off or not connected\",\"updated\":null,\"problem\":null}\n");
+  EXPECT_THAT(result.err, HasSubstr("Headset is off or not connected"));
+  EXPECT_LT(result.seconds, 15);
+}
+
+TEST_F(UmockdevRunTest, StatusWithOnlyOtherDevicesFindsNoDongleAndWritesNothing) {
+  const auto result = run({otherProduct(2), otherVendor(3)},
+                          {{2, nothingMore()}, {3, nothingMore()}}, {"status", "--json"});
+  EXPECT_EQ(result.exit, 1) << result.err;
+  EXPECT_THAT(result.out, HasSubstr("\"percent\":null"));
+  EXPECT_THAT(result.out, HasSubstr("\"battery\":\"A Shokz device (product id 0x2f07) is plugged "
+                                    "in, but it is not a Loop120 dongle\""));
+  EXPECT_THAT(result.err, HasSubstr("no Loop120 dongle found"));
+}
+
+TEST_F(UmockdevRunTest, AWriteTheScriptDoesNotExpectEndsTheRun) {
+  // The guard the tests above rely on: a dongle whose script expects nothing.
+  const auto result =
+      run({dongle(0)}, {{0, nothingMore()}}, {"status", "--json", "--timeout", "3"});
+  EXPECT_EQ(result.exit, scriptMismatch) << result.out << result.err;
+}
+
+// quillby under quillby_fake_dongle, which records the frames it writes.
+class FakeDongleTest : public ::testing::Test {
+ protected:
+  ProcessResult run(const std::vector<std::string>& options,
+                    const std::vector<std::string>& arguments, double deadline = 90) {
+    std::vector<std::string> command{QUILLBY_FAKE_DONGLE, "--record", dir.path("written")};
+    command.insert(command.end(), options.begin(), options.end());
+    command.push_back("--");
+    command.push_back(QUILLBY_EXECUTABLE);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return runProcess(command, {}, deadline);
+  }
+
+  // The tag pairs of the frames the command wrote to the dongle, in order.
+  std::vector<std::string> written() const {
+    std::vector<std::string> lines;
+    std::istringstream text(dir.read("written"));
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(FakeDongleTest, StatusWithoutAccessToTheNodeSaysHowToGetIt) {
+  const auto result = run({"--no-access"}, {"status", "--json"});
+  EXPECT_EQ(result.exit, 4) << result.err;
+  EXPECT_EQ(result.out,
+            "{\"percent\":null,\"level\":null,\"raw\":null,\"connected\":null,\"low\":false,"
+            "\"battery\":\"" +
+                std::string(noAccessText) + "\",\"updated\":null,\"problem\":\"" +
+                std::string(noAccessText) + "\"}\n");
+  EXPECT_EQ(result.err, "quillby: " + std::string(noAccessText) + "\n");
+  EXPECT_THAT(written(), IsEmpty());
+}
+
+TEST_F(FakeDongleTest, StatusReadsTheEmulatedDongle) {
+  const auto result = run({"--battery", "2"}, {"status"});
+  EXPECT_EQ(result.exit, 0) << result.err;
+  EXPECT_EQ(result.out, "Headset battery: 30%\n");
+  EXPECT_THAT(written(), ElementsAre("17/9", "2/3"));
+}
+
+struct Shown {
+  std::string cls;
+  std::string percent;
+  friend bool operator==(const Shown&, const Shown&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const Shown& shown) {
+    return out << shown.cls << "/" << shown.percent;
+  }
+};
+
+// The class and percent of each JSON line, a change of either once.
+std::vector<Shown> shownStates(const std::string& out) {
+  static const std::regex keys(R"re("class":"([a-z]+)".*"percent":(null|\d+),)re");
+  std::vector<Shown> states;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch found;
+    Shown shown{"?", line};
+    if (std::regex_search(line, found, keys)) shown = {found[1], found[2]};
+    if (states.empty() || !(states.back() == shown)) states.push_back(shown);
+  }
+  return states;
+}
+
+TEST_F(FakeDongleTest, WatchFollowsHotPlugTheHeadsetAndItsBatteryAndEndsCleanlyOnTerm) {
+  const auto result = run({"--absent", "--steps",
+                           "at 2 plug; at 6 headset off; at 8 battery 3; at 10 headset on;"
+                           "at 15 unplug; at 17 plug; at 23 signal TERM"},
+                          {"watch", "--json"});
+  EXPECT_EQ(result.exit, 0) << result.err;
+  EXPECT_THAT(shownStates(result.out),
+              ElementsAre(Shown{"none", "null"}, Shown{"ok", "80"}, Shown{"off", "null"},
+                          Shown{"none", "null"}, Shown{"ok", "40"}, Shown{"none", "null"},
+                          Shown{"ok", "40"}));
+  // The link it opened was closed on the way out, and nothing came after.
+  const auto frames = written();
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back(), "16/6");
+}
+
+}  // namespace
+}  // namespace quillby::e2e

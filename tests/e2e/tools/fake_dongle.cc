@@ -1,0 +1,637 @@
+// quillby_fake_dongle: runs a command in a world of our making, with an emulated dongle behind a
+// hidraw node. The world is a umockdev testbed (its /sys, /dev and udev events); the command runs
+// as a child with umockdev's preload library, which redirects it there. What the child writes to
+// the dongle's node goes to a DongleEmulator, whose answers go back one report at a time. Timed
+// steps change the world while the child runs. The child's exit status is ours.
+#include <fcntl.h>
+#include <glib.h>
+#include <linux/capability.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <umockdev.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e/umockdev_world.h"
+#include "emulator/dongle_emulator.h"
+#include "protocol/proto.h"
+
+namespace quillby::e2e {
+namespace {
+
+constexpr std::string_view usage =
+    "usage: quillby_fake_dongle [OPTIONS] -- COMMAND [ARG...]\n"
+    "  --help             this text\n"
+    "  --absent           the dongle is not plugged in at start\n"
+    "  --keyboard         the dongle also has a keyboard interface (no consumer page)\n"
+    "  --other-product    another product of the maker is plugged in\n"
+    "  --other-vendor     a device of another vendor is plugged in\n"
+    "  --headset off|on   the headset at start (on)\n"
+    "  --battery CODE     the battery code at start, 0-9 a level (7)\n"
+    "  --no-access        the dongle's node cannot be opened by the command\n"
+    "  --record FILE      each frame the command writes, as tag1/tag2, a line each\n"
+    "  --steps TEXT       timed steps, separated by ';' or new lines\n"
+    "  --steps-file FILE  the same from a file, or - for stdin\n"
+    "steps: at SECONDS headset on|off | battery CODE | unplug | plug | access on|off |\n"
+    "       silent on|off | signal TERM|INT|HUP|KILL\n"
+    "exit status: the command's (128+N if signal N ended it); 2 usage; 125 setup failed\n";
+
+constexpr int usageStatus = 2;
+constexpr int setupFailed = 125;
+constexpr std::size_t reportSize = static_cast<std::size_t>(Proto::reportSize);
+
+#ifndef QUILLBY_CHILD_PRELOAD
+#error "QUILLBY_CHILD_PRELOAD names the libraries the command runs with preloaded"
+#endif
+
+void fail(const std::string& message) {
+  std::cerr << "quillby_fake_dongle: " << message << '\n';
+}
+
+double monotonicSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Timers on one thread, in order of due time, then of posting.
+class Timers {
+ public:
+  void after(double seconds, std::function<void()> work) {
+    queue_.emplace(std::make_pair(monotonicSeconds() + seconds, next_++), std::move(work));
+  }
+  // Milliseconds until the next timer is due, -1 when there is none.
+  int timeout() const {
+    if (queue_.empty()) return -1;
+    const double wait = queue_.begin()->first.first - monotonicSeconds();
+    return wait <= 0 ? 0 : static_cast<int>(wait * 1000) + 1;
+  }
+  void runDue() {
+    while (!queue_.empty() && queue_.begin()->first.first <= monotonicSeconds()) {
+      auto work = std::move(queue_.begin()->second);
+      queue_.erase(queue_.begin());
+      work();
+    }
+  }
+
+ private:
+  std::multimap<std::pair<double, std::uint64_t>, std::function<void()>> queue_;
+  std::uint64_t next_ = 0;
+};
+
+struct Step {
+  double at;
+  std::vector<std::string> words;  // the action and its arguments
+};
+
+std::optional<int> signalNumber(const std::string& name) {
+  static const std::map<std::string, int> names{
+      {"TERM", SIGTERM}, {"INT", SIGINT}, {"HUP", SIGHUP}, {"KILL", SIGKILL}};
+  const auto found = names.find(name);
+  if (found == names.end()) return std::nullopt;
+  return found->second;
+}
+
+bool onOff(const std::string& word) {
+  return word == "on" || word == "off";
+}
+
+std::optional<int> batteryCode(const std::string& word) {
+  char* end = nullptr;
+  const long code = std::strtol(word.c_str(), &end, 10);
+  if (word.empty() || *end != '\0' || code < 0 || code > 255) return std::nullopt;
+  return static_cast<int>(code);
+}
+
+bool validAction(const std::vector<std::string>& words) {
+  if (words.empty()) return false;
+  const auto& action = words[0];
+  if (action == "unplug" || action == "plug") return words.size() == 1;
+  if (words.size() != 2) return false;
+  if (action == "headset" || action == "access" || action == "silent") return onOff(words[1]);
+  if (action == "battery") return batteryCode(words[1]).has_value();
+  if (action == "signal") return signalNumber(words[1]).has_value();
+  return false;
+}
+
+std::optional<std::vector<Step>> parseSteps(const std::string& text) {
+  std::vector<Step> steps;
+  std::string line;
+  std::istringstream lines(text);
+  while (std::getline(lines, line)) {
+    std::istringstream parts(line);
+    std::string part;
+    while (std::getline(parts, part, ';')) {
+      std::istringstream words(part);
+      std::vector<std::string> all{std::istream_iterator<std::string>(words), {}};
+      if (all.empty() || all[0].starts_with('#')) continue;
+      char* end = nullptr;
+      const double at = all.size() >= 2 ? std::strtod(all[1].c_str(), &end) : -1;
+      std::vector<std::string> action(all.size() >= 2 ? all.begin() + 2 : all.end(), all.end());
+      if (all[0] != "at" || end == nullptr || *end != '\0' || !(at >= 0) || !validAction(action)) {
+        fail("not a step: " + part);
+        return std::nullopt;
+      }
+      steps.push_back({at, std::move(action)});
+    }
+  }
+  return steps;
+}
+
+// Our end of a plugged dongle's node. The node is a pseudo-terminal, a byte stream: reports are
+// read 512 bytes at a time, and an answer goes out only once the command has read the one before.
+class NodeEnd {
+ public:
+  NodeEnd(int devFd, std::function<void(const Bytes&)> onReport)
+      : devFd_(devFd), onReport_(std::move(onReport)) {
+    // The node's other side, only to see whether the command has read what we wrote.
+    if (const char* slave = ::ptsname(devFd)) {
+      peek_ = ::open(slave, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    }
+  }
+  ~NodeEnd() {
+    if (peek_ >= 0) ::close(peek_);
+  }
+
+  // Takes our view of the other side, which keeps the terminal's number from being given out again
+  // while it is open.
+  int releasePeek() { return std::exchange(peek_, -1); }
+  NodeEnd(const NodeEnd&) = delete;
+  NodeEnd& operator=(const NodeEnd&) = delete;
+
+  int fd() const { return devFd_; }
+
+  // False once the node has gone.
+  bool readable() {
+    std::array<std::uint8_t, 4096> buffer{};
+    const ssize_t count = ::read(devFd_, buffer.data(), buffer.size());
+    if (count < 0) return errno == EAGAIN || errno == EINTR;
+    if (count == 0) return false;
+    written_.insert(written_.end(), buffer.begin(), buffer.begin() + count);
+    while (written_.size() >= reportSize) {
+      const Bytes report(written_.begin(), written_.begin() + reportSize);
+      written_.erase(written_.begin(), written_.begin() + reportSize);
+      onReport_(report);
+    }
+    return true;
+  }
+
+  void queue(Bytes report) { pending_.push_back(std::move(report)); }
+
+  // Sends the next answer if the last one was read; true while answers wait.
+  bool pump() {
+    if (unread() > 0) return true;
+    if (pending_.empty()) return false;
+    const Bytes report = std::move(pending_.front());
+    pending_.pop_front();
+    std::size_t done = 0;
+    while (done < report.size()) {
+      const ssize_t count = ::write(devFd_, report.data() + done, report.size() - done);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) {
+        fail(std::string("writing an answer: ") + std::strerror(errno));
+        pending_.clear();
+        return false;
+      }
+      done += static_cast<std::size_t>(count);
+    }
+    sentAt_ = monotonicSeconds();
+    return true;
+  }
+
+ private:
+  int unread() const {
+    int count = 0;
+    if (peek_ >= 0) return ::ioctl(peek_, FIONREAD, &count) == 0 ? count : 0;
+    // Without a view of the other side, a pause long enough for any reader.
+    return monotonicSeconds() - sentAt_ < 0.05 ? 1 : 0;
+  }
+
+  const int devFd_;
+  int peek_ = -1;
+  std::function<void(const Bytes&)> onReport_;
+  Bytes written_;
+  std::deque<Bytes> pending_;
+  double sentAt_ = 0;
+};
+
+struct Options {
+  bool present = true;
+  bool keyboard = false;
+  bool otherProduct = false;
+  bool otherVendor = false;
+  bool headsetOn = true;
+  int battery = 7;
+  bool noAccess = false;
+  std::string record;
+  std::vector<Step> steps;
+  std::vector<std::string> command;
+};
+
+class World {
+ public:
+  World(Options options, UMockdevTestbed* testbed)
+      : options_(std::move(options)), testbed_(testbed), dongle_(makeDongle(0)) {
+    if (!options_.record.empty()) {
+      record_.open(options_.record, std::ios::trunc);
+      if (!record_) fail("cannot write " + options_.record);
+    }
+    headsetOn_ = options_.headsetOn;
+    battery_ = options_.battery;
+  }
+
+  // The testbed keeps a node's name for good once made: a dongle plugged in again gets new nodes,
+  // as it would if its old ones were still held open.
+  UsbDevice makeDongle(int hidraw) const {
+    return options_.keyboard ? e2e::dongle(hidraw, hidraw + 1) : e2e::dongle(hidraw);
+  }
+
+  int protocolHidraw() const { return dongle_.interfaces.back().hidraw; }
+
+  bool setUp() {
+    std::vector<UsbDevice> others;
+    if (options_.otherProduct) others.push_back(otherProduct(2));
+    if (options_.otherVendor) others.push_back(otherVendor(3));
+    if (!others.empty() && !add(umockdevDescription(others))) return false;
+    if (options_.present && !plug()) return false;
+    if (options_.noAccess) setAccess(false);
+    return true;
+  }
+
+  int run() {
+    for (const auto& step : options_.steps) {
+      timers_.after(step.at, [this, step] { perform(step.words); });
+    }
+    if (!spawn()) return setupFailed;
+    std::optional<int> status;
+    while (!status) {
+      pumpAnswers();
+      std::vector<pollfd> fds{{pidfd_, POLLIN, 0}, {signalPipe()[0], POLLIN, 0}};
+      if (node_) fds.push_back({node_->fd(), POLLIN, 0});
+      int timeout = timers_.timeout();
+      if (answersWaiting_ && (timeout < 0 || timeout > 2)) timeout = 2;
+      if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
+        fail(std::string("poll: ") + std::strerror(errno));
+        ::kill(child_, SIGKILL);
+      }
+      if (fds[1].revents != 0) forwardSignals();
+      if (node_ && fds.size() > 2 && fds[2].revents != 0 && !node_->readable()) node_.reset();
+      timers_.runDue();
+      if (fds[0].revents != 0) status = reap();
+    }
+    return *status;
+  }
+
+  ~World() {
+    if (emulator_) emulator_->setSink([](Bytes) {});
+    if (pidfd_ >= 0) ::close(pidfd_);
+    for (const int fd : retired_) ::close(fd);
+  }
+
+  static std::array<int, 2>& signalPipe() {
+    static std::array<int, 2> fds{-1, -1};
+    return fds;
+  }
+
+ private:
+  bool add(const std::string& description) {
+    GError* error = nullptr;
+    if (!umockdev_testbed_add_from_string(testbed_, description.c_str(), &error)) {
+      fail(std::string("cannot add devices: ") + (error ? error->message : "?"));
+      if (error) g_error_free(error);
+      return false;
+    }
+    return true;
+  }
+
+  std::string protocolSyspath() const { return hidrawSyspath(dongle_, dongle_.interfaces.back()); }
+
+  std::string rootPath(const std::string& path) const {
+    gchar* root = umockdev_testbed_get_root_dir(testbed_);
+    std::string out = std::string(root) + path;
+    g_free(root);
+    return out;
+  }
+
+  // Adding the nodes sends udev's "add" for each.
+  bool plug() {
+    if (plugged_) return true;
+    if (plugs_++ > 0) dongle_ = makeDongle(2 + 2 * plugs_);
+    if (!add(umockdevDescription({dongle_}))) return false;
+    plugged_ = true;
+    const int devFd = umockdev_testbed_get_dev_fd(testbed_, deviceNode(protocolHidraw()).c_str());
+    if (devFd < 0) {
+      fail("the dongle's node has no test end");
+      return false;
+    }
+    // A dongle plugged in again starts afresh; the headset and its battery stay as they were.
+    if (emulator_) emulator_->setSink([](Bytes) {});
+    emulator_ = std::make_shared<DongleEmulator>(
+        [this](double seconds, std::function<void()> work) {
+          timers_.after(seconds, std::move(work));
+        },
+        [this](Bytes report) {
+          if (node_) node_->queue(std::move(report));
+        });
+    emulator_->setHeadsetOn(headsetOn_);
+    emulator_->setBatteryCode(static_cast<std::uint8_t>(battery_));
+    emulator_->setSilent(silent_);
+    emulator_->onReceive = [this](const Bytes& report) { recordFrames(report); };
+    node_ = std::make_unique<NodeEnd>(devFd,
+                                      [this](const Bytes& report) { emulator_->receive(report); });
+    return true;
+  }
+
+  // udev's "remove" comes while the nodes are still there, as the kernel sends it.
+  void unplug() {
+    if (!plugged_) return;
+    plugged_ = false;
+    for (const auto& interface : dongle_.interfaces) {
+      umockdev_testbed_uevent(testbed_, hidrawSyspath(dongle_, interface).c_str(), "remove");
+    }
+    // The node hangs up, as hidraw does when its device goes. The testbed owns our end and closes
+    // it at the end: /dev/null takes its place until then.
+    if (node_) {
+      // The testbed would give the number of a freed terminal to the next node without forgetting
+      // it was this one's: held until we end.
+      if (const int peek = node_->releasePeek(); peek >= 0) retired_.push_back(peek);
+      const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+      if (null >= 0) {
+        ::dup2(null, node_->fd());
+        ::close(null);
+      }
+    }
+    node_.reset();
+    if (emulator_) emulator_->setSink([](Bytes) {});
+    emulator_.reset();
+    // Each device on its own, children first: that also takes their links in /sys/class away.
+    for (const auto& interface : dongle_.interfaces) {
+      const std::string node = hidrawSyspath(dongle_, interface);
+      const std::string hid = node.substr(0, node.rfind("/hidraw/"));
+      for (const auto& path : {node, hid, hid.substr(0, hid.rfind('/'))}) {
+        umockdev_testbed_remove_device(testbed_, path.c_str());
+      }
+    }
+    umockdev_testbed_remove_device(testbed_, usbSyspath(dongle_).c_str());
+  }
+
+  void setAccess(bool allowed) {
+    // The mode of the node's target; as root it counts only for a command without the file
+    // capabilities, which spawn() drops when access is denied at start.
+    if (::chmod(rootPath(deviceNode(protocolHidraw())).c_str(), allowed ? 0600 : 0) != 0) {
+      fail(std::string("chmod: ") + std::strerror(errno));
+    }
+  }
+
+  void recordFrames(const Bytes& report) {
+    if (!record_) return;
+    for (const auto& reply : Proto::parseFrames(report)) {
+      record_ << reply.tag1 << '/' << reply.tag2 << '\n';
+    }
+    record_.flush();
+  }
+
+  void perform(const std::vector<std::string>& words) {
+    const auto& action = words[0];
+    const bool on = words.size() > 1 && words[1] == "on";
+    if (action == "headset") {
+      headsetOn_ = on;
+      if (emulator_) emulator_->setHeadsetOn(on);
+    } else if (action == "battery") {
+      battery_ = *batteryCode(words[1]);
+      if (emulator_) emulator_->setBatteryCode(static_cast<std::uint8_t>(battery_));
+    } else if (action == "silent") {
+      silent_ = on;
+      if (emulator_) emulator_->setSilent(on);
+    } else if (action == "unplug") {
+      unplug();
+    } else if (action == "plug") {
+      if (plug() && options_.noAccess && !accessGranted_) setAccess(false);
+    } else if (action == "access") {
+      accessGranted_ = on;
+      setAccess(on);
+    } else if (action == "signal") {
+      ::kill(child_, *signalNumber(words[1]));
+    }
+  }
+
+  void pumpAnswers() { answersWaiting_ = node_ && node_->pump(); }
+
+  bool spawn() {
+    std::vector<char*> argv;
+    for (auto& word : options_.command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const bool dropCapabilities = options_.noAccess;
+    child_ = ::fork();
+    if (child_ < 0) {
+      fail(std::string("fork: ") + std::strerror(errno));
+      return false;
+    }
+    if (child_ == 0) {
+      ::signal(SIGPIPE, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      // Nothing is left to answer it once we are gone.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (dropCapabilities) dropFileCapabilities();
+      ::execvp(argv[0], argv.data());
+      std::fprintf(stderr, "quillby_fake_dongle: cannot run %s: %s\n", argv[0],
+                   std::strerror(errno));
+      ::_exit(127);
+    }
+    pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, child_, 0));
+    if (pidfd_ < 0) {
+      fail(std::string("pidfd_open: ") + std::strerror(errno));
+      ::kill(child_, SIGKILL);
+      ::waitpid(child_, nullptr, 0);
+      return false;
+    }
+    return true;
+  }
+
+  // Root passes any file mode with these; without them a node of mode 0 cannot be opened. They
+  // leave the bounding set, so the exec that follows does not give them back.
+  static void dropFileCapabilities() {
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+      ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
+    }
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    std::array<__user_cap_data_struct, 2> data{};
+    if (::syscall(SYS_capget, &header, data.data()) != 0) return;
+    const std::uint32_t mask = (1U << CAP_DAC_OVERRIDE) | (1U << CAP_DAC_READ_SEARCH);
+    data[0].effective &= ~mask;
+    data[0].permitted &= ~mask;
+    data[0].inheritable &= ~mask;
+    ::syscall(SYS_capset, &header, data.data());
+  }
+
+  void forwardSignals() {
+    unsigned char number = 0;
+    while (::read(signalPipe()[0], &number, 1) == 1) ::kill(child_, number);
+  }
+
+  std::optional<int> reap() {
+    int status = 0;
+    const pid_t done = ::waitpid(child_, &status, WNOHANG);
+    if (done != child_) return std::nullopt;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return setupFailed;
+  }
+
+  Options options_;
+  UMockdevTestbed* testbed_;
+  UsbDevice dongle_;
+  std::ofstream record_;
+  Timers timers_;
+  std::shared_ptr<DongleEmulator> emulator_;
+  std::unique_ptr<NodeEnd> node_;
+  std::vector<int> retired_;
+  bool plugged_ = false;
+  int plugs_ = 0;
+  bool headsetOn_ = true;
+  int battery_ = 7;
+  bool silent_ = false;
+  bool accessGranted_ = false;
+  bool answersWaiting_ = false;
+  pid_t child_ = -1;
+  int pidfd_ = -1;
+};
+
+void onSignal(int number) {
+  const int saved = errno;
+  const auto byte = static_cast<unsigned char>(number);
+  [[maybe_unused]] const auto written = ::write(World::signalPipe()[1], &byte, 1);
+  errno = saved;
+}
+
+std::optional<std::string> readAll(const std::string& name) {
+  if (name == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
+  std::ifstream file(name);
+  if (!file) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::optional<Options> parse(int argc, char** argv) {
+  Options options;
+  std::string steps;
+  int i = 1;
+  for (; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--") {
+      ++i;
+      break;
+    } else if (arg == "--help") {
+      std::cout << usage;
+      std::exit(0);
+    } else if (arg == "--absent") {
+      options.present = false;
+    } else if (arg == "--keyboard") {
+      options.keyboard = true;
+    } else if (arg == "--other-product") {
+      options.otherProduct = true;
+    } else if (arg == "--other-vendor") {
+      options.otherVendor = true;
+    } else if (arg == "--no-access") {
+      options.noAccess = true;
+    } else if (arg == "--headset" && hasValue && onOff(argv[i + 1])) {
+      options.headsetOn = std::string(argv[++i]) == "on";
+    } else if (arg == "--battery" && hasValue && batteryCode(argv[i + 1])) {
+      options.battery = *batteryCode(argv[++i]);
+    } else if (arg == "--record" && hasValue) {
+      options.record = argv[++i];
+    } else if (arg == "--steps" && hasValue) {
+      steps += std::string(argv[++i]) + "\n";
+    } else if (arg == "--steps-file" && hasValue) {
+      const auto text = readAll(argv[++i]);
+      if (!text) {
+        fail(std::string("cannot read ") + argv[i]);
+        return std::nullopt;
+      }
+      steps += *text + "\n";
+    } else {
+      fail("unknown option " + arg);
+      return std::nullopt;
+    }
+  }
+  for (; i < argc; ++i) options.command.emplace_back(argv[i]);
+  if (options.command.empty()) {
+    fail("which command?");
+    return std::nullopt;
+  }
+  auto parsed = parseSteps(steps);
+  if (!parsed) return std::nullopt;
+  options.steps = std::move(*parsed);
+  return options;
+}
+
+int run(int argc, char** argv) {
+  auto options = parse(argc, argv);
+  if (!options) {
+    std::cerr << usage;
+    return usageStatus;
+  }
+  auto& pipe = World::signalPipe();
+  if (::pipe2(pipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) return setupFailed;
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (const int number : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(number, &action, nullptr);
+  // The child's end of a node can go away while we write to it.
+  ::signal(SIGPIPE, SIG_IGN);
+
+  // Sets UMOCKDEV_DIR, which the command inherits: the preload library finds the world there.
+  UMockdevTestbed* testbed = umockdev_testbed_new();
+  int status = setupFailed;
+  {
+    World world(std::move(*options), testbed);
+    if (world.setUp()) status = world.run();
+  }
+  g_object_unref(testbed);
+  return status;
+}
+
+}  // namespace
+}  // namespace quillby::e2e
+
+int main(int argc, char** argv) {
+  // udev's events are sent from here through libudev, which must see the world too: we run under
+  // the preload library ourselves, as the command does.
+  if (std::getenv("QUILLBY_FAKE_DONGLE_PRELOADED") == nullptr) {
+    std::string preload = QUILLBY_CHILD_PRELOAD;
+    if (const char* more = std::getenv("LD_PRELOAD"); more != nullptr && *more != '\0') {
+      preload += ":" + std::string(more);
+    }
+    ::setenv("LD_PRELOAD", preload.c_str(), 1);
+    ::setenv("QUILLBY_FAKE_DONGLE_PRELOADED", "1", 1);
+    ::execv("/proc/self/exe", argv);
+    std::perror("quillby_fake_dongle: cannot run itself with the preload library");
+    return 125;
+  }
+  return quillby::e2e::run(argc, argv);
+}
