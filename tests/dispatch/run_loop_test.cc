@@ -32,11 +32,12 @@ TEST(RunLoop, RunsPostedWorkOnTheRunningThreadUntilStopped) {
 TEST(RunLoop, DelayedWorkRunsInDeadlineOrder) {
   RunLoop loop;
   std::string trace;
-  loop.asyncAfter(0.03, [&] {
+  // Delays far longer than posting takes, even on a loaded machine under a sanitizer.
+  loop.asyncAfter(0.4, [&] {
     trace += "slow ";
     loop.stop();
   });
-  loop.asyncAfter(0.01, [&] { trace += "quick "; });
+  loop.asyncAfter(0.2, [&] { trace += "quick "; });
   loop.asyncAfter(-1, [&] { trace += "negative "; });
   loop.async([&] { trace += "now "; });
   loop.run();
