@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# What Quillby costs while nothing happens, side by side, for MINUTES (default 3) each at the same
+# time: `quillby watch --json` and the tray application, both beside an emulated dongle
+# (quillby_fake_dongle), and a bare tray icon program built the same way (quillby_bare_tray). The
+# desktop ones run on a virtual display with a tray (Xvfb, trayer). For each: CPU time per idle
+# minute, voluntary context switches per minute (all threads), peak RSS (VmHWM).
+#
+# usage: bench/measure_side_by_side.sh [MINUTES]   (BUILD=build/default by default)
+# Needs: xvfb trayer, and the build's quillby, quillby_fake_dongle and quillby_bare_tray.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+minutes=${1:-3}
+build=$(realpath "${BUILD:-build/default}")
+for program in quillby quillby_fake_dongle quillby_bare_tray; do
+  [ -x "$build/$program" ] || { echo "no $build/$program: build it first" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A user who answered the first-launch questions, so no dialog waits on the screen.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+mkdir -p "$XDG_CONFIG_HOME/quillby"
+printf '[General]\nskipMoveToApplicationsPrompt=true\naskedLaunchAtLogin=true\n' \
+  >"$XDG_CONFIG_HOME/quillby/quillby.conf"
+unset DBUS_SESSION_BUS_ADDRESS
+
+display=:$((100 + RANDOM % 800))
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+sleep 1
+trayer --edge top --align right --widthtype pixel --width 200 --height 32 >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+env -u DISPLAY "$build/quillby_fake_dongle" -- "$build/quillby" watch --json >"$work/watch.out" 2>&1 &
+watch_tool=$!
+pids+=($!)
+"$build/quillby_fake_dongle" -- "$build/quillby" >"$work/tray.out" 2>&1 &
+tray_tool=$!
+pids+=($!)
+"$build/quillby_bare_tray" >/dev/null 2>&1 &
+bare=$!
+pids+=($!)
+
+child_of() { cat /proc/"$1"/task/*/children 2>/dev/null | awk '{print $1}'; }
+sleep 10  # started, found the dongle, first reading, link opened
+watch=$(child_of "$watch_tool")
+tray=$(child_of "$tray_tool")
+[ -n "$watch" ] && [ -n "$tray" ] || { echo "the commands did not start" >&2; exit 1; }
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+switches() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/{n += $2} END {print n}'; }
+declare -A cpu0 sw0
+for pid in "$watch" "$tray" "$bare"; do cpu0[$pid]=$(cpu_ticks "$pid") sw0[$pid]=$(switches "$pid"); done
+sleep $((minutes * 60))
+hz=$(getconf CLK_TCK)
+printf '%-22s %16s %22s %14s\n' "process" "cpu ms/idle min" "vol. switches/min" "peak RSS MB"
+for entry in "quillby watch:$watch" "quillby (tray):$tray" "bare tray icon:$bare"; do
+  name=${entry%%:*} pid=${entry##*:}
+  cpu=$(( $(cpu_ticks "$pid") - cpu0[$pid] )) sw=$(( $(switches "$pid") - sw0[$pid] ))
+  hwm=$(awk '/^VmHWM/{print $2}' "/proc/$pid/status")
+  awk -v n="$name" -v c="$cpu" -v hz="$hz" -v s="$sw" -v m="$minutes" -v h="$hwm" \
+    'BEGIN { printf "%-22s %16.1f %22.1f %14.1f\n", n, c * 1000 / hz / m, s / m, h / 1024 }'
+done
