@@ -85,19 +85,10 @@ std::optional<double> seconds(std::string_view text) {
   return value;
 }
 
-std::string localTimeOfDay(std::chrono::system_clock::time_point when) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm parts{};
-  localtime_r(&seconds, &parts);
-  char text[16];
-  std::strftime(text, sizeof text, "%H:%M:%S", &parts);
-  return text;
-}
-
 template <class Command>
 int runOnHost(int& argc, char** argv, const std::function<Command(BatterySession::Ports)>& make) {
   const auto host = makeHostDevicePlatform(argc, argv);
-  Command command = make({host.loop, host.hid, host.log, nullptr, localTimeOfDay});
+  Command command = make({host.loop, host.hid, host.log, nullptr, host.formatTime});
   command.onFinished = [loop = host.loop](int status) { loop->quit(status); };
   host.loop->onTerminationRequest([&command] { command.terminate(); });
   host.loop->async([&command] { command.start(); });

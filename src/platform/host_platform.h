@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +21,8 @@ struct DevicePlatform {
   std::shared_ptr<EventLoop> loop;
   std::shared_ptr<HidPort> hid;
   std::shared_ptr<SystemLog> log;
+  // The time of day of a reading, as the user's locale writes it.
+  std::function<std::string(std::chrono::system_clock::time_point)> formatTime;
 };
 
 // Makes the process's event loop (once per process) and the device ports on it. argc and argv are

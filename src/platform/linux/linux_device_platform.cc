@@ -5,6 +5,7 @@
 #include "platform/host_platform.h"
 #include "platform/linux/journal_log.h"
 #include "platform/linux/linux_hid.h"
+#include "platform/linux/local_time.h"
 #include "platform/linux/qt_event_loop.h"
 #include "platform/linux/udev_rule.h"
 
@@ -14,7 +15,7 @@ DevicePlatform makeHostDevicePlatform(int& argc, char** argv) {
   // Qt takes its own options out of argc and argv here.
   auto loop = std::make_shared<QtEventLoop>(std::make_unique<QCoreApplication>(argc, argv));
   auto hid = std::make_shared<LinuxHid>(loop, loop);
-  return {loop, std::move(hid), std::make_shared<JournalLog>()};
+  return {loop, std::move(hid), std::make_shared<JournalLog>(), localTimeOfDay};
 }
 
 std::optional<std::string> hostDeviceAccessSetup() {

@@ -8,6 +8,7 @@
 #include "platform/linux/journal_log.h"
 #include "platform/linux/linux_hid.h"
 #include "platform/linux/linux_services.h"
+#include "platform/linux/local_time.h"
 #include "platform/linux/qt_about_panel.h"
 #include "platform/linux/qt_alerts.h"
 #include "platform/linux/qt_application.h"
@@ -16,20 +17,6 @@
 #include "platform/linux/tray_status_bar.h"
 
 namespace quillby {
-namespace {
-
-// The locale's own time of day with seconds (%X); QApplication has adopted the user's locale.
-std::string localTimeOfDay(std::chrono::system_clock::time_point when) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm parts{};
-  localtime_r(&seconds, &parts);
-  char text[64];
-  if (std::strftime(text, sizeof text, "%X", &parts) == 0) return {};
-  return text;
-}
-
-}  // namespace
-
 HostPlatform makeHostPlatform(int& argc, char** argv) {
   // Qt takes its own options (-platform, -display) out of argc and argv here.
   auto application = std::make_unique<QApplication>(argc, argv);
