@@ -18,17 +18,27 @@ std::uint8_t flag(bool value) {
 DongleEmulator::DongleEmulator(Post post, Sink sink)
     : post_(std::move(post)), sink_(std::move(sink)) {}
 
-void DongleEmulator::receive(const Bytes& outputReport) {
+void DongleEmulator::receive(std::span<const std::uint8_t> outputReport) {
   onReceive(outputReport);
-  post_(0, [weak = weak_from_this(), outputReport] {
-    if (const auto self = weak.lock()) self->handle(outputReport);
+  // Parsing touches no state, so it happens here: the hop then carries a few frames rather than
+  // the whole report.
+  post_(0, [weak = weak_from_this(), requests = Proto::parseFrames(outputReport)] {
+    if (const auto self = weak.lock()) self->handle(requests);
   });
 }
 
-void DongleEmulator::handle(const Bytes& outputReport) {
+void DongleEmulator::keepReceived(std::size_t latest) {
+  keepReceived_ = latest;
+  while (received_.size() > keepReceived_) received_.pop_front();
+}
+
+void DongleEmulator::handle(const std::vector<Proto::Reply>& requests) {
   namespace Tags = Proto::Tags;
-  for (const auto& request : Proto::parseFrames(outputReport)) {
-    received_.emplace_back(request.tag1, request.tag2);
+  for (const auto& request : requests) {
+    if (keepReceived_ > 0) {
+      if (received_.size() == keepReceived_) received_.pop_front();
+      received_.emplace_back(request.tag1, request.tag2);
+    }
     if (Tags::connection.matches(request)) {
       answerLater([this] { return Message{Tags::connectionAnswer, {flag(headsetOn_)}}; });
     } else if (Tags::sppStatus.matches(request)) {

@@ -47,16 +47,24 @@ World::World(std::shared_ptr<MainQueue> queue, Driver& driver, std::ostream& out
       sim_(makeSimPlatform(queue_)),
       observedLoginItems_(std::make_shared<ObservedPorts::LoginItems>(
           sim_.loginItems, [this](const std::string& line) { print(line); })) {
+  // The transcript is the record of a run: the backends keep nothing of their own, so a long run
+  // takes no more memory than a short one.
+  sim_.log->keep(0);
   sim_.log->onEntry = [this](const SimSystemLog::Entry& entry) {
-    print("log " + entry.category + ": " + entry.message);
+    if (printing()) print("log " + entry.category + ": " + entry.message);
   };
   sim_.alerts->onShow = [this](const Alert& alert) { print(ObservedPorts::describe(alert)); };
   sim_.application->onTerminate = [this] { terminate(); };
   sim_.statusBar->onTerminate = [this] { terminate(); };
 }
 
+bool World::printing() const {
+  // A stream that has failed writes nothing: the line need not be made.
+  return options_.transcript && out_.good();
+}
+
 void World::print(const std::string& text) {
-  if (options_.transcript) out_ << Transcript::timePrefix(driver_.elapsed()) << text << '\n';
+  if (printing()) out_ << Transcript::timePrefix(driver_.elapsed()) << text << '\n';
 }
 
 World::Error World::needsApplication() const {
@@ -194,10 +202,12 @@ World::Error World::plugDongle(const std::string& name) {
       [queue = queue_](double seconds, std::function<void()> work) {
         queue->asyncAfter(seconds, std::move(work));
       });
-  emulator->onReceive = [this](const Bytes& report) {
-    print("send " + Transcript::describeRequest(report));
+  emulator->keepReceived(0);
+  emulator->onReceive = [this](std::span<const std::uint8_t> report) {
+    if (printing()) print("send " + Transcript::describeRequest(report));
   };
   auto device = sim_.hid->plugDongle(emulator, "dongle" + name);
+  device->keepReports(0);
   dongles_.push_back({name, std::move(device), std::move(emulator)});
   return std::nullopt;
 }
@@ -212,8 +222,10 @@ World::Error World::unplugDongle(const std::string& name) {
 }
 
 World::Error World::plugDevice(std::int64_t productID) {
-  devices_.push_back({productID, sim_.hid->plug(Proto::vendorID, productID, Proto::usagePage,
-                                                "device" + std::to_string(productID))});
+  auto device = sim_.hid->plug(Proto::vendorID, productID, Proto::usagePage,
+                               "device" + std::to_string(productID));
+  device->keepReports(0);
+  devices_.push_back({productID, std::move(device)});
   return std::nullopt;
 }
 

@@ -59,6 +59,7 @@ class World {
   Error companion(bool running);
   Error needsApplication() const;
   void terminate();
+  bool printing() const;
   void print(const std::string& text);
 
   std::shared_ptr<MainQueue> queue_;
