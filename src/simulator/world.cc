@@ -115,6 +115,21 @@ World::Error World::execute(const ScenarioCommand& command) {
         e.setSilent(silent);
       });
       break;
+    case Kind::writesHold:
+    case Kind::writesRelease:
+      error = holdWrites(command.kind == Kind::writesHold);
+      break;
+    case Kind::writesFail:
+    case Kind::writesOk: {
+      const auto answer =
+          command.kind == Kind::writesOk ? HidResult::ok() : HidResult::failed(command.number);
+      if (dongles_.empty()) {
+        error = "no dongle is plugged";
+      } else {
+        dongles_.back().device->answerReports(answer);
+      }
+      break;
+    }
     case Kind::hidOpen:
       sim_.hid->answerOpen(openResult(command.number));
       break;
@@ -241,6 +256,19 @@ World::Error World::unplugDevice(std::int64_t productID) {
 World::Error World::withNewestDongle(const std::function<void(DongleEmulator&)>& change) {
   if (dongles_.empty()) return "no dongle is plugged";
   change(*dongles_.back().emulator);
+  return std::nullopt;
+}
+
+World::Error World::holdWrites(bool hold) {
+  if (dongles_.empty()) return "no dongle is plugged";
+  if (!options_.inlineSends) return "writes are held only in virtual time";
+  // The application writes to the newest dongle only, so holding the one queue its transmits run
+  // on holds that dongle's writes.
+  if (hold) {
+    sim_.sendQueue->hold();
+  } else {
+    sim_.sendQueue->release();
+  }
   return std::nullopt;
 }
 

@@ -56,6 +56,7 @@ class World {
   Error plugDevice(std::int64_t productID);
   Error unplugDevice(std::int64_t productID);
   Error withNewestDongle(const std::function<void(DongleEmulator&)>& change);
+  Error holdWrites(bool hold);
   Error companion(bool running);
   Error needsApplication() const;
   void terminate();

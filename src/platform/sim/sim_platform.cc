@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/sim/inline_queue.h"
-
 namespace quillby {
 namespace {
 
@@ -46,6 +44,7 @@ SimPlatform makeSimPlatform(std::shared_ptr<MainQueue> mainQueue) {
   sim.textWindows = std::make_shared<SimTextWindows>();
   sim.wake = std::make_shared<SimWakeNotifier>();
   sim.notifications = std::make_shared<SimNotifications>();
+  sim.sendQueue = std::make_shared<HoldableQueue>();
   return sim;
 }
 
@@ -53,7 +52,7 @@ Platform SimPlatform::ports() const {
   Platform platform;
   platform.mainQueue = mainQueue;
   platform.hid = hid;
-  platform.sendQueue = makeInlineQueue();
+  platform.sendQueue = sendQueue;
   platform.log = log;
   platform.statusBar = statusBar;
   platform.loginItems = loginItems;
