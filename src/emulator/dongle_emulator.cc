@@ -8,6 +8,7 @@ namespace {
 constexpr auto inputReportSize = static_cast<std::size_t>(Proto::reportSize);
 const Bytes junkBefore{0x00, 0xA5, 0x13, 0x37};
 const Bytes junkAfter{0xA5, 0x5A, 0xFF};
+constexpr std::size_t madeKept = 8;
 
 std::uint8_t flag(bool value) {
   return value ? 1 : 0;
@@ -136,6 +137,16 @@ void DongleEmulator::pushLink() {
 
 void DongleEmulator::emit(std::vector<Message> messages) {
   if (silent_ || messages.empty() || !sink_) return;
+  // Most answers repeat the one before them word for word: their report is made once.
+  const bool plain = messages.size() == 1 && !junk_ && !damaged_;
+  if (plain) {
+    for (const auto& made : made_) {
+      if (made.tags == messages.front().tags && made.value == messages.front().value) {
+        sink_(made.report);
+        return;
+      }
+    }
+  }
   std::uint8_t reportID = 0;
   Bytes frames;  // everything after the report ID
   auto send = [&] {
@@ -154,6 +165,13 @@ void DongleEmulator::emit(std::vector<Message> messages) {
     // As with requests; a report's first frame decides.
     if (frames.empty()) reportID = Proto::reportID(message.tags.tag1);
     frames.insert(frames.end(), piece.begin(), piece.end());
+  }
+  if (plain && !frames.empty()) {
+    if (made_.size() == madeKept) made_.erase(made_.begin());
+    made_.push_back(
+        {messages.front().tags, messages.front().value, Proto::wrapReport(reportID, frames)});
+    sink_(made_.back().report);
+    return;
   }
   send();
 }

@@ -101,7 +101,14 @@ class DongleEmulator : public std::enable_shared_from_this<DongleEmulator> {
   bool combine_ = false;
   bool refuseLink_ = false;
   bool batteryWhileOff_ = false;
+  struct Made {
+    Proto::TagPair tags;
+    Bytes value;
+    Bytes report;
+  };
+
   std::vector<Message> combined_;  // answers waiting to share a report
+  std::vector<Made> made_;         // the latest plain answers, with their reports
   std::deque<std::pair<std::int64_t, std::int64_t>> received_;
   std::size_t keepReceived_ = 1024;
 };
