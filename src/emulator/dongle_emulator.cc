@@ -8,6 +8,7 @@ namespace {
 constexpr auto inputReportSize = static_cast<std::size_t>(Proto::reportSize);
 const Bytes junkBefore{0x00, 0xA5, 0x13, 0x37};
 const Bytes junkAfter{0xA5, 0x5A, 0xFF};
+constexpr std::size_t madeKept = 8;
 
 std::uint8_t flag(bool value) {
   return value ? 1 : 0;
@@ -18,17 +19,27 @@ std::uint8_t flag(bool value) {
 DongleEmulator::DongleEmulator(Post post, Sink sink)
     : post_(std::move(post)), sink_(std::move(sink)) {}
 
-void DongleEmulator::receive(const Bytes& outputReport) {
+void DongleEmulator::receive(std::span<const std::uint8_t> outputReport) {
   onReceive(outputReport);
-  post_(0, [weak = weak_from_this(), outputReport] {
-    if (const auto self = weak.lock()) self->handle(outputReport);
+  // Parsing touches no state, so it happens here: the hop then carries a few frames rather than
+  // the whole report.
+  post_(0, [weak = weak_from_this(), requests = Proto::parseFrames(outputReport)] {
+    if (const auto self = weak.lock()) self->handle(requests);
   });
 }
 
-void DongleEmulator::handle(const Bytes& outputReport) {
+void DongleEmulator::keepReceived(std::size_t latest) {
+  keepReceived_ = latest;
+  while (received_.size() > keepReceived_) received_.pop_front();
+}
+
+void DongleEmulator::handle(const std::vector<Proto::Reply>& requests) {
   namespace Tags = Proto::Tags;
-  for (const auto& request : Proto::parseFrames(outputReport)) {
-    received_.emplace_back(request.tag1, request.tag2);
+  for (const auto& request : requests) {
+    if (keepReceived_ > 0) {
+      if (received_.size() == keepReceived_) received_.pop_front();
+      received_.emplace_back(request.tag1, request.tag2);
+    }
     if (Tags::connection.matches(request)) {
       answerLater([this] { return Message{Tags::connectionAnswer, {flag(headsetOn_)}}; });
     } else if (Tags::sppStatus.matches(request)) {
@@ -126,6 +137,16 @@ void DongleEmulator::pushLink() {
 
 void DongleEmulator::emit(std::vector<Message> messages) {
   if (silent_ || messages.empty() || !sink_) return;
+  // Most answers repeat the one before them word for word: their report is made once.
+  const bool plain = messages.size() == 1 && !junk_ && !damaged_;
+  if (plain) {
+    for (const auto& made : made_) {
+      if (made.tags == messages.front().tags && made.value == messages.front().value) {
+        sink_(made.report);
+        return;
+      }
+    }
+  }
   std::uint8_t reportID = 0;
   Bytes frames;  // everything after the report ID
   auto send = [&] {
@@ -144,6 +165,13 @@ void DongleEmulator::emit(std::vector<Message> messages) {
     // As with requests; a report's first frame decides.
     if (frames.empty()) reportID = Proto::reportID(message.tags.tag1);
     frames.insert(frames.end(), piece.begin(), piece.end());
+  }
+  if (plain && !frames.empty()) {
+    if (made_.size() == madeKept) made_.erase(made_.begin());
+    made_.push_back(
+        {messages.front().tags, messages.front().value, Proto::wrapReport(reportID, frames)});
+    sink_(made_.back().report);
+    return;
   }
   send();
 }

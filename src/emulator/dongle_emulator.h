@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -27,9 +29,10 @@ class DongleEmulator : public std::enable_shared_from_this<DongleEmulator> {
   // Where input reports go.
   void setSink(Sink sink) { sink_ = std::move(sink); }
   // One output report from the host.
-  void receive(const Bytes& outputReport);
+  void receive(std::span<const std::uint8_t> outputReport);
   // Told of every output report as it arrives, on the caller's thread, before the hop.
-  std::function<void(const Bytes&)> onReceive = [](const Bytes&) {};
+  std::function<void(std::span<const std::uint8_t>)> onReceive = [](std::span<const std::uint8_t>) {
+  };
 
   // Switching the headset pushes the connection state; switching it off also takes the link down.
   void setHeadsetOn(bool on);
@@ -59,8 +62,13 @@ class DongleEmulator : public std::enable_shared_from_this<DongleEmulator> {
   bool linkUp() const { return linkUp_; }
   std::uint8_t batteryCode() const { return batteryCode_; }
   const Bytes& address() const { return address_; }
-  // The tag pairs of every frame received so far, in order of arrival.
-  const std::vector<std::pair<std::int64_t, std::int64_t>>& received() const { return received_; }
+  // The tag pairs of the latest frames received, in order of arrival: at most keptReceived().
+  std::vector<std::pair<std::int64_t, std::int64_t>> received() const {
+    return {received_.begin(), received_.end()};
+  }
+  // How many tag pairs received() keeps (1024 at first); 0 keeps none.
+  void keepReceived(std::size_t latest);
+  std::size_t keptReceived() const { return keepReceived_; }
 
  private:
   // What one outgoing frame carries; framed and wrapped only when it is sent.
@@ -69,7 +77,7 @@ class DongleEmulator : public std::enable_shared_from_this<DongleEmulator> {
     Bytes value;
   };
 
-  void handle(const Bytes& outputReport);
+  void handle(const std::vector<Proto::Reply>& requests);
   void answerLater(std::function<Message()> makeMessage);
   void connect(const Bytes& value);
   void disconnect(const Bytes& value);
@@ -93,8 +101,16 @@ class DongleEmulator : public std::enable_shared_from_this<DongleEmulator> {
   bool combine_ = false;
   bool refuseLink_ = false;
   bool batteryWhileOff_ = false;
+  struct Made {
+    Proto::TagPair tags;
+    Bytes value;
+    Bytes report;
+  };
+
   std::vector<Message> combined_;  // answers waiting to share a report
-  std::vector<std::pair<std::int64_t, std::int64_t>> received_;
+  std::vector<Made> made_;         // the latest plain answers, with their reports
+  std::deque<std::pair<std::int64_t, std::int64_t>> received_;
+  std::size_t keepReceived_ = 1024;
 };
 
 }  // namespace quillby

@@ -8,12 +8,19 @@ Bytes Request::report() const {
       return Proto::sppConnectRequest(address_);
     case Kind::closeLink:
       return Proto::sppDisconnectRequest(address_);
-    case Kind::connectionStatus:
-      return Proto::connectionRequest();
-    case Kind::linkStatus:
-      return Proto::sppStatusRequest();
-    case Kind::battery:
-      return Proto::batteryRequest();
+    // The polls never change: built once, copied for each send.
+    case Kind::connectionStatus: {
+      static const Bytes report = Proto::connectionRequest();
+      return report;
+    }
+    case Kind::linkStatus: {
+      static const Bytes report = Proto::sppStatusRequest();
+      return report;
+    }
+    case Kind::battery: {
+      static const Bytes report = Proto::batteryRequest();
+      return report;
+    }
   }
   return {};
 }

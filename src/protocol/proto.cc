@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace quillby::Proto {
 namespace {
@@ -148,7 +149,12 @@ std::vector<Reply> parseFrames(std::span<const std::uint8_t> report) {
   const std::size_t n = report.size();
   std::size_t i = 0;
   while (i + headerSize <= n) {
-    if (report[i] == magic0 && report[i + 1] == magic1) {
+    // Reports are mostly zero fill: jump to the next possible start of a frame.
+    const auto* next = static_cast<const std::uint8_t*>(
+        std::memchr(report.data() + i, magic0, n - headerSize + 1 - i));
+    if (next == nullptr) break;
+    i = static_cast<std::size_t>(next - report.data());
+    if (report[i + 1] == magic1) {
       const std::size_t length = readLE16(report, i + 8);
       if (i + headerSize + length <= n) {
         const auto body = report.subspan(i + headerSize, length);

@@ -142,6 +142,15 @@ std::optional<ScenarioCommand> LineReader::read() {
   }
   if (n == 2 && is({"emulator", "silent"})) return exact(Kind::emulatorSilent);
   if (n == 2 && is({"emulator", "normal"})) return exact(Kind::emulatorNormal);
+  if (n == 3 && is({"dongle", "writes", "hold"})) return exact(Kind::writesHold);
+  if (n == 3 && is({"dongle", "writes", "release"})) return exact(Kind::writesRelease);
+  if (n == 3 && is({"dongle", "writes", "ok"})) return exact(Kind::writesOk);
+  if (n == 4 && is({"dongle", "writes", "fail"})) {
+    const auto status = parseHidStatus(w[3]);
+    if (!status || *status == 0) return {};
+    command.number = *status;
+    return exact(Kind::writesFail);
+  }
   if (n == 3 && is({"hid", "open"})) {
     const auto status = parseHidStatus(w[2]);
     if (!status) return {};

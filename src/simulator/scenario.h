@@ -24,6 +24,10 @@ struct ScenarioCommand {
     battery,
     emulatorSilent,
     emulatorNormal,
+    writesHold,
+    writesRelease,
+    writesFail,
+    writesOk,
     hidOpen,
     hidAccess,
     login,
@@ -41,7 +45,7 @@ struct ScenarioCommand {
   Kind kind = Kind::start;
   int line = 0;
   double seconds = 0;       // wait
-  std::int64_t number = 0;  // product ID, battery code, HID status, button
+  std::int64_t number = 0;  // product ID, battery code, HID or write status, button
   std::string text;         // dongle name, failure text, path, menu title
   bool flag = false;        // readonly, ticked, access granted, running
   LoginItemStatus status = LoginItemStatus::notRegistered;  // login

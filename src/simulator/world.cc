@@ -47,16 +47,24 @@ World::World(std::shared_ptr<MainQueue> queue, Driver& driver, std::ostream& out
       sim_(makeSimPlatform(queue_)),
       observedLoginItems_(std::make_shared<ObservedPorts::LoginItems>(
           sim_.loginItems, [this](const std::string& line) { print(line); })) {
+  // The transcript is the record of a run: the backends keep nothing of their own, so a long run
+  // takes no more memory than a short one.
+  sim_.log->keep(0);
   sim_.log->onEntry = [this](const SimSystemLog::Entry& entry) {
-    print("log " + entry.category + ": " + entry.message);
+    if (printing()) print("log " + entry.category + ": " + entry.message);
   };
   sim_.alerts->onShow = [this](const Alert& alert) { print(ObservedPorts::describe(alert)); };
   sim_.application->onTerminate = [this] { terminate(); };
   sim_.statusBar->onTerminate = [this] { terminate(); };
 }
 
+bool World::printing() const {
+  // A stream that has failed writes nothing: the line need not be made.
+  return options_.transcript && out_.good();
+}
+
 void World::print(const std::string& text) {
-  if (options_.transcript) out_ << Transcript::timePrefix(driver_.elapsed()) << text << '\n';
+  if (printing()) out_ << Transcript::timePrefix(driver_.elapsed()) << text << '\n';
 }
 
 World::Error World::needsApplication() const {
@@ -107,6 +115,21 @@ World::Error World::execute(const ScenarioCommand& command) {
         e.setSilent(silent);
       });
       break;
+    case Kind::writesHold:
+    case Kind::writesRelease:
+      error = holdWrites(command.kind == Kind::writesHold);
+      break;
+    case Kind::writesFail:
+    case Kind::writesOk: {
+      const auto answer =
+          command.kind == Kind::writesOk ? HidResult::ok() : HidResult::failed(command.number);
+      if (dongles_.empty()) {
+        error = "no dongle is plugged";
+      } else {
+        dongles_.back().device->answerReports(answer);
+      }
+      break;
+    }
     case Kind::hidOpen:
       sim_.hid->answerOpen(openResult(command.number));
       break;
@@ -194,10 +217,12 @@ World::Error World::plugDongle(const std::string& name) {
       [queue = queue_](double seconds, std::function<void()> work) {
         queue->asyncAfter(seconds, std::move(work));
       });
-  emulator->onReceive = [this](const Bytes& report) {
-    print("send " + Transcript::describeRequest(report));
+  emulator->keepReceived(0);
+  emulator->onReceive = [this](std::span<const std::uint8_t> report) {
+    if (printing()) print("send " + Transcript::describeRequest(report));
   };
   auto device = sim_.hid->plugDongle(emulator, "dongle" + name);
+  device->keepReports(0);
   dongles_.push_back({name, std::move(device), std::move(emulator)});
   return std::nullopt;
 }
@@ -212,8 +237,10 @@ World::Error World::unplugDongle(const std::string& name) {
 }
 
 World::Error World::plugDevice(std::int64_t productID) {
-  devices_.push_back({productID, sim_.hid->plug(Proto::vendorID, productID, Proto::usagePage,
-                                                "device" + std::to_string(productID))});
+  auto device = sim_.hid->plug(Proto::vendorID, productID, Proto::usagePage,
+                               "device" + std::to_string(productID));
+  device->keepReports(0);
+  devices_.push_back({productID, std::move(device)});
   return std::nullopt;
 }
 
@@ -229,6 +256,19 @@ World::Error World::unplugDevice(std::int64_t productID) {
 World::Error World::withNewestDongle(const std::function<void(DongleEmulator&)>& change) {
   if (dongles_.empty()) return "no dongle is plugged";
   change(*dongles_.back().emulator);
+  return std::nullopt;
+}
+
+World::Error World::holdWrites(bool hold) {
+  if (dongles_.empty()) return "no dongle is plugged";
+  if (!options_.inlineSends) return "writes are held only in virtual time";
+  // The application writes to the newest dongle only, so holding the one queue its transmits run
+  // on holds that dongle's writes.
+  if (hold) {
+    sim_.sendQueue->hold();
+  } else {
+    sim_.sendQueue->release();
+  }
   return std::nullopt;
 }
 

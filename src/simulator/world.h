@@ -56,9 +56,11 @@ class World {
   Error plugDevice(std::int64_t productID);
   Error unplugDevice(std::int64_t productID);
   Error withNewestDongle(const std::function<void(DongleEmulator&)>& change);
+  Error holdWrites(bool hold);
   Error companion(bool running);
   Error needsApplication() const;
   void terminate();
+  bool printing() const;
   void print(const std::string& text);
 
   std::shared_ptr<MainQueue> queue_;

@@ -37,7 +37,7 @@ class DeviceCommandsTest : public ::testing::Test {
         [queue = loop](double seconds, std::function<void()> work) {
           queue->asyncAfter(seconds, std::move(work));
         });
-    emulator->onReceive = [this](const Bytes& report) {
+    emulator->onReceive = [this](std::span<const std::uint8_t> report) {
       for (const auto& reply : Proto::parseFrames(report)) {
         written.push_back(std::to_string(reply.tag1) + "/" + std::to_string(reply.tag2));
       }

@@ -54,7 +54,8 @@ class DongleEmulatorTest : public ::testing::Test {
   }
 
   std::shared_ptr<VirtualMainLoop> loop = std::make_shared<VirtualMainLoop>(MainQueue::TimePoint{});
-  std::shared_ptr<DongleEmulator> emulator = std::make_shared<DongleEmulator>(testing::postOn(loop));
+  std::shared_ptr<DongleEmulator> emulator =
+      std::make_shared<DongleEmulator>(testing::postOn(loop));
   std::vector<Bytes> reports;
   std::vector<double> times;
 };
@@ -209,6 +210,22 @@ TEST_F(DongleEmulatorTest, ReportsFromAnotherThreadAreHandledOnTheMainQueue) {
   loop->advance(0.05);
   EXPECT_EQ(heard(), (std::vector<Heard>{{2, 0x8003, hex("00 07")}}));
   EXPECT_EQ(times, (std::vector<double>{0.05}));
+}
+
+TEST_F(DongleEmulatorTest, KeepsOnlyTheLatestFramesReceivedAndAnswersThemAll) {
+  emulator->keepReceived(2);
+  ask(Request::connectionStatus());
+  ask(Request::linkStatus());
+  ask(Request::battery());
+  loop->advance(1);
+  EXPECT_EQ(emulator->received(),
+            (std::vector<std::pair<std::int64_t, std::int64_t>>{{17, 7}, {2, 3}}));
+  EXPECT_EQ(heard().size(), 3U);
+  emulator->keepReceived(0);
+  ask(Request::battery());
+  loop->advance(1);
+  EXPECT_TRUE(emulator->received().empty());
+  EXPECT_EQ(heard().size(), 4U);
 }
 
 }  // namespace

@@ -30,6 +30,11 @@ TEST(ParseScenario, ReadsEveryCommand) {
       {"battery 10", Kind::battery, 0, 10},
       {"emulator silent", Kind::emulatorSilent},
       {"emulator normal", Kind::emulatorNormal},
+      {"dongle writes hold", Kind::writesHold},
+      {"dongle writes release", Kind::writesRelease},
+      {"dongle writes fail 0xe000404f", Kind::writesFail, 0, 0xE000404F},
+      {"dongle writes fail -5", Kind::writesFail, 0, -5},
+      {"dongle writes ok", Kind::writesOk},
       {"hid open 0", Kind::hidOpen, 0, 0},
       {"hid open notPermitted", Kind::hidOpen, 0, 0xE00002E2},
       {"hid open -1", Kind::hidOpen, 0, -1},
@@ -101,6 +106,9 @@ TEST(ParseScenario, NamesTheFirstLineItCannotRead) {
       {"menu choose", "line 1: cannot read \"menu choose\""},
       {"headset sideways", "line 1: cannot read \"headset sideways\""},
       {"start now", "line 1: cannot read \"start now\""},
+      {"dongle writes fail 0", "line 1: cannot read \"dongle writes fail 0\""},
+      {"dongle writes fail", "line 1: cannot read \"dongle writes fail\""},
+      {"dongle writes stall", "line 1: cannot read \"dongle writes stall\""},
   };
   for (const auto& [text, error] : cases) {
     SCOPED_TRACE(text);

@@ -124,12 +124,23 @@ bool SimHidDevice::waitForHeldReports(int count, double timeout) {
 bool SimHidDevice::waitForReportsSet(std::size_t count, double timeout) {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, std::chrono::duration<double>(timeout),
-                           [&] { return reports_.size() >= count; });
+                           [&] { return written_ >= count; });
 }
 
 std::vector<Bytes> SimHidDevice::reportsSet() const {
   const std::lock_guard lock(mutex_);
-  return reports_;
+  return {reports_.begin(), reports_.end()};
+}
+
+void SimHidDevice::keepReports(std::size_t latest) {
+  const std::lock_guard lock(mutex_);
+  keep_ = latest;
+  while (reports_.size() > keep_) reports_.pop_front();
+}
+
+std::size_t SimHidDevice::keptReports() const {
+  const std::lock_guard lock(mutex_);
+  return keep_;
 }
 
 HidResult SimHidDevice::write(std::span<const std::uint8_t> report) {
@@ -141,13 +152,16 @@ HidResult SimHidDevice::write(std::span<const std::uint8_t> report) {
     if (holding_) --permits_;
     --held_;
   }
-  Bytes bytes(report.begin(), report.end());
-  reports_.push_back(bytes);
+  ++written_;
+  if (keep_ > 0) {
+    if (reports_.size() == keep_) reports_.pop_front();
+    reports_.emplace_back(report.begin(), report.end());
+  }
   const HidResult result = plugged_ ? answer_ : HidResult::gone(noDevice);
   auto emulator = emulator_;
   lock.unlock();
   changed_.notify_all();
-  if (result.isOk() && emulator) emulator->receive(bytes);
+  if (result.isOk() && emulator) emulator->receive(report);
   return result;
 }
 

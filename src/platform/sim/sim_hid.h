@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -50,8 +51,12 @@ class SimHidDevice final : public std::enable_shared_from_this<SimHidDevice> {
   bool waitForHeldReports(int count, double timeout);
   // Blocks until count writes have returned; false after timeout seconds.
   bool waitForReportsSet(std::size_t count, double timeout);
-  // Every report a write returned for, in order.
+  // The latest reports a write returned for, oldest first: at most keptReports() of them.
   std::vector<Bytes> reportsSet() const;
+  // How many reports reportsSet() keeps (1024 at first); 0 keeps none, for long runs that watch
+  // the emulator instead.
+  void keepReports(std::size_t latest);
+  std::size_t keptReports() const;
 
   // What a write to a device that is gone answers.
   static constexpr std::int64_t noDevice = 0xE00002C0;
@@ -81,7 +86,9 @@ class SimHidDevice final : public std::enable_shared_from_this<SimHidDevice> {
   bool holding_ = false;
   int permits_ = 0;
   int held_ = 0;
-  std::vector<Bytes> reports_;
+  std::deque<Bytes> reports_;
+  std::size_t keep_ = 1024;
+  std::size_t written_ = 0;  // every write that returned, kept or not
   std::shared_ptr<DongleEmulator> emulator_;
 };
 

@@ -1,19 +1,26 @@
 #include "platform/sim/sim_platform.h"
 
-#include <ctime>
-
-#include "platform/sim/inline_queue.h"
+#include <chrono>
+#include <cstdint>
+#include <string>
 
 namespace quillby {
 namespace {
 
+// Worked out directly rather than through gmtime and strftime: every render of a long run asks.
 std::string utcTimeOfDay(std::chrono::system_clock::time_point when) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm parts{};
-  gmtime_r(&seconds, &parts);
-  char text[16];
-  std::strftime(text, sizeof text, "%H:%M:%S", &parts);
-  return text;
+  constexpr std::int64_t day = 24 * 3600;
+  const auto seconds =
+      std::chrono::floor<std::chrono::seconds>(when.time_since_epoch()).count() % day;
+  const auto ofDay = seconds < 0 ? seconds + day : seconds;
+  const auto hours = ofDay / 3600;
+  const auto minutes = ofDay / 60 % 60;
+  const auto secs = ofDay % 60;
+  const char text[] = {
+      static_cast<char>('0' + hours / 10),   static_cast<char>('0' + hours % 10),   ':',
+      static_cast<char>('0' + minutes / 10), static_cast<char>('0' + minutes % 10), ':',
+      static_cast<char>('0' + secs / 10),    static_cast<char>('0' + secs % 10)};
+  return std::string(text, sizeof text);
 }
 
 }  // namespace
@@ -37,6 +44,7 @@ SimPlatform makeSimPlatform(std::shared_ptr<MainQueue> mainQueue) {
   sim.textWindows = std::make_shared<SimTextWindows>();
   sim.wake = std::make_shared<SimWakeNotifier>();
   sim.notifications = std::make_shared<SimNotifications>();
+  sim.sendQueue = std::make_shared<HoldableQueue>();
   return sim;
 }
 
@@ -44,7 +52,7 @@ Platform SimPlatform::ports() const {
   Platform platform;
   platform.mainQueue = mainQueue;
   platform.hid = hid;
-  platform.sendQueue = makeInlineQueue();
+  platform.sendQueue = sendQueue;
   platform.log = log;
   platform.statusBar = statusBar;
   platform.loginItems = loginItems;

@@ -4,6 +4,7 @@
 
 #include "platform/main_queue.h"
 #include "platform/platform.h"
+#include "platform/sim/inline_queue.h"
 #include "platform/sim/sim_about_panel.h"
 #include "platform/sim/sim_alerts.h"
 #include "platform/sim/sim_app_bundle.h"
@@ -43,9 +44,11 @@ struct SimPlatform {
   std::shared_ptr<SimTextWindows> textWindows;
   std::shared_ptr<SimWakeNotifier> wake;
   std::shared_ptr<SimNotifications> notifications;
+  // Where dongle transmits run: at once, on the caller's thread, unless a test holds it.
+  std::shared_ptr<HoldableQueue> sendQueue;
 
-  // The bundle the shell takes. Dongle transmits run at once on the caller's thread, so that a run
-  // in virtual time is deterministic; times of day are written in UTC.
+  // The bundle the shell takes. Dongle transmits run on sendQueue, so that a run in virtual time is
+  // deterministic; times of day are written in UTC.
   Platform ports() const;
 };
 

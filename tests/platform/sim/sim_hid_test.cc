@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "emulator/dongle_emulator.h"
+#include "platform/sim/sim_system_log.h"
 #include "platform/sim/virtual_main_loop.h"
 #include "support/hex.h"
 #include "support/post_on.h"
@@ -199,6 +200,35 @@ TEST_F(SimHidTest, WritesAnswerAsScriptedAndBlockWhileHeld) {
   EXPECT_EQ(gone.code, 0xE00002C0);
   EXPECT_EQ(gone.description, "");
   EXPECT_EQ(device->reportsSet(), std::vector<Bytes>(4, report));
+}
+
+TEST_F(SimHidTest, KeepsOnlyTheLatestReportsButCountsEveryWrite) {
+  const auto device = hid->plugDongle(nullptr, "d");
+  std::vector<Bytes> got;
+  const auto connection = open(device, got).connection;
+  device->keepReports(2);
+  for (const auto byte : {1, 2, 3}) connection->write(Bytes{0x14, static_cast<std::uint8_t>(byte)});
+  EXPECT_EQ(device->reportsSet(), (std::vector<Bytes>{{0x14, 2}, {0x14, 3}}));
+  EXPECT_TRUE(device->waitForReportsSet(3, 0));
+
+  device->keepReports(0);
+  connection->write(Bytes{0x14, 4});
+  EXPECT_TRUE(device->reportsSet().empty());
+  EXPECT_TRUE(device->waitForReportsSet(4, 0));
+}
+
+TEST(SimSystemLogTest, KeepsOnlyTheLatestEntriesButTellsEveryOne) {
+  SimSystemLog log;
+  std::vector<std::string> told;
+  log.onEntry = [&](const SimSystemLog::Entry& entry) { told.push_back(entry.message); };
+  log.keep(2);
+  for (const auto* message : {"a", "b", "c"}) log.write("state", LogLevel::info, message);
+  EXPECT_EQ(log.entries(), (std::vector<SimSystemLog::Entry>{{"state", LogLevel::info, "b"},
+                                                             {"state", LogLevel::info, "c"}}));
+  log.keep(0);
+  log.write("state", LogLevel::info, "d");
+  EXPECT_TRUE(log.entries().empty());
+  EXPECT_EQ(told, (std::vector<std::string>{"a", "b", "c", "d"}));
 }
 
 TEST_F(SimHidTest, APendingWriteKeepsTheConnectionOpen) {
