@@ -30,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -358,7 +359,7 @@ class World {
     emulator_->setHeadsetOn(headsetOn_);
     emulator_->setBatteryCode(static_cast<std::uint8_t>(battery_));
     emulator_->setSilent(silent_);
-    emulator_->onReceive = [this](const Bytes& report) { recordFrames(report); };
+    emulator_->onReceive = [this](std::span<const std::uint8_t> report) { recordFrames(report); };
     node_ = std::make_unique<NodeEnd>(devFd,
                                       [this](const Bytes& report) { emulator_->receive(report); });
     return true;
@@ -405,7 +406,7 @@ class World {
     }
   }
 
-  void recordFrames(const Bytes& report) {
+  void recordFrames(std::span<const std::uint8_t> report) {
     if (!record_) return;
     for (const auto& reply : Proto::parseFrames(report)) {
       record_ << reply.tag1 << '/' << reply.tag2 << '\n';
