@@ -67,6 +67,11 @@ void World::print(const std::string& text) {
   if (printing()) out_ << Transcript::timePrefix(driver_.elapsed()) << text << '\n';
 }
 
+World::~World() {
+  // Writes still held at the end never complete; they would keep their sender alive for good.
+  sim_.sendQueue->discard();
+}
+
 World::Error World::needsApplication() const {
   if (!process_) return "the application has not started";
   return std::nullopt;

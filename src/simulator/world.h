@@ -31,6 +31,7 @@ class World {
   };
 
   World(std::shared_ptr<MainQueue> queue, Driver& driver, std::ostream& out, Options options);
+  ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 

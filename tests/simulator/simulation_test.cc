@@ -93,6 +93,13 @@ TEST(Simulation, TheSameScriptGivesTheSameTranscript) {
   EXPECT_THAT(first.shown(0), HasSubstr("menubar: \" 80%\""));
 }
 
+TEST(Simulation, ARunThatEndsWithWritesHeldLeavesNothingBehind) {
+  // Found by fuzzing: held transmits kept their sender, and with it the channel, alive for good
+  // (LeakSanitizer reports it in the asan preset).
+  const auto run = simulate("plug dongle\nstart\nwait 1\ndongle writes hold\nwait 2\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
 TEST(Simulation, StopsAtTheFirstLineItCannotReadOrCarryOut) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"start\nfly away\n", "quillby: line 2: cannot read \"fly away\"\n"},

@@ -48,6 +48,15 @@ void HoldableQueue::release() {
   draining_ = false;
 }
 
+void HoldableQueue::discard() {
+  std::deque<std::function<void()>> dropped;
+  {
+    const std::lock_guard lock(mutex_);
+    dropped.swap(waiting_);
+  }
+  // Destroyed outside the lock: what the work held may submit here as it goes.
+}
+
 bool HoldableQueue::isHeld() const {
   const std::lock_guard lock(mutex_);
   return held_;

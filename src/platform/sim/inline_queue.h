@@ -25,6 +25,9 @@ class HoldableQueue final : public DispatchQueue {
   // Runs the waiting work in order, then runs work at once again. Work that the released work
   // submits runs after it, in order.
   void release();
+  // Drops what waits without running it: for the end of a run, where waiting transmits hold what
+  // holds them (their sender, the channel's completions) and would otherwise never be freed.
+  void discard();
   bool isHeld() const;
   std::size_t waiting() const;
 
