@@ -51,8 +51,8 @@ StatusInput BatterySession::input() const {
                                   std::nullopt);
 }
 
-StatusDisplay BatterySession::display() const {
-  return StatusPresenter::display(input(), ports_.formatTime);
+StatusDisplay BatterySession::display(const StatusInput& input) const {
+  return StatusPresenter::display(input, ports_.formatTime);
 }
 
 bool BatterySession::accessDenied() const {

@@ -52,7 +52,8 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
   void closeLink();
 
   StatusInput input() const;
-  StatusDisplay display() const;
+  // What input shows, in the session's own time format.
+  StatusDisplay display(const StatusInput& input) const;
   const HeadsetMonitor& monitor() const { return *monitor_; }
   const DongleChannel& channel() const { return *channel_; }
   // Whether the dongle is there but this process may not use it.

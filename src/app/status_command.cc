@@ -44,8 +44,7 @@ void StatusCommand::check() {
   if (input.percent || (input.dongleAttached && input.connected == false)) finish();
 }
 
-int StatusCommand::exitStatus() const {
-  const auto input = session_->input();
+int StatusCommand::exitStatus(const StatusInput& input) const {
   if (input.percent) return read;
   if (!input.dongleAttached) return noDongle;
   if (session_->accessDenied()) return noAccess;
@@ -56,8 +55,8 @@ void StatusCommand::finish() {
   *finished_ = true;
   session_->stopSending();
   const auto input = session_->input();
-  const auto display = session_->display();
-  const int status = exitStatus();
+  const auto display = session_->display(input);
+  const int status = exitStatus(input);
   if (options_.json) {
     out_ << StatusReport::statusJson(input, display, session_->monitor().level()) << '\n';
   } else {

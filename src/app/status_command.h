@@ -32,7 +32,7 @@ class StatusCommand {
  private:
   void check();
   void finish();
-  int exitStatus() const;
+  int exitStatus(const StatusInput& input) const;
 
   std::shared_ptr<MainQueue> mainQueue_;
   std::shared_ptr<BatterySession> session_;

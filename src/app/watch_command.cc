@@ -36,7 +36,7 @@ void WatchCommand::terminate() {
 void WatchCommand::show() {
   if (!started_ || finished_) return;
   const auto input = session_->input();
-  const auto display = session_->display();
+  const auto display = session_->display(input);
   auto line = json_ ? StatusReport::watchJson(input, display, session_->monitor().level())
                     : display.batteryRow;
   if (line == shown_) return;
