@@ -3,14 +3,12 @@
 #include <string>
 
 #include "install/login_item.h"
-#include "status/status_presenter.h"
 
 namespace quillby {
 namespace {
 
 constexpr double wakeRefreshDelay = 3.0;
 constexpr double firstLaunchDelay = 1.5;
-constexpr double closeTimeout = 1.0;
 
 }  // namespace
 
@@ -22,43 +20,25 @@ AppDelegate::AppDelegate(std::shared_ptr<HeadsetMonitor> monitor,
       menu_(std::move(menu)),
       linkUsedByAnotherApp_(std::move(linkUsedByAnotherApp)),
       ports_(std::move(ports)),
-      scheduler_(std::make_shared<ActionScheduler>(
-          [queue = ports_.mainQueue](double seconds, std::function<void()> work) {
-            queue->asyncAfter(seconds, std::move(work));
-          },
-          [monitor = monitor_](const Request& request) { return monitor->permits(request); },
-          [channel = channel_](const Request& request) { channel->send(request); })) {}
+      session_(std::make_shared<BatterySession>(
+          monitor_, channel_,
+          BatterySession::Ports{ports_.mainQueue, nullptr, ports_.log, nullptr,
+                                ports_.formatTime})) {}
 
 void AppDelegate::applicationDidFinishLaunching() {
-  monitor_->log = [log = ports_.log](const std::string& message) {
-    log->write("state", LogLevel::info, message);
-  };
-  connectParts();
-  channel_->start();
-  scheduleTimer(statusPollSeconds, weakly(&AppDelegate::statusPoll));
-  scheduleTimer(batteryPollSeconds, weakly(&AppDelegate::batteryPoll));
+  session_->onChange = weakly(&AppDelegate::render);
+  connectMenu();
+  session_->start();
   ports_.wake->observeWake(weakly(&AppDelegate::woke));
   render();
   ports_.mainQueue->asyncAfter(firstLaunchDelay, weakly(&AppDelegate::firstLaunch));
 }
 
 void AppDelegate::applicationWillTerminate() {
-  const bool usedByAnotherApp = linkUsedByAnotherApp_();
-  if (const auto request = monitor_->closeRequest(usedByAnotherApp)) {
-    channel_->sendAndWait(*request, closeTimeout);
-  }
+  session_->closeLink(linkUsedByAnotherApp_());
 }
 
-void AppDelegate::connectParts() {
-  channel_->onAttached = weakly(&AppDelegate::attached);
-  channel_->onRemoved = weakly(&AppDelegate::removed);
-  channel_->onReport = [self = weak_from_this()](const Bytes& report) {
-    if (const auto delegate = self.lock()) {
-      delegate->run(delegate->monitor_->received(report));
-      delegate->render();
-    }
-  };
-  channel_->onChange = weakly(&AppDelegate::render);
+void AppDelegate::connectMenu() {
   menu_->onWillOpen = weakly(&AppDelegate::willOpen);
   menu_->onRefresh = weakly(&AppDelegate::refresh);
   menu_->onToggleLogin = weakly(&AppDelegate::toggleLogin);
@@ -71,10 +51,9 @@ void AppDelegate::render() {
   const auto status = ports_.loginItems->status();
   const auto notice =
       LaunchAtLoginNotice::text(status, loginError_, ports_.installRules->words().approvalText);
-  const auto input =
-      StatusInput::fromMonitor(*monitor_, channel_->isAttached(), channel_->otherShokzProductIDs(),
-                               channel_->problem(), notice);
-  menu_->apply(StatusPresenter::display(input, ports_.formatTime), LoginMenuState(status));
+  auto input = session_->input();
+  input.notice = notice;
+  menu_->apply(session_->display(input), LoginMenuState(status));
   if (lowBattery_.update(input.percent) && ports_.notifications) {
     ports_.notifications->notify(
         "Headset battery low",
@@ -82,12 +61,8 @@ void AppDelegate::render() {
   }
 }
 
-void AppDelegate::scheduleTimer(double seconds, std::function<void()> work) {
-  ports_.mainQueue->repeat(seconds, std::move(work));
-}
-
 void AppDelegate::run(const std::vector<Action>& actions) {
-  scheduler_->run(actions);
+  session_->run(actions);
 }
 
 std::function<void()> AppDelegate::weakly(void (AppDelegate::*method)()) {
@@ -96,29 +71,9 @@ std::function<void()> AppDelegate::weakly(void (AppDelegate::*method)()) {
   };
 }
 
-void AppDelegate::attached() {
-  run(monitor_->dongleAttached());
-  render();
-}
-
-void AppDelegate::removed() {
-  monitor_->dongleRemoved();
-  render();
-}
-
 void AppDelegate::willOpen() {
   run(monitor_->refresh());
   render();
-}
-
-void AppDelegate::statusPoll() {
-  channel_->retryOpenIfAllowed();
-  run(monitor_->tick());
-  render();
-}
-
-void AppDelegate::batteryPoll() {
-  run(monitor_->batteryTimer());
 }
 
 void AppDelegate::woke() {

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/battery_session.h"
+#include "app/battery_session.h"
 #include "app/low_battery_alert.h"
 #include "info/info_windows.h"
 #include "install/installer.h"
-#include "monitor/action_scheduler.h"
 #include "monitor/headset_monitor.h"
 #include "platform/install_rules.h"
 #include "platform/login_item_service.h"
@@ -23,10 +24,10 @@
 
 namespace quillby {
 
-// Owns the long-lived parts and connects them: routes the channel's events into the monitor, runs
-// the monitor's actions, polls on two timers and after a wake, renders after every change, and
-// closes the control link it opened at quit. Main thread only. Always held by std::shared_ptr;
-// the callbacks it installs refer to it without owning it.
+// Owns the long-lived parts and connects them: a battery session runs the monitor, the channel and
+// their polls; the delegate adds the menu and its commands, the refresh after a wake, the render
+// after every change, and the companion's say in closing the link at quit. Main thread only. Always
+// held by std::shared_ptr; the callbacks it installs refer to it without owning it.
 class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
  public:
   using TimePoint = std::chrono::system_clock::time_point;
@@ -47,8 +48,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     std::shared_ptr<Notifications> notifications;
   };
 
-  static constexpr double statusPollSeconds = 15.0;
-  static constexpr double batteryPollSeconds = 60.0;
+  static constexpr double statusPollSeconds = BatterySession::statusPollSeconds;
+  static constexpr double batteryPollSeconds = BatterySession::batteryPollSeconds;
 
   AppDelegate(std::shared_ptr<HeadsetMonitor> monitor, std::shared_ptr<DongleChannel> channel,
               std::shared_ptr<StatusMenu> menu, std::function<bool()> linkUsedByAnotherApp,
@@ -60,9 +61,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   const std::optional<std::string>& loginError() const { return loginError_; }
 
  private:
-  void connectParts();
+  void connectMenu();
   void render();
-  void scheduleTimer(double seconds, std::function<void()> work);
   void run(const std::vector<Action>& actions);
   // Wraps a member so that a callback refers to this delegate without owning it.
   std::function<void()> weakly(void (AppDelegate::*method)());
@@ -75,12 +75,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void uninstall();
   void firstLaunch();
 
-  // Channel and timer events.
-  void attached();
-  void removed();
+  // Menu and wake events.
   void willOpen();
-  void statusPoll();
-  void batteryPoll();
   void woke();
 
   std::shared_ptr<HeadsetMonitor> monitor_;
@@ -88,7 +84,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   std::shared_ptr<StatusMenu> menu_;
   std::function<bool()> linkUsedByAnotherApp_;
   Ports ports_;
-  std::shared_ptr<ActionScheduler> scheduler_;
+  std::shared_ptr<BatterySession> session_;
   std::optional<std::string> loginError_;
   LowBatteryAlert lowBattery_;
 };

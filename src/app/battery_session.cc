@@ -3,11 +3,15 @@
 namespace quillby {
 
 BatterySession::BatterySession(Ports ports)
-    : ports_(std::move(ports)),
-      monitor_(std::make_shared<HeadsetMonitor>(
-          HeadsetMonitor::Timing{}, [queue = ports_.mainQueue] { return queue->now(); })),
-      channel_(std::make_shared<DongleChannel>(ports_.hid, ports_.log, ports_.sendQueue,
-                                               ports_.mainQueue)) {
+    : BatterySession(
+          std::make_shared<HeadsetMonitor>(HeadsetMonitor::Timing{},
+                                           [queue = ports.mainQueue] { return queue->now(); }),
+          std::make_shared<DongleChannel>(ports.hid, ports.log, ports.sendQueue, ports.mainQueue),
+          ports) {}
+
+BatterySession::BatterySession(std::shared_ptr<HeadsetMonitor> monitor,
+                               std::shared_ptr<DongleChannel> channel, Ports ports)
+    : ports_(std::move(ports)), monitor_(std::move(monitor)), channel_(std::move(channel)) {
   monitor_->log = [log = ports_.log](const std::string& message) {
     log->write("state", LogLevel::info, message);
   };
@@ -37,10 +41,9 @@ void BatterySession::stopSending() {
   sending_ = false;
 }
 
-void BatterySession::closeLink() {
+void BatterySession::closeLink(bool linkUsedByAnotherApp) {
   sending_ = false;
-  // No companion application of the maker runs beside the device commands.
-  if (const auto request = monitor_->closeRequest(false)) {
+  if (const auto request = monitor_->closeRequest(linkUsedByAnotherApp)) {
     channel_->sendAndWait(*request, closeTimeout);
   }
 }
@@ -56,7 +59,7 @@ StatusDisplay BatterySession::display(const StatusInput& input) const {
 }
 
 bool BatterySession::accessDenied() const {
-  return channel_->isAttached() && channel_->problem() == ports_.hid->accessProblem();
+  return ports_.hid && channel_->isAttached() && channel_->problem() == ports_.hid->accessProblem();
 }
 
 void BatterySession::connectParts() {
@@ -72,7 +75,7 @@ void BatterySession::connectParts() {
 }
 
 void BatterySession::run(const std::vector<Action>& actions) {
-  if (sending_) scheduler_->run(actions);
+  if (sending_ && scheduler_) scheduler_->run(actions);
 }
 
 void BatterySession::changed() {

@@ -19,9 +19,9 @@
 namespace quillby {
 
 // The battery part of the application, without its menu and installation flows: the monitor, the
-// channel, the scheduler, the two polls and the quit-time close request, on one main queue. It is
-// what the device commands run. Main thread only; held by std::shared_ptr (its callbacks refer to
-// it weakly).
+// channel, the scheduler, the two polls and the quit-time close request, on one main queue. The
+// device commands run it alone; the application runs it under its menu and installation flows. Main
+// thread only; held by std::shared_ptr (its callbacks refer to it weakly).
 class BatterySession : public std::enable_shared_from_this<BatterySession> {
  public:
   using TimePoint = std::chrono::system_clock::time_point;
@@ -39,7 +39,11 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
   static constexpr double batteryPollSeconds = 60.0;
   static constexpr double closeTimeout = 1.0;
 
+  // Makes its own monitor (on the main queue's clock) and channel.
   explicit BatterySession(Ports ports);
+  // Runs the monitor and channel it is given; ports.hid may then be null.
+  BatterySession(std::shared_ptr<HeadsetMonitor> monitor, std::shared_ptr<DongleChannel> channel,
+                 Ports ports);
 
   // After every event that changes what would be shown.
   std::function<void()> onChange = [] {};
@@ -48,8 +52,11 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
   void start();
   // From now on nothing more is written to the dongle, except the close request of closeLink().
   void stopSending();
-  // The quit path: closes the control link if this process opened it, waiting at most a second.
-  void closeLink();
+  // Hands the monitor's actions to the scheduler (nothing once sending has stopped).
+  void run(const std::vector<Action>& actions);
+  // The quit path: closes the control link if this process opened it and no other application
+  // uses it, waiting at most a second.
+  void closeLink(bool linkUsedByAnotherApp = false);
 
   StatusInput input() const;
   // What input shows, in the session's own time format.
@@ -61,7 +68,6 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
 
  private:
   void connectParts();
-  void run(const std::vector<Action>& actions);
   void changed();
   std::function<void()> weakly(void (BatterySession::*method)());
   void attached();
