@@ -62,13 +62,26 @@ void afterOpen(const Installer::Ports& ports, const std::optional<std::string>& 
   ports.application->terminate();
 }
 
+void showTrashFailed(const Installer::Ports& ports, const std::string& error,
+                     const fs::path& item) {
+  const auto& words = ports.rules->words();
+  showAlert(ports, failure(words.trashFailedTitle,
+                           error + "\n\n" + words.trashFailedHint + item.string()));
+}
+
 void afterRecycle(const Installer::Ports& ports, const std::optional<std::string>& error,
                   const fs::path& bundle) {
   if (error) {
-    const auto& words = ports.rules->words();
-    showAlert(ports, failure(words.trashFailedTitle,
-                             *error + "\n\n" + words.trashFailedHint + bundle.string()));
+    showTrashFailed(ports, *error, bundle);
     return;
+  }
+  // After the copy itself: should one of them stay, it points at nothing and starts nothing.
+  for (const auto& companion : ports.rules->companions(bundle, ports.files->homeDirectory())) {
+    if (!ports.files->exists(companion.path)) continue;
+    if (const auto trashError = ports.files->moveToTrash(companion.path)) {
+      showTrashFailed(ports, *trashError, companion.path);
+      return;
+    }
   }
   ports.application->terminate();
 }
@@ -167,6 +180,13 @@ void Installer::moveToInstallFolder() {
   if (const auto error = ports_.files->copy(source, *destination)) {
     showAlert(ports_, moveFailed(words, *error));
     return;
+  }
+  for (const auto& companion :
+       ports_.rules->companions(*destination, ports_.files->homeDirectory())) {
+    if (const auto error = ports_.files->writeFile(companion.path, companion.content)) {
+      showAlert(ports_, moveFailed(words, *error));
+      return;
+    }
   }
 
   ports_.workspace->openNewInstance(

@@ -44,7 +44,7 @@ class Installer {
   // Offers the move to where installed copies live, or from there launch at login, unless
   // already answered.
   void runFirstLaunchFlow();
-  // Login item off, preferences gone, bundle recycled, then quit.
+  // Login item off, preferences gone, bundle recycled with the files that belong to it, then quit.
   void uninstall();
   // None on success, else the service's failure text exactly as it came.
   std::optional<std::string> setLaunchAtLogin(bool enabled);

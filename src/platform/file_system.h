@@ -20,6 +20,10 @@ class FileSystem {
   // Copies a file or a whole folder; the destination must not exist yet.
   virtual std::optional<std::string> copy(const std::filesystem::path& from,
                                           const std::filesystem::path& to) = 0;
+  // Writes the whole file or nothing, making its folders as needed; a file already there is
+  // replaced in one step.
+  virtual std::optional<std::string> writeFile(const std::filesystem::path& path,
+                                               const std::string& content) = 0;
   // The file's bytes as they are, none when it cannot be read.
   virtual std::optional<std::string> readFile(const std::filesystem::path& path) const = 0;
 };

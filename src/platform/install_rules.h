@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace quillby {
 
@@ -58,6 +59,14 @@ class InstallRules {
     bool operator==(const Words&) const = default;
   };
 
+  // A file that goes with an installed copy, such as its entry in the desktop's menu.
+  struct Companion {
+    std::filesystem::path path;
+    std::string content;
+
+    bool operator==(const Companion&) const = default;
+  };
+
   virtual ~InstallRules() = default;
 
   // Judges the copy at path, given the user's home folder and whether the copy's volume is
@@ -66,6 +75,11 @@ class InstallRules {
                          bool onReadOnlyVolume) const = 0;
   // Where the move puts a copy, under the running copy's own name.
   virtual std::filesystem::path installFolder(const std::filesystem::path& home) const = 0;
+  // The files that belong with the copy at path: the move writes them next to its copy, uninstall
+  // moves those present to the trash with the copy. None where a copy is whole by itself, and
+  // none for a copy the move did not put where it lies. Pure.
+  virtual std::vector<Companion> companions(const std::filesystem::path& copy,
+                                            const std::filesystem::path& home) const = 0;
   virtual const Words& words() const = 0;
 };
 

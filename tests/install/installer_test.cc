@@ -696,6 +696,13 @@ class HomeBinRules : public InstallRules {
   std::filesystem::path installFolder(const std::filesystem::path& home) const override {
     return home / ".local/bin";
   }
+  // An installed copy comes with a menu entry that names it, and an icon.
+  std::vector<Companion> companions(const std::filesystem::path& copy,
+                                    const std::filesystem::path& home) const override {
+    if (copy.parent_path() != installFolder(home)) return {};
+    return {{home / ".local/share/applications/quillby.desktop", "Exec=" + copy.string()},
+            {home / ".local/share/icons/quillby.svg", "<svg/>"}};
+  }
   const Words& words() const override { return words_; }
 
  private:
@@ -734,9 +741,11 @@ class AnotherPlatformsRules : public InstallerTest {
   Installer other{{loginItems, defaults, bundle, files, workspace, runningApps, alerts, application,
                    std::make_shared<HomeBinRules>()},
                   mainQueue};
+  const std::filesystem::path entry = "/home/u/.local/share/applications/quillby.desktop";
+  const std::filesystem::path icon = "/home/u/.local/share/icons/quillby.svg";
 };
 
-TEST_F(AnotherPlatformsRules, MoveGoesToTheirInstallFolderInTheirWords) {
+TEST_F(AnotherPlatformsRules, MoveGoesToTheirInstallFolderInTheirWordsWithWhatBelongsToIt) {
   runFrom("/home/u/Downloads/quillby");
   alerts->answer(firstButton);
 
@@ -744,8 +753,67 @@ TEST_F(AnotherPlatformsRules, MoveGoesToTheirInstallFolderInTheirWords) {
 
   EXPECT_EQ(shown(), std::vector{install("/home/u/Downloads")});
   EXPECT_THAT(files->operations(),
-              ElementsAre(Op::copy("/home/u/Downloads/quillby", "/home/u/.local/bin/quillby")));
+              ElementsAre(Op::copy("/home/u/Downloads/quillby", "/home/u/.local/bin/quillby"),
+                          Op::write(entry), Op::write(icon)));
+  EXPECT_EQ(files->readFile(entry), "Exec=/home/u/.local/bin/quillby");
+  EXPECT_EQ(files->readFile(icon), "<svg/>");
   EXPECT_THAT(workspace->opened(), ElementsAre("/home/u/.local/bin/quillby"));
+}
+
+TEST_F(AnotherPlatformsRules, AMoveThatCannotWriteWhatBelongsToTheCopyFailsAndOpensNothing) {
+  runFrom("/home/u/Downloads/quillby");
+  files->failWrite(icon, "/home/u/.local/share/icons/quillby.svg: No space left on device");
+  alerts->answer(firstButton);
+
+  other.runFirstLaunchFlow();
+
+  EXPECT_EQ(shown(), (std::vector{install("/home/u/Downloads"),
+                                  plain("Could not move the app",
+                                        "/home/u/.local/share/icons/quillby.svg: No space left on "
+                                        "device\n\nCopy it to ~/.local/bin yourself.")}));
+  EXPECT_THAT(workspace->opened(), IsEmpty());
+  EXPECT_EQ(application->terminations(), 0);
+}
+
+TEST_F(AnotherPlatformsRules, UninstallTrashesWhatBelongsToTheCopyAfterTheCopy) {
+  runFrom("/home/u/.local/bin/quillby");
+  files->addFile(entry, "Exec=/home/u/.local/bin/quillby");  // the icon was removed by hand
+  alerts->answer(firstButton);
+
+  other.uninstall();
+  loop->runUntilIdle();
+
+  EXPECT_THAT(workspace->recycled(), ElementsAre("/home/u/.local/bin/quillby"));
+  EXPECT_THAT(files->operations(), ElementsAre(Op::trash(entry)));
+  EXPECT_EQ(application->terminations(), 1);
+}
+
+TEST_F(AnotherPlatformsRules, UninstallOfACopyElsewhereLeavesTheInstalledCopysEntry) {
+  runFrom("/home/u/src/build/quillby");
+  files->addFile(entry, "Exec=/home/u/.local/bin/quillby");
+  alerts->answer(firstButton);
+
+  other.uninstall();
+  loop->runUntilIdle();
+
+  EXPECT_THAT(workspace->recycled(), ElementsAre("/home/u/src/build/quillby"));
+  EXPECT_THAT(files->operations(), IsEmpty());
+  EXPECT_EQ(application->terminations(), 1);
+}
+
+TEST_F(AnotherPlatformsRules, AnEntryThatStaysIsNamedAndTheAppKeepsRunning) {
+  runFrom("/home/u/.local/bin/quillby");
+  files->addFile(entry, "Exec=/home/u/.local/bin/quillby");
+  files->failTrash(entry, "Permission denied");
+  alerts->answer(firstButton);
+
+  other.uninstall();
+  loop->runUntilIdle();
+
+  ASSERT_EQ(shown().size(), 2U);
+  EXPECT_EQ(shown()[1], plain("Could not remove the app",
+                              "Permission denied\n\nRemove it by hand: " + entry.string()));
+  EXPECT_EQ(application->terminations(), 0);
 }
 
 TEST_F(AnotherPlatformsRules, TheirInstalledCopyIsNeverTrashedToMakeRoomForItself) {

@@ -3,6 +3,7 @@
 #include <sys/statvfs.h>
 
 #include <QFile>
+#include <QSaveFile>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -79,6 +80,24 @@ std::optional<std::string> LinuxFileSystem::copy(const fs::path& from, const fs:
     std::error_code ignored;
     fs::remove_all(to, ignored);
     return error.message();
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> LinuxFileSystem::writeFile(const fs::path& path,
+                                                      const std::string& content) {
+  if (auto refusal = outsideHome(path)) return refusal;
+  const auto failure = [&](const std::string& description) {
+    return path.string() + ": " + description;
+  };
+  std::error_code error;
+  fs::create_directories(path.parent_path(), error);
+  if (error) return failure(error.message());
+  QSaveFile file(QFile::decodeName(path.c_str()));
+  if (!file.open(QIODevice::WriteOnly)) return failure(file.errorString().toStdString());
+  const auto size = static_cast<qint64>(content.size());
+  if (file.write(content.data(), size) != size || !file.commit()) {
+    return failure(file.errorString().toStdString());
   }
   return std::nullopt;
 }

@@ -27,6 +27,9 @@ class LinuxFileSystem final : public FileSystem {
   // Makes the destination's folders as needed; a copy that fails halfway is removed again.
   std::optional<std::string> copy(const std::filesystem::path& from,
                                   const std::filesystem::path& to) override;
+  // Through a temporary file renamed into place. A failure names the file.
+  std::optional<std::string> writeFile(const std::filesystem::path& path,
+                                       const std::string& content) override;
   std::optional<std::string> readFile(const std::filesystem::path& path) const override;
 
  private:

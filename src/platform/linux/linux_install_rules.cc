@@ -1,5 +1,10 @@
 #include "platform/linux/linux_install_rules.h"
 
+#include <utility>
+
+#include "platform/linux/app_icon.h"
+#include "platform/linux/desktop_entry.h"
+
 namespace quillby {
 namespace {
 
@@ -17,6 +22,8 @@ bool isBelow(const fs::path& path, const fs::path& folder) {
 }
 
 }  // namespace
+
+LinuxInstallRules::LinuxInstallRules(fs::path dataHome) : dataHome_(std::move(dataHome)) {}
 
 bool LinuxInstallRules::isSystemCopy(const fs::path& path) {
   const fs::path normal = path.lexically_normal();
@@ -37,6 +44,40 @@ InstallRules::Place LinuxInstallRules::classify(const fs::path& copy, const fs::
 
 fs::path LinuxInstallRules::installFolder(const fs::path& home) const {
   return home / ".local" / "bin";
+}
+
+std::vector<InstallRules::Companion> LinuxInstallRules::companions(const fs::path& copy,
+                                                                   const fs::path& home) const {
+  // Only what the move put there has them: a copy elsewhere leaves the installed one its entry.
+  if (!home.is_absolute() ||
+      copy.lexically_normal().parent_path() != installFolder(home).lexically_normal()) {
+    return {};
+  }
+  const fs::path data = dataHome_.is_absolute() ? dataHome_ : home / ".local" / "share";
+  return {
+      {data / "applications" / "quillby.desktop", menuEntryText(copy.lexically_normal())},
+      {data / "icons" / "hicolor" / "scalable" / "apps" / "quillby.svg", std::string(appIconSvg())},
+  };
+}
+
+std::string LinuxInstallRules::menuEntryText(const fs::path& program) {
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=Quillby\n"
+         "GenericName=Headset Battery\n"
+         "Comment=Shows the battery of the headset behind the Loop120 dongle in the tray\n"
+         "Exec=" +
+         DesktopEntry::execValue(program) +
+         "\n"
+         // Once the program is gone (removed by hand), the menu no longer offers it.
+         "TryExec=" +
+         DesktopEntry::escapeString(program.string()) +
+         "\n"
+         "Icon=quillby\n"
+         "Terminal=false\n"
+         "Categories=Utility;\n"
+         "Keywords=headset;battery;bluetooth;dongle;\n"
+         "StartupNotify=false\n";
 }
 
 const InstallRules::Words& LinuxInstallRules::words() const {

@@ -47,6 +47,16 @@ std::optional<std::string> SimFileSystem::copy(const fs::path& from, const fs::p
   return std::nullopt;
 }
 
+std::optional<std::string> SimFileSystem::writeFile(const fs::path& path,
+                                                    const std::string& content) {
+  if (const auto error = writeErrors_.find(path); error != writeErrors_.end()) {
+    return error->second;
+  }
+  items_[path] = content;
+  operations_.push_back(Operation::write(path));
+  return std::nullopt;
+}
+
 std::optional<std::string> SimFileSystem::readFile(const fs::path& path) const {
   const auto found = items_.find(path);
   if (found == items_.end()) return std::nullopt;
@@ -59,6 +69,10 @@ void SimFileSystem::failTrash(fs::path path, std::string error) {
 
 void SimFileSystem::failCopy(fs::path to, std::string error) {
   copyErrors_[std::move(to)] = std::move(error);
+}
+
+void SimFileSystem::failWrite(fs::path file, std::string error) {
+  writeErrors_[std::move(file)] = std::move(error);
 }
 
 std::vector<fs::path> SimFileSystem::itemsBelow(const fs::path& path) const {

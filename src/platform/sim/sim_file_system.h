@@ -17,16 +17,19 @@ class SimFileSystem : public FileSystem {
  public:
   // What was done to the items, in order; failed attempts are not listed.
   struct Operation {
-    enum class Kind { trash, copy };
+    enum class Kind { trash, copy, write };
     Kind kind;
     std::filesystem::path source;
-    std::filesystem::path destination;  // empty for a trash
+    std::filesystem::path destination;  // empty for a trash and a write
 
     static Operation trash(std::filesystem::path item) {
       return {Kind::trash, std::move(item), {}};
     }
     static Operation copy(std::filesystem::path from, std::filesystem::path to) {
       return {Kind::copy, std::move(from), std::move(to)};
+    }
+    static Operation write(std::filesystem::path file) {
+      return {Kind::write, std::move(file), {}};
     }
     bool operator==(const Operation&) const = default;
   };
@@ -39,6 +42,8 @@ class SimFileSystem : public FileSystem {
   std::optional<std::string> moveToTrash(const std::filesystem::path& path) override;
   std::optional<std::string> copy(const std::filesystem::path& from,
                                   const std::filesystem::path& to) override;
+  std::optional<std::string> writeFile(const std::filesystem::path& path,
+                                       const std::string& content) override;
   std::optional<std::string> readFile(const std::filesystem::path& path) const override;
 
   // Scripting.
@@ -53,6 +58,8 @@ class SimFileSystem : public FileSystem {
   void failTrash(std::filesystem::path path, std::string error);
   // Copying to this exact destination fails with the text.
   void failCopy(std::filesystem::path to, std::string error);
+  // Writing this exact file fails with the text.
+  void failWrite(std::filesystem::path file, std::string error);
 
   // Inspection.
   const std::vector<Operation>& operations() const { return operations_; }
@@ -67,6 +74,7 @@ class SimFileSystem : public FileSystem {
   std::set<std::filesystem::path> unanswered_;
   std::map<std::filesystem::path, std::string> trashErrors_;
   std::map<std::filesystem::path, std::string> copyErrors_;
+  std::map<std::filesystem::path, std::string> writeErrors_;
   std::vector<Operation> operations_;
 };
 

@@ -47,4 +47,9 @@ const InstallRules::Words& SimInstallRules::words() const {
   return words;
 }
 
+std::vector<InstallRules::Companion> SimInstallRules::companions(
+    const std::filesystem::path&, const std::filesystem::path&) const {
+  return {};
+}
+
 }  // namespace quillby

@@ -14,6 +14,9 @@ class SimInstallRules : public InstallRules {
   Place classify(const std::filesystem::path& copy, const std::filesystem::path& home,
                  bool onReadOnlyVolume) const override;
   std::filesystem::path installFolder(const std::filesystem::path& home) const override;
+  // None: a Mac bundle carries everything it needs.
+  std::vector<Companion> companions(const std::filesystem::path& copy,
+                                    const std::filesystem::path& home) const override;
   const Words& words() const override;
 };
 

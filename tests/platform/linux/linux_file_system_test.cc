@@ -1,8 +1,11 @@
 #include "platform/linux/linux_file_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,9 @@ TEST_F(LinuxFileSystemTest, NothingOutsideTheHomeIsTrashedNorOverwritten) {
     EXPECT_NE(trash->find("outside your home"), std::string::npos) << *trash;
     const auto copy = files.copy(home.home() / "mine", path.parent_path() / "copy");
     ASSERT_TRUE(copy.has_value()) << path;
+    const auto write = files.writeFile(path, "ours");
+    ASSERT_TRUE(write.has_value()) << path;
+    EXPECT_NE(write->find("outside your home"), std::string::npos) << *write;
   }
   EXPECT_EQ(TestFiles::read(home.outside() / "quillby"), "theirs");
   EXPECT_FALSE(fs::exists(home.outside() / "copy"));
@@ -127,6 +133,38 @@ TEST_F(LinuxFileSystemTest, AFailedCopyLeavesNothingAtTheDestination) {
   ASSERT_TRUE(failure.has_value());
   EXPECT_FALSE(failure->empty());
   EXPECT_FALSE(fs::exists(fs::symlink_status(home.home() / ".local/bin/quillby")));
+}
+
+TEST_F(LinuxFileSystemTest, WriteMakesTheFoldersAndReplacesAFileInOneStep) {
+  const fs::path entry = home.data() / "applications/quillby.desktop";
+
+  EXPECT_EQ(files.writeFile(entry, "first"), std::nullopt);
+  EXPECT_EQ(TestFiles::read(entry), "first");
+
+  // A reader of the old file keeps the old file whole: the new one takes its name at once.
+  const auto before = fs::status(entry);
+  const int reader = ::open(entry.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(files.writeFile(entry, "second, longer"), std::nullopt);
+  char old[16] = {};
+  EXPECT_EQ(::read(reader, old, sizeof old), 5);
+  EXPECT_EQ(std::string(old), "first");
+  ::close(reader);
+  EXPECT_EQ(TestFiles::read(entry), "second, longer");
+  EXPECT_EQ(fs::status(entry).permissions(), before.permissions());
+  EXPECT_EQ(std::distance(fs::directory_iterator(entry.parent_path()), fs::directory_iterator()), 1)
+      << "no temporary file is left behind";
+}
+
+TEST_F(LinuxFileSystemTest, AFailedWriteNamesTheFile) {
+  TestFiles::write(home.data() / "icons", "a file where a folder should be");
+  const fs::path icon = home.data() / "icons/hicolor/scalable/apps/quillby.svg";
+
+  const auto failure = files.writeFile(icon, "<svg/>");
+
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_TRUE(failure->starts_with(icon.string() + ": ")) << *failure;
+  EXPECT_GT(failure->size(), icon.string().size() + 2) << "and says why";
 }
 
 TEST_F(LinuxFileSystemTest, AnswersTheFileFacts) {

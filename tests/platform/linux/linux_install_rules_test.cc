@@ -70,6 +70,59 @@ TEST(LinuxInstallRulesTest, InstallsForTheUserIntoLocalBin) {
   EXPECT_EQ(LinuxInstallRules().installFolder("/home/a"), "/home/a/.local/bin");
 }
 
+TEST(LinuxInstallRulesTest, AUserCopyComesWithAMenuEntryAndTheIconUnderTheDataHome) {
+  struct Case {
+    std::string copy;
+    std::string dataHome;
+    std::vector<std::string> paths;
+  };
+  const std::string entry = "applications/quillby.desktop";
+  const std::string icon = "icons/hicolor/scalable/apps/quillby.svg";
+  const std::vector<Case> cases = {
+      {"/home/a/.local/bin/quillby",
+       "",
+       {"/home/a/.local/share/" + entry, "/home/a/.local/share/" + icon}},
+      {"/home/a/.local/bin/quillby-x86_64", "/data/a", {"/data/a/" + entry, "/data/a/" + icon}},
+      // A relative data home counts as unset, as the XDG rules say.
+      {"/home/a/.local/bin/quillby",
+       "data",
+       {"/home/a/.local/share/" + entry, "/home/a/.local/share/" + icon}},
+      // Copies the move did not put there have none of their own.
+      {"/home/a/Downloads/quillby", "", {}},
+      {"/usr/bin/quillby", "", {}},
+      {"/home/a/.local/bin/tools/quillby", "", {}},
+      {"/home/a/.local/bin/../quillby", "", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> paths;
+    for (const auto& companion : LinuxInstallRules(c.dataHome).companions(c.copy, "/home/a")) {
+      paths.push_back(companion.path.string());
+    }
+    EXPECT_EQ(paths, c.paths) << c.copy << " with data home " << c.dataHome;
+  }
+}
+
+TEST(LinuxInstallRulesTest, TheMenuEntryStartsExactlyTheCopyAndTheIconIsThePackages) {
+  const auto companions =
+      LinuxInstallRules().companions("/home/a/.local/bin/quillby 1%", "/home/a");
+  ASSERT_EQ(companions.size(), 2U);
+  EXPECT_EQ(companions[0].content,
+            "[Desktop Entry]\n"
+            "Type=Application\n"
+            "Name=Quillby\n"
+            "GenericName=Headset Battery\n"
+            "Comment=Shows the battery of the headset behind the Loop120 dongle in the tray\n"
+            "Exec=\"/home/a/.local/bin/quillby 1%%\"\n"
+            "TryExec=/home/a/.local/bin/quillby 1%\n"
+            "Icon=quillby\n"
+            "Terminal=false\n"
+            "Categories=Utility;\n"
+            "Keywords=headset;battery;bluetooth;dongle;\n"
+            "StartupNotify=false\n");
+  EXPECT_TRUE(companions[1].content.starts_with("<?xml")) << companions[1].content;
+  EXPECT_NE(companions[1].content.find("<svg"), std::string::npos);
+}
+
 TEST(LinuxInstallRulesTest, SystemCopiesAreThoseOfThePackageManager) {
   EXPECT_TRUE(LinuxInstallRules::isSystemCopy("/usr/bin/quillby"));
   EXPECT_TRUE(LinuxInstallRules::isSystemCopy("/opt/quillby/quillby"));
