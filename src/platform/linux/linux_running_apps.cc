@@ -2,12 +2,86 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <csignal>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <system_error>
+#include <utility>
+
+#include "platform/linux/linux_app_bundle.h"
 
 namespace quillby {
+namespace {
 
-std::vector<RunningApps::ProcessId> LinuxRunningApps::withBundleIdentifier(std::string_view) const {
-  const std::vector<ProcessId> found;  // no lookup by identifier exists on Linux
+namespace fs = std::filesystem;
+
+std::optional<RunningApps::ProcessId> processId(const std::string& name) {
+  RunningApps::ProcessId id = 0;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
+  if (error != std::errc{} || end != name.data() + name.size() || id <= 0) return std::nullopt;
+  return id;
+}
+
+std::optional<std::string> contents(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The real user id from the process's status.
+std::optional<uid_t> realUser(const fs::path& process) {
+  std::ifstream status(process / "status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (!line.starts_with("Uid:")) continue;
+    std::istringstream fields(line.substr(4));
+    uid_t uid = 0;
+    if (fields >> uid) return uid;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// The program's file name; the kernel marks a file replaced or removed since with " (deleted)".
+std::string programName(const fs::path& process) {
+  std::error_code error;
+  std::string target = fs::read_symlink(process / "exe", error).filename().string();
+  constexpr std::string_view deleted = " (deleted)";
+  if (target.ends_with(deleted)) target.resize(target.size() - deleted.size());
+  return error ? std::string() : target;
+}
+
+}  // namespace
+
+LinuxRunningApps::LinuxRunningApps(fs::path procRoot, std::string programName)
+    : procRoot_(std::move(procRoot)), programName_(std::move(programName)) {}
+
+bool LinuxRunningApps::isOurApplication(const fs::path& process) const {
+  if (realUser(process) != ::getuid()) return false;
+  // The program alone: argv[0] and its terminating zero, nothing after.
+  const auto arguments = contents(process / "cmdline");
+  if (!arguments || arguments->empty() || arguments->find('\0') != arguments->size() - 1) {
+    return false;
+  }
+  return programName(process) == programName_;
+}
+
+std::vector<RunningApps::ProcessId> LinuxRunningApps::withBundleIdentifier(
+    std::string_view bundleIdentifier) const {
+  std::vector<ProcessId> found;
+  if (bundleIdentifier != LinuxAppBundle::bundleIdentifier ||
+      !programName_.starts_with("quillby")) {
+    return found;
+  }
+  std::error_code error;
+  for (fs::directory_iterator entry(procRoot_, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const auto id = processId(entry->path().filename().string());
+    if (id && isOurApplication(entry->path())) found.push_back(*id);
+  }
   named_.insert(found.begin(), found.end());
   return found;
 }

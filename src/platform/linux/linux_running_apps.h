@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -8,11 +10,17 @@
 
 namespace quillby {
 
-// Running applications on Linux. The headset maker offers no companion application here, and
-// nothing names a process by bundle identifier: no process is ever found, so the control link is
-// always closed at quit and the move stops no other copy.
+// Running applications on Linux. Nothing names a process by bundle identifier here, so our own is
+// looked for the way a user would see it: this user's processes that run a program file of the
+// same name as this one, with no command (the tray application, never `quillby watch` feeding a
+// status bar). Only a name that begins with "quillby" is looked for, so that a copy renamed to
+// something common never stops a stranger. The headset maker offers no companion application on
+// Linux: it is never found, so the control link is always closed at quit.
 class LinuxRunningApps final : public RunningApps {
  public:
+  // procRoot: where the processes are listed (/proc); programName: this copy's file name.
+  LinuxRunningApps(std::filesystem::path procRoot, std::string programName);
+
   std::vector<ProcessId> withBundleIdentifier(std::string_view bundleIdentifier) const override;
   // This process's id.
   ProcessId current() const override;
@@ -20,6 +28,10 @@ class LinuxRunningApps final : public RunningApps {
   void terminate(ProcessId application) override;
 
  private:
+  bool isOurApplication(const std::filesystem::path& process) const;
+
+  std::filesystem::path procRoot_;
+  std::string programName_;
   mutable std::set<ProcessId> named_;
 };
 

@@ -29,7 +29,8 @@ void addLinuxServices(Platform& platform, const std::shared_ptr<MainQueue>&,
       std::make_shared<QtUserDefaults>(XdgPaths::configHome() / "quillby" / "quillby.conf",
                                        std::string(LinuxAppBundle::bundleIdentifier));
   platform.workspace = std::make_shared<LinuxWorkspace>(files);
-  platform.runningApps = std::make_shared<LinuxRunningApps>();
+  platform.runningApps =
+      std::make_shared<LinuxRunningApps>("/proc", bundle->path().filename().string());
   platform.installRules = std::make_shared<LinuxInstallRules>();
   platform.wake = std::make_shared<LogindWakeNotifier>(QDBusConnection::systemBus(), log);
   platform.notifications = std::make_shared<DbusNotifications>(QDBusConnection::sessionBus());
