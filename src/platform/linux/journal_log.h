@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/system_log.h"
 
@@ -11,14 +13,21 @@ namespace quillby {
 // them.
 class JournalLog final : public SystemLog {
  public:
+  // Takes one entry as its fields, each "NAME=value".
+  using Sink = std::function<void(const std::vector<std::string>& fields)>;
+
   // echoToTerminal: also write each line to standard error when that is a terminal (the
   // application started by hand); the device commands keep their terminal output to themselves.
-  explicit JournalLog(bool echoToTerminal = false);
+  explicit JournalLog(bool echoToTerminal = false, Sink sink = sendToJournal);
 
   void write(const std::string& category, LogLevel level, const std::string& message) override;
 
+  // The journal's own sink.
+  static void sendToJournal(const std::vector<std::string>& fields);
+
  private:
   bool echo_;
+  Sink sink_;
 };
 
 }  // namespace quillby
