@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <csignal>
 #include <fstream>
@@ -54,10 +55,33 @@ std::string programName(const fs::path& process) {
   return error ? std::string() : target;
 }
 
+// "/home/u/" and "/home/u" are one home.
+std::string comparable(const fs::path& path) {
+  fs::path normal = path.lexically_normal();
+  if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
+  return normal.string();
+}
+
+// The process's HOME, as it was started.
+std::optional<std::string> homeOf(const fs::path& process) {
+  const auto environment = contents(process / "environ");
+  if (!environment) return std::nullopt;
+  constexpr std::string_view key = "HOME=";
+  for (std::size_t start = 0; start < environment->size();) {
+    const std::size_t end = std::min(environment->find('\0', start), environment->size());
+    const std::string_view entry(environment->data() + start, end - start);
+    if (entry.starts_with(key)) return std::string(entry.substr(key.size()));
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-LinuxRunningApps::LinuxRunningApps(fs::path procRoot, std::string programName)
-    : procRoot_(std::move(procRoot)), programName_(std::move(programName)) {}
+LinuxRunningApps::LinuxRunningApps(fs::path procRoot, std::string programName, fs::path home)
+    : procRoot_(std::move(procRoot)),
+      programName_(std::move(programName)),
+      home_(comparable(home)) {}
 
 bool LinuxRunningApps::isOurApplication(const fs::path& process) const {
   if (realUser(process) != ::getuid()) return false;
@@ -66,7 +90,10 @@ bool LinuxRunningApps::isOurApplication(const fs::path& process) const {
   if (!arguments || arguments->empty() || arguments->find('\0') != arguments->size() - 1) {
     return false;
   }
-  return programName(process) == programName_;
+  if (programName(process) != programName_) return false;
+  // Another home is another user as far as this one's copies go (and keeps tests to themselves).
+  const auto home = homeOf(process);
+  return home && comparable(*home) == home_;
 }
 
 std::vector<RunningApps::ProcessId> LinuxRunningApps::withBundleIdentifier(

@@ -30,7 +30,7 @@ void addLinuxServices(Platform& platform, const std::shared_ptr<MainQueue>&,
                                        std::string(LinuxAppBundle::bundleIdentifier));
   platform.workspace = std::make_shared<LinuxWorkspace>(files);
   platform.runningApps =
-      std::make_shared<LinuxRunningApps>("/proc", bundle->path().filename().string());
+      std::make_shared<LinuxRunningApps>("/proc", bundle->path().filename().string(), home);
   platform.installRules = std::make_shared<LinuxInstallRules>();
   platform.wake = std::make_shared<LogindWakeNotifier>(QDBusConnection::systemBus(), log);
   platform.notifications = std::make_shared<DbusNotifications>(QDBusConnection::sessionBus());

@@ -26,11 +26,15 @@ class FakeProcesses {
   explicit FakeProcesses(fs::path root) : root_(std::move(root)) {}
 
   void add(const std::string& id, unsigned uid, const std::string& arguments,
-           const std::string& program) {
+           const std::string& program, const std::string& home = "/home/u") {
     const fs::path process = root_ / id;
     TestFiles::write(process / "status", "Name:\tx\nUid:\t" + std::to_string(uid) + "\t" +
                                              std::to_string(uid) + "\t0\t0\n");
     TestFiles::write(process / "cmdline", arguments);
+    using namespace std::string_literals;
+    TestFiles::write(
+        process / "environ",
+        "LANG=C\0"s + (home.empty() ? "" : "HOME=" + home + '\0') + "PATH=/usr/bin\0"s);
     if (!program.empty()) fs::create_symlink(program, process / "exe");
   }
 
@@ -55,13 +59,17 @@ TEST(LinuxRunningAppsTest, FindsThisUsersTrayApplicationsRunByAProgramOfTheSameN
   processes.add("105", me, "quillby\0"s, "/opt/quillbyx");
   processes.add("106", me, "quillby\0"s, "");                   // gone, or not ours to look at
   processes.add("107", me, ""s, "/home/u/.local/bin/quillby");  // a zombie has no arguments
+  // Another home: another user as far as copies go, such as a test's.
+  processes.add("108", me, "quillby\0"s, "/tmp/t/home/.local/bin/quillby", "/tmp/t/home");
+  processes.add("109", me, "quillby\0"s, "/home/u/.local/bin/quillby", "");
+  processes.add("110", me, "quillby\0"s, "/home/u/.local/bin/quillby", "/home/u/");
   processes.add("self", me, "quillby\0"s, "/home/u/.local/bin/quillby");
 
-  LinuxRunningApps apps(processes.root(), "quillby");
+  LinuxRunningApps apps(processes.root(), "quillby", "/home/u");
   auto found = apps.withBundleIdentifier("local.quillby");
   std::sort(found.begin(), found.end());
 
-  EXPECT_EQ(found, (std::vector<ProcessId>{100, 101}));
+  EXPECT_EQ(found, (std::vector<ProcessId>{100, 101, 110}));
   EXPECT_TRUE(apps.withBundleIdentifier("com.shokz.connect").empty()) << "no companion on Linux";
   EXPECT_EQ(apps.current(), ::getpid());
 }
@@ -71,7 +79,7 @@ TEST(LinuxRunningAppsTest, ACopyNotNamedLikeQuillbyLooksForNoOne) {
   FakeProcesses processes(home.outside() / "proc");
   processes.add("100", ::getuid(), std::string("python3\0", 8), "/usr/bin/python3");
 
-  LinuxRunningApps apps(processes.root(), "python3");
+  LinuxRunningApps apps(processes.root(), "python3", "/home/u");
 
   EXPECT_TRUE(apps.withBundleIdentifier("local.quillby").empty());
 }
@@ -123,7 +131,7 @@ class RealProcesses : public testing::Test {
 
 TEST_F(RealProcesses, TheOlderCopyIsAskedToQuit) {
   const pid_t older = start();
-  LinuxRunningApps apps("/proc", "quillby");
+  LinuxRunningApps apps("/proc", "quillby", home.home());
   ASSERT_TRUE(listed(apps, older));
 
   apps.terminate(::getpid());
@@ -137,9 +145,9 @@ TEST_F(RealProcesses, TheOlderCopyIsAskedToQuit) {
 
 TEST_F(RealProcesses, AProcessThePortDidNotNameKeepsRunning) {
   const pid_t other = start();
-  ASSERT_TRUE(listed(LinuxRunningApps("/proc", "quillby"), other));
+  ASSERT_TRUE(listed(LinuxRunningApps("/proc", "quillby", home.home()), other));
 
-  LinuxRunningApps apps("/proc", "quillby");
+  LinuxRunningApps apps("/proc", "quillby", home.home());
   apps.terminate(other);
 
   EXPECT_EQ(::waitpid(other, nullptr, WNOHANG), 0) << "still running";
