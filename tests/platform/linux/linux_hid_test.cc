@@ -696,8 +696,8 @@ TEST_F(LinuxHidTest, InputOfAnySizeIsReadInFullWithoutOverrunningTheBufferAndRea
 
   const Bytes answer =
       testing::report(Proto::batteryReportID, Proto::frame(2, 0x8003, hex("00 07")));
-  // The largest report the buffer holds, one byte more, and the largest report hid-core hands out
-  // on kernels since 5.x (HID_MAX_BUFFER_SIZE, 16 KiB).
+  // The largest report the buffer holds, one byte more, and the largest report recent kernels
+  // hand out (HID_MAX_BUFFER_SIZE, 16 KiB; hidraw itself would cut it to the buffer).
   for (const std::size_t size : {std::size_t{4096}, std::size_t{4097}, std::size_t{16384}}) {
     SCOPED_TRACE(size);
     deliveries.clear();
