@@ -763,6 +763,10 @@ Holdings holdings() {
 // AddressSanitizer holds freed memory back in quarantine, so resident memory grows with what was
 // allocated, leak or not; LeakSanitizer checks memory in that build instead.
 constexpr bool residentMemoryTells = false;
+#elif defined(__SANITIZE_THREAD__)
+// ThreadSanitizer keeps the history of every thread that ran (a writer each cycle here) and the
+// shadow of every address used: about 10 KiB a cycle of its own.
+constexpr bool residentMemoryTells = false;
 #else
 constexpr bool residentMemoryTells = true;
 #endif
