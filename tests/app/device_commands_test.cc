@@ -215,5 +215,28 @@ TEST_F(WatchCommandTest, TerminationClosesTheLinkItOpenedAndEnds) {
   EXPECT_EQ(written.size(), before);
 }
 
+TEST_F(WatchCommandTest, ReportsOfOddSizesChangeNothingShownAndLaterOnesAreRead) {
+  startWatch(true);
+  const auto emulator = plugDongle();
+  loop->advance(5);
+  const auto shown = lines();
+  ASSERT_FALSE(shown.empty());
+  ASSERT_THAT(shown.back(), HasSubstr("\"raw\":\"0007\""));
+
+  // Empty, one byte, the largest a Linux read takes and larger: none carries a frame.
+  Bytes framed(4096, 0xA5);
+  framed[0] = Proto::batteryReportID;
+  for (const auto& report : {Bytes{}, Bytes{Proto::batteryReportID}, framed, Bytes(20000, 0)}) {
+    dongles.back()->sendInputReport(report);
+  }
+  loop->runUntilIdle();
+  EXPECT_EQ(lines(), shown);
+
+  emulator->setBatteryCode(3);
+  loop->advance(60);
+  ASSERT_EQ(lines().size(), shown.size() + 1);
+  EXPECT_THAT(lines().back(), HasSubstr("\"raw\":\"0003\""));
+}
+
 }  // namespace
 }  // namespace quillby

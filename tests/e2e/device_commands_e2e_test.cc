@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <functional>
@@ -23,9 +24,11 @@
 namespace quillby::e2e {
 namespace {
 
+using ::testing::AnyOfArray;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 constexpr std::string_view noAccessText =
     "No access to the dongle: install the udev rule (quillby udev-rule)";
@@ -262,6 +265,106 @@ TEST_F(FakeDongleTest, WatchFollowsHotPlugTheHeadsetAndItsBatteryAndEndsCleanlyO
   const auto frames = written();
   ASSERT_FALSE(frames.empty());
   EXPECT_EQ(frames.back(), "16/6");
+}
+
+// The JSON lines a command printed.
+std::vector<std::string> linesOf(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream text(out);
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  return lines;
+}
+
+// The value of a key in a JSON line, as written there ("\"0007\"", null), empty when it is absent.
+std::string member(const std::string& line, const std::string& key) {
+  const std::regex pattern("\"" + key + "\":(null|true|false|-?\\d+|\"(\\\\.|[^\"\\\\])*\")");
+  std::smatch found;
+  return std::regex_search(line, found, pattern) ? found[1].str() : "";
+}
+
+TEST_F(FakeDongleTest, WatchReadsOnPastReportsOfOddSizesAndKeepsTheReadingItHad) {
+  // Each report goes out once the command has read the one before: the push of the headset going
+  // off reaches it only after the odd reports did.
+  const auto result =
+      run({"--steps",
+           "at 3 report 4096; at 3 report 4097; at 3 report 16384; at 3 report 1;"
+           "at 5 headset off; at 6 battery 3; at 6.5 headset on; at 10 signal TERM"},
+          {"watch", "--json"});
+  EXPECT_EQ(result.exit, 0) << result.err;
+  EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
+  EXPECT_THAT(shownStates(result.out),
+              ElementsAre(Shown{"none", "null"}, Shown{"ok", "80"}, Shown{"off", "null"},
+                          Shown{"none", "null"}, Shown{"ok", "40"}));
+  const auto lines = linesOf(result.out);
+  const auto off = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return member(line, "class") == "\"off\"";
+  });
+  ASSERT_NE(off, lines.end());
+  ASSERT_NE(off, lines.begin());
+  // Nothing shown changed from the reading until the headset went off, and the reading's raw
+  // bytes and time stayed shown then.
+  const auto& reading = *(off - 1);
+  EXPECT_EQ(member(reading, "percent"), "80") << reading;
+  EXPECT_EQ(member(reading, "raw"), "\"0007\"");
+  EXPECT_EQ(member(*off, "raw"), member(reading, "raw"));
+  EXPECT_EQ(member(*off, "updated"), member(reading, "updated"));
+  for (const auto& line : lines) EXPECT_EQ(member(line, "problem"), "null") << line;
+  EXPECT_EQ(member(lines.back(), "raw"), "\"0003\"");
+}
+
+TEST_F(FakeDongleTest, TermWhileWritesFindNoRoomEndsAtOnceAndCleanly) {
+  // The last line's battery row and problem.
+  using LastLine = std::pair<std::string, std::string>;
+  struct Case {
+    std::string name;
+    std::string steps;
+    std::vector<std::string> command;
+    double signalledAt;
+    int exit;
+    std::vector<LastLine> shown;  // what it may be
+  };
+  const std::string timedOut = "\"Send failed (Connection timed out)\"";
+  // The node stalls once the link is open. In "headset turned" the headset goes off and on again
+  // three times, each time asking for a link status a second later; every write waits its full
+  // second in turn, so writes wait from about 5.7 s to 8.7 s. In "link open" the only write is
+  // the close request that the signal sends. status is signalled while its first two requests wait
+  // (from about 1 s to 3 s after it started): before or after the first gave up.
+  const std::string turned =
+      "at 4 stall; at 4.5 headset off; at 4.7 headset on; at 5.2 headset off; at 5.4 headset on;"
+      "at 5.9 headset off; at 6.1 headset on; at 7.2 signal TERM";
+  const Case cases[] = {
+      {"watch, headset turned", turned, {"watch", "--json"}, 7.2, 0, {{timedOut, timedOut}}},
+      {"watch, link open",
+       "at 4 stall; at 5 signal TERM",
+       {"watch", "--json"},
+       5,
+       0,
+       {{"\"Headset battery: 80%\"", "null"}}},
+      {"status",
+       "at 0 stall; at 2.5 signal TERM",
+       {"status", "--json", "--timeout", "30"},
+       2.5,
+       3,
+       {{"\"No battery reading yet\"", "null"}, {timedOut, timedOut}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = run({"--steps", c.steps}, c.command);
+    EXPECT_EQ(result.exit, c.exit) << result.err;
+    EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
+    EXPECT_THAT(result.err, Not(HasSubstr("runtime error")));
+    // The close request waits at most a second; nothing else holds the way out.
+    EXPECT_LT(result.seconds, c.signalledAt + 2.5) << result.out << result.err;
+    const auto lines = linesOf(result.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_THAT(LastLine(member(lines.back(), "battery"), member(lines.back(), "problem")),
+                AnyOfArray(c.shown))
+        << lines.back();
+    // The reading the watch had stays shown beside the problem.
+    if (c.command[0] == "watch") {
+      EXPECT_EQ(member(lines.back(), "raw"), "\"0007\"");
+    }
+  }
 }
 
 }  // namespace

@@ -57,7 +57,10 @@ constexpr std::string_view usage =
     "  --steps TEXT       timed steps, separated by ';' or new lines\n"
     "  --steps-file FILE  the same from a file, or - for stdin\n"
     "steps: at SECONDS headset on|off | battery CODE | unplug | plug | access on|off |\n"
-    "       silent on|off | signal TERM|INT|HUP|KILL\n"
+    "       silent on|off | signal TERM|INT|HUP|KILL | report SIZE | stall\n"
+    "  report SIZE: the dongle sends, unasked, a report of SIZE bytes (1-65536) with no frame\n"
+    "  stall: the dongle takes no more reports: its node is filled and nothing reads it, so the\n"
+    "         command's writes find no room (until the dongle is unplugged)\n"
     "exit status: the command's (128+N if signal N ended it); 2 usage; 125 setup failed\n";
 
 constexpr int usageStatus = 2;
@@ -126,13 +129,32 @@ std::optional<int> batteryCode(const std::string& word) {
   return static_cast<int>(code);
 }
 
+std::optional<std::size_t> reportLength(const std::string& word) {
+  char* end = nullptr;
+  const long size = std::strtol(word.c_str(), &end, 10);
+  if (word.empty() || *end != '\0' || size < 1 || size > 65536) return std::nullopt;
+  return static_cast<std::size_t>(size);
+}
+
+// A report no frame can be read from: the battery's report ID, then headers of frames that claim
+// more bytes than the report holds.
+Bytes junkReport(std::size_t size) {
+  static constexpr std::array<std::uint8_t, 12> header{0xA5, 0x5A, 0xFF, 0xFF, 0x01, 0x01,
+                                                       0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00};
+  Bytes junk(size, 0);
+  junk[0] = Proto::batteryReportID;
+  for (std::size_t i = 1; i < size; ++i) junk[i] = header[(i - 1) % header.size()];
+  return junk;
+}
+
 bool validAction(const std::vector<std::string>& words) {
   if (words.empty()) return false;
   const auto& action = words[0];
-  if (action == "unplug" || action == "plug") return words.size() == 1;
+  if (action == "unplug" || action == "plug" || action == "stall") return words.size() == 1;
   if (words.size() != 2) return false;
   if (action == "headset" || action == "access" || action == "silent") return onOff(words[1]);
   if (action == "battery") return batteryCode(words[1]).has_value();
+  if (action == "report") return reportLength(words[1]).has_value();
   if (action == "signal") return signalNumber(words[1]).has_value();
   return false;
 }
@@ -183,6 +205,24 @@ class NodeEnd {
   NodeEnd& operator=(const NodeEnd&) = delete;
 
   int fd() const { return devFd_; }
+  // Whether what the command writes is still taken.
+  bool taking() const { return !stalled_; }
+
+  // From now on nothing reads the node, and it is filled up: the command's writes find no room.
+  void stall() {
+    stalled_ = true;
+    const char* slave = ::ptsname(devFd_);
+    const int filler =
+        slave != nullptr ? ::open(slave, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (filler < 0) {
+      fail(std::string("cannot fill the node: ") + std::strerror(errno));
+      return;
+    }
+    const std::array<std::uint8_t, reportSize> filling{};
+    while (::write(filler, filling.data(), filling.size()) > 0 || errno == EINTR) {
+    }
+    ::close(filler);
+  }
 
   // False once the node has gone.
   bool readable() {
@@ -236,6 +276,7 @@ class NodeEnd {
   Bytes written_;
   std::deque<Bytes> pending_;
   double sentAt_ = 0;
+  bool stalled_ = false;
 };
 
 struct Options {
@@ -290,7 +331,7 @@ class World {
     while (!status) {
       pumpAnswers();
       std::vector<pollfd> fds{{pidfd_, POLLIN, 0}, {signalPipe()[0], POLLIN, 0}};
-      if (node_) fds.push_back({node_->fd(), POLLIN, 0});
+      if (node_ && node_->taking()) fds.push_back({node_->fd(), POLLIN, 0});
       int timeout = timers_.timeout();
       if (answersWaiting_ && (timeout < 0 || timeout > 2)) timeout = 2;
       if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
@@ -435,6 +476,10 @@ class World {
       setAccess(on);
     } else if (action == "signal") {
       ::kill(child_, *signalNumber(words[1]));
+    } else if (action == "report") {
+      if (node_) node_->queue(junkReport(*reportLength(words[1])));
+    } else if (action == "stall") {
+      if (node_) node_->stall();
     }
   }
 

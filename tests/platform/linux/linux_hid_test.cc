@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -280,6 +281,10 @@ class LinuxHidTest : public ::testing::Test {
     umockdev_testbed_remove_device(testbed_, node.syspath.c_str());
   }
 
+  void removeDevice(const std::string& syspath) {
+    umockdev_testbed_remove_device(testbed_, syspath.c_str());
+  }
+
   void uevent(const Node& node, const char* action) {
     umockdev_testbed_uevent(testbed_, node.syspath.c_str(), action);
   }
@@ -318,19 +323,25 @@ class LinuxHidTest : public ::testing::Test {
 
   // Runs the loop until done() holds; false if it does not within a generous time.
   bool runUntil(const std::function<bool()>& done, double timeout = 10) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(timeout));
     auto active = std::make_shared<bool>(true);
     bool met = false;
-    loop->repeat(0.005, [&, active] {
-      if (!*active || !done()) return;
-      met = true;
-      *active = false;
-      loop->quit(0);
-    });
-    loop->asyncAfter(timeout, [this, active] {
+    // Checks again a moment later only while waiting, and nothing is left pending after: timers
+    // kept from hundreds of calls would slow the loop and grow the process.
+    const auto check = std::make_shared<std::function<void()>>();
+    *check = [&, active, again = std::weak_ptr(check)] {
       if (!*active) return;
-      *active = false;
-      loop->quit(1);
-    });
+      met = done();
+      if (met || std::chrono::steady_clock::now() >= deadline) {
+        *active = false;
+        loop->quit(met ? 0 : 1);
+      } else if (const auto next = again.lock()) {
+        loop->asyncAfter(0.001, *next);
+      }
+    };
+    loop->asyncAfter(0.001, *check);
     loop->run();
     *active = false;
     return met;
@@ -635,6 +646,196 @@ TEST_F(LinuxHidTest, AWriteNobodyTakesFailsInsteadOfWaitingForever) {
   });
   sender.join();
   EXPECT_EQ(result, HidResult::failed(ETIMEDOUT, errorText(ETIMEDOUT)));
+}
+
+// A report of a size the dongle never sends, which no frame can be read from: it starts with the
+// battery's report ID, then headers of frames that claim more bytes than the report holds.
+Bytes junkReport(std::size_t size) {
+  Bytes junk(size, 0);
+  const Bytes header = hex("A5 5A FF FF 01 01 00 00 FF FF 00 00");
+  if (size > 0) junk[0] = Proto::batteryReportID;
+  for (std::size_t i = 1; i < size; ++i) junk[i] = header[(i - 1) % header.size()];
+  return junk;
+}
+
+TEST_F(LinuxHidTest, InputOfAnySizeIsReadInFullWithoutOverrunningTheBufferAndReadingGoesOn) {
+  // A zero-length report never reaches a reader on Linux: hid-core refuses an empty report and
+  // hidraw's read skips one. Nor could the testbed's node, a byte stream, carry it. The commands
+  // meet empty reports on the simulated platform (WatchCommandTest).
+  const Node node = plugDongle();
+  startAndSettle();
+  ASSERT_EQ(arrivals.size(), 1U);
+  const int end = devFd(node);
+  std::vector<Bytes> deliveries;
+  auto opened = hid->open(arrivals[0], [&](std::span<const std::uint8_t> report) {
+    deliveries.emplace_back(report.begin(), report.end());
+  });
+  ASSERT_NE(opened.connection, nullptr);
+  const auto delivered = [&] {
+    std::size_t total = 0;
+    for (const auto& report : deliveries) total += report.size();
+    return total;
+  };
+  // The testbed's node takes part of a large report at a time; the rest goes in as it is read.
+  const auto put = [&](const Bytes& bytes) {
+    const std::size_t before = delivered();
+    std::size_t sent = 0;
+    // Without waiting for room: the backend reads on this same thread.
+    const int flags = ::fcntl(end, F_GETFL);
+    ASSERT_EQ(::fcntl(end, F_SETFL, flags | O_NONBLOCK), 0);
+    const bool allRead = runUntil([&] {
+      const ssize_t count =
+          sent < bytes.size() ? ::write(end, bytes.data() + sent, bytes.size() - sent) : 0;
+      if (count > 0) sent += static_cast<std::size_t>(count);
+      return sent == bytes.size() && delivered() >= before + bytes.size();
+    });
+    ::fcntl(end, F_SETFL, flags);
+    ASSERT_TRUE(allRead) << sent << " bytes of " << bytes.size() << " written, "
+                         << delivered() - before << " read";
+  };
+
+  const Bytes answer =
+      testing::report(Proto::batteryReportID, Proto::frame(2, 0x8003, hex("00 07")));
+  // The largest report the buffer holds, one byte more, and the largest report recent kernels
+  // hand out (HID_MAX_BUFFER_SIZE, 16 KiB; hidraw itself would cut it to the buffer).
+  for (const std::size_t size : {std::size_t{4096}, std::size_t{4097}, std::size_t{16384}}) {
+    SCOPED_TRACE(size);
+    deliveries.clear();
+    const Bytes junk = junkReport(size);
+    ASSERT_NO_FATAL_FAILURE(put(junk));
+    ASSERT_NO_FATAL_FAILURE(put(answer));
+
+    Bytes all;
+    std::size_t longest = 0;
+    int answers = 0;
+    for (const auto& report : deliveries) {
+      longest = std::max(longest, report.size());
+      all.insert(all.end(), report.begin(), report.end());
+      for (const auto& reply : Proto::parseFrames(report)) {
+        EXPECT_EQ(reply.tag1, 2);
+        EXPECT_EQ(reply.value, hex("00 07"));
+        ++answers;
+      }
+    }
+    EXPECT_LE(longest, std::size_t{4096});
+    Bytes expectedBytes = junk;
+    expectedBytes.insert(expectedBytes.end(), answer.begin(), answer.end());
+    EXPECT_EQ(all, expectedBytes) << "bytes lost, doubled or out of order";
+    EXPECT_EQ(answers, 1);
+  }
+
+  // The connection still writes.
+  EXPECT_EQ(opened.connection->write(Proto::batteryRequest()), HidResult::ok());
+  Bytes written(reportSize);
+  ASSERT_EQ(::read(end, written.data(), written.size()), static_cast<ssize_t>(reportSize));
+  EXPECT_EQ(written, Proto::batteryRequest());
+}
+
+// What the process holds: descriptors (less the testbed's own ends of the nodes, the master sides
+// of pseudo-terminals that it keeps until it ends), threads, and resident memory.
+struct Holdings {
+  int descriptors = 0;
+  int threads = 0;
+  long residentKiB = 0;
+};
+
+Holdings holdings() {
+  Holdings out;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    if (std::filesystem::read_symlink(entry.path(), error) != "/dev/ptmx") ++out.descriptors;
+  }
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator("/proc/self/task", error)) {
+    ++out.threads;
+  }
+  long pages = 0;
+  long resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  out.residentKiB = resident * (::sysconf(_SC_PAGESIZE) / 1024);
+  return out;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer holds freed memory back in quarantine, so resident memory grows with what was
+// allocated, leak or not; LeakSanitizer checks memory in that build instead.
+constexpr bool residentMemoryTells = false;
+#elif defined(__SANITIZE_THREAD__)
+// ThreadSanitizer keeps the history of every thread that ran (a writer each cycle here) and the
+// shadow of every address used: about 10 KiB a cycle of its own.
+constexpr bool residentMemoryTells = false;
+#else
+constexpr bool residentMemoryTells = true;
+#endif
+
+TEST_F(LinuxHidTest, PluggingTheDongleInAndOutLeavesNoDescriptorThreadOrMemoryBehind) {
+  startAndSettle();
+  // Plugged in, opened, written to and answered, unplugged, let go.
+  const auto cycle = [&] {
+    const UsbDevice usb = addUsbDevice(maker, dongleProduct);
+    const Node node = addInterface(usb, 3, consumerDescriptor);
+    const std::size_t arrived = arrivals.size() + 1;
+    ASSERT_TRUE(runUntil([&] { return arrivals.size() == arrived; }));
+    {
+      DongleSide dongle(loop, devFd(node));
+      dongle.emulator->setAnswerDelay(0);
+      Bytes input;
+      auto opened = hid->open(arrivals.back(), [&](std::span<const std::uint8_t> report) {
+        input.insert(input.end(), report.begin(), report.end());
+        dongle.consumed(report.size());
+      });
+      ASSERT_NE(opened.connection, nullptr);
+      HidResult result;
+      std::thread sender([&, connection = opened.connection] {
+        result = connection->write(Proto::batteryRequest());
+      });
+      ASSERT_TRUE(runUntil([&] { return input.size() >= reportSize; }));
+      sender.join();
+      EXPECT_EQ(result, HidResult::ok());
+      unplug(node);
+      ASSERT_TRUE(runUntil([&] { return removals.size() == arrived; }));
+    }
+    // The rest of the device goes too, or the testbed's tree grows with every cycle.
+    const std::string hidDevice = node.syspath.substr(0, node.syspath.rfind("/hidraw/"));
+    for (const auto& syspath :
+         {hidDevice, hidDevice.substr(0, hidDevice.rfind('/')), usb.syspath}) {
+      removeDevice(syspath);
+    }
+    settle();
+  };
+  const auto cycles = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      ASSERT_NO_FATAL_FAILURE(cycle());
+    }
+  };
+
+  // The first cycles make what is made once (the loop's notifiers, the allocator's arenas).
+  ASSERT_NO_FATAL_FAILURE(cycles(5));
+  const Holdings start = holdings();
+  ASSERT_NO_FATAL_FAILURE(cycles(45));
+  const Holdings after50 = holdings();
+  ASSERT_NO_FATAL_FAILURE(cycles(150));
+  const Holdings after200 = holdings();
+  ASSERT_EQ(arrivals.size(), 200U);
+  ASSERT_EQ(removals.size(), 200U);
+
+  for (const auto& [name, value] :
+       {std::pair{"descriptors", after200.descriptors}, std::pair{"threads", after200.threads},
+        std::pair{"resident KiB at 5", static_cast<int>(start.residentKiB)},
+        std::pair{"resident KiB at 50", static_cast<int>(after50.residentKiB)},
+        std::pair{"resident KiB at 200", static_cast<int>(after200.residentKiB)}}) {
+    RecordProperty(name, value);
+  }
+  EXPECT_EQ(after50.descriptors, start.descriptors);
+  EXPECT_EQ(after200.descriptors, start.descriptors);
+  EXPECT_EQ(after200.threads, start.threads);
+  if (residentMemoryTells) {
+    // A node's reader alone is over 4 KiB: 150 of them kept would be 600 KiB.
+    EXPECT_LT(after200.residentKiB - after50.residentKiB, 256) << "from " << after50.residentKiB;
+  }
 }
 
 }  // namespace
