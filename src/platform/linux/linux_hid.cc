@@ -24,8 +24,10 @@
 namespace quillby {
 namespace {
 
-// Long enough for any report the kernel hands out (HID_MAX_BUFFER_SIZE), and for any descriptor.
+// Eight times the dongle's report. hidraw cuts a longer report to the buffer, and the frame check
+// then refuses what is left.
 constexpr std::size_t inputBufferSize = 4096;
+// The kernel's own limit for a report descriptor (HID_MAX_DESCRIPTOR_SIZE).
 constexpr std::size_t descriptorLimit = 4096;
 // A report the device does not take within this is not going to be taken.
 constexpr std::chrono::milliseconds writeTimeout{1000};
