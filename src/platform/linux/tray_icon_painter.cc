@@ -1,9 +1,9 @@
 #include "platform/linux/tray_icon_painter.h"
 
 #include <QColor>
-#include <QFont>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPen>
 #include <QRectF>
 #include <QString>
@@ -24,14 +24,93 @@ constexpr qreal dimmedOpacity = 0.45;
 // this much taller than wide instead.
 constexpr qreal mostStretch = 1.4;
 
-void drawDigits(QPainter& painter, const QRectF& room, const std::string& digits) {
-  QFont font;
-  font.setStyleHint(QFont::SansSerif);
-  font.setWeight(QFont::Bold);
-  // A large size: the outline is scaled to the room afterwards, so this only sets its precision.
-  font.setPixelSize(100);
+// The digits are our own strokes rather than a font's outlines: crisp at 16 px, the same on every
+// desktop, there when no font is installed, and without a text engine in the process just for an
+// icon. A glyph is drawn in a box 5 wide and 9 high; strokes are 1.5 wide.
+constexpr qreal glyphWidth = 5, glyphGap = 1.1, strokeWidth = 1.55;
+constexpr qreal left = strokeWidth / 2, right = glyphWidth - strokeWidth / 2;
+constexpr qreal top = strokeWidth / 2, bottom = 9 - strokeWidth / 2;
+constexpr qreal centre = glyphWidth / 2, middle = 4.5;
+
+// The centre lines of a digit's strokes.
+QPainterPath glyph(char digit) {
   QPainterPath path;
-  path.addText(0, 0, font, QString::fromStdString(digits));
+  const QRectF whole(left, top, right - left, bottom - top);
+  const QRectF upper(left, top, right - left, middle - top + 0.2);
+  const QRectF lower(left, middle - 0.6, right - left, bottom - middle + 0.6);
+  switch (digit) {
+    case '0':
+      path.addRoundedRect(whole, 1.9, 1.9);
+      break;
+    case '1':
+      path.moveTo(0.9, 2.3);
+      path.lineTo(3.1, top);
+      path.lineTo(3.1, bottom);
+      break;
+    case '2':
+      path.arcMoveTo(upper.adjusted(0, 0, 0, 0.4), 165);
+      path.arcTo(upper.adjusted(0, 0, 0, 0.4), 165, -195);
+      path.lineTo(left, bottom);
+      path.lineTo(right + 0.2, bottom);
+      break;
+    case '3':
+      path.moveTo(left, top);
+      path.lineTo(right, top);
+      path.lineTo(centre, middle - 0.6);
+      path.arcTo(lower, 90, -250);
+      break;
+    case '4':
+      path.moveTo(3.5, bottom);
+      path.lineTo(3.5, top);
+      path.lineTo(left, 6.1);
+      path.lineTo(right + 0.2, 6.1);
+      break;
+    case '5':
+      path.moveTo(right, top);
+      path.lineTo(left + 0.15, top);
+      path.lineTo(left, middle - 0.1);
+      path.arcTo(lower, 140, -280);
+      break;
+    case '6':
+      path.addEllipse(lower);
+      path.moveTo(left, lower.center().y());
+      path.cubicTo(left, 2.2, 2.0, top, right - 0.3, top);
+      break;
+    case '7':
+      path.moveTo(left - 0.2, top);
+      path.lineTo(right, top);
+      path.lineTo(1.7, bottom);
+      break;
+    case '8':
+      path.addEllipse(upper.adjusted(0.3, 0, -0.3, -0.2));
+      path.addEllipse(lower.adjusted(0, 0.4, 0, 0));
+      break;
+    case '9': {
+      const QRectF bowl(left, top, right - left, bottom - middle + 0.6);
+      path.addEllipse(bowl);
+      path.moveTo(right, bowl.center().y());
+      path.cubicTo(right, 6.8, 3.0, bottom, left + 0.3, bottom);
+      break;
+    }
+    default:
+      break;
+  }
+  return path;
+}
+
+void drawDigits(QPainter& painter, const QRectF& room, const std::string& digits) {
+  QPainterPath lines;
+  qreal x = 0;
+  for (const char digit : digits) {
+    lines.addPath(glyph(digit).translated(x, 0));
+    x += glyphWidth + glyphGap;
+  }
+  QPainterPathStroker stroker;
+  stroker.setWidth(strokeWidth);
+  stroker.setCapStyle(Qt::FlatCap);
+  stroker.setJoinStyle(Qt::MiterJoin);
+  QPainterPath path = stroker.createStroke(lines);
+  path.setFillRule(Qt::WindingFill);
   const QRectF bounds = path.boundingRect();
   if (bounds.isEmpty()) return;
   const qreal across = room.width() / bounds.width();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QFont>
+#include <QGuiApplication>
 #include <QRect>
 #include <string>
 
@@ -129,6 +131,30 @@ TEST_F(TrayIconPainterTest, DoubleDensityIsDrawnAtFullResolution) {
             .scaled(size * 2, size * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     enlarged.setDevicePixelRatio(2);
     EXPECT_NE(sharp, enlarged) << size;
+  }
+}
+
+// The digits are drawn from our own strokes: a desktop's font, or none installed, changes nothing.
+TEST_F(TrayIconPainterTest, DigitsLookTheSameWhateverTheDesktopsFont) {
+  const QFont before = QGuiApplication::font();
+  const QImage plain = TrayIconPainter::paint({" 80%", false, false}, 22, 1);
+  QFont odd(QStringLiteral("DejaVu Serif"), 31);
+  odd.setItalic(true);
+  QGuiApplication::setFont(odd);
+  const QImage withOddFont = TrayIconPainter::paint({" 80%", false, false}, 22, 1);
+  QGuiApplication::setFont(before);
+  EXPECT_EQ(plain, withOddFont);
+}
+
+TEST_F(TrayIconPainterTest, EveryDigitHasInkOfItsOwn) {
+  for (char digit = '0'; digit <= '9'; ++digit) {
+    const std::string title = std::string(" ") + digit + "%";
+    const QImage icon = TrayIconPainter::paint({title, false, false}, 32, 1);
+    EXPECT_GE(inkBounds(icon).height(), 32 * 4 / 10) << digit;
+    for (char other = '0'; other < digit; ++other) {
+      EXPECT_NE(icon, TrayIconPainter::paint({std::string(" ") + other + "%", false, false}, 32, 1))
+          << digit << " looks like " << other;
+    }
   }
 }
 
