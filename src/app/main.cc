@@ -84,30 +84,51 @@ std::optional<double> seconds(std::string_view text) {
   return value;
 }
 
+// The ports go first, then the loop closes, here on the main thread. A send still waiting on a
+// dongle that takes nothing finishes later on its own thread, and must then find nothing of the
+// platform's to touch while the process ends.
+template <class Host>
+int closeHost(Host host, int status) {
+  const auto loop = std::move(host.loop);
+  host = {};
+  loop->close();
+  return status;
+}
+
 template <class Command>
 int runOnHost(int& argc, char** argv, const std::function<Command(BatterySession::Ports)>& make) {
-  const auto host = makeHostDevicePlatform(argc, argv);
-  Command command = make({host.loop, host.hid, host.log, nullptr, host.formatTime});
-  command.onFinished = [loop = host.loop](int status) { loop->quit(status); };
-  host.loop->onTerminationRequest([&command] { command.terminate(); });
-  host.loop->async([&command] { command.start(); });
-  return host.loop->run();
+  auto host = makeHostDevicePlatform(argc, argv);
+  int status = 0;
+  {
+    Command command = make({host.loop, host.hid, host.log, nullptr, host.formatTime});
+    command.onFinished = [loop = host.loop](int finished) { loop->quit(finished); };
+    host.loop->onTerminationRequest([&command] { command.terminate(); });
+    host.loop->async([&command] { command.start(); });
+    status = host.loop->run();
+    host.loop->onTerminationRequest({});
+  }
+  return closeHost(std::move(host), status);
 }
 
 // The whole application on the desktop, until it is asked to quit from its menu, by a signal or
 // by the session ending; each of these takes the quit path once.
 int runApplication(int& argc, char** argv) {
-  const auto host = makeHostPlatform(argc, argv);
-  const AppProcess process = makeApplication(host.platform);
-  bool quitting = false;
-  host.loop->onTerminationRequest([&] {
-    if (quitting) return;
-    quitting = true;
-    process.delegate->applicationWillTerminate();
-    host.loop->quit(0);
-  });
-  host.loop->async([&] { process.delegate->applicationDidFinishLaunching(); });
-  return host.loop->run();
+  auto host = makeHostPlatform(argc, argv);
+  int status = 0;
+  {
+    const AppProcess process = makeApplication(host.platform);
+    bool quitting = false;
+    host.loop->onTerminationRequest([&] {
+      if (quitting) return;
+      quitting = true;
+      process.delegate->applicationWillTerminate();
+      host.loop->quit(0);
+    });
+    host.loop->async([&] { process.delegate->applicationDidFinishLaunching(); });
+    status = host.loop->run();
+    host.loop->onTerminationRequest({});
+  }
+  return closeHost(std::move(host), status);
 }
 
 int status(int& argc, char** argv, const std::vector<std::string_view>& args) {

@@ -18,6 +18,11 @@ class EventLoop : public MainQueue {
   // Called on the main loop when the user or the system asks the process to end. Without one,
   // such a request quits with status 0.
   virtual void onTerminationRequest(std::function<void()> handler) = 0;
+  // Ends the loop for good, on its own thread, once run() has returned and everything it served
+  // has gone: the platform's application goes now, and work posted afterwards from any thread
+  // (a send that finishes late) is dropped. Whoever still holds the loop then holds nothing of
+  // the platform's.
+  virtual void close() = 0;
 };
 
 }  // namespace quillby

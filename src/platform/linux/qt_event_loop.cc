@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -45,12 +46,13 @@ class NotifierWatch final : public FdWatcher::Watch {
     QObject::connect(notifier_, &QSocketNotifier::activated, notifier_,
                      [readable = std::move(readable)] { readable(); });
   }
-  ~NotifierWatch() override { delete notifier_; }
+  // A watch may outlive the closed loop, which took its notifier along.
+  ~NotifierWatch() override { delete notifier_.data(); }
   NotifierWatch(const NotifierWatch&) = delete;
   NotifierWatch& operator=(const NotifierWatch&) = delete;
 
  private:
-  QSocketNotifier* notifier_;
+  QPointer<QSocketNotifier> notifier_;
 };
 
 // The read end of the self-pipe, drained on the loop; the watch closes both ends when it goes.
@@ -77,7 +79,9 @@ class SignalWatch final : public FdWatcher::Watch {
 }  // namespace
 
 QtEventLoop::QtEventLoop(std::unique_ptr<QCoreApplication> application)
-    : application_(std::move(application)), context_(std::make_unique<QObject>()) {
+    : application_(std::move(application)),
+      thread_(QThread::currentThread()),
+      context_(std::make_unique<QObject>()) {
   // Qt may end the loop by itself (the session manager's order to die on logout): that is a
   // termination request too, so the handler still runs, once the loop has stopped.
   if (application_) {
@@ -104,19 +108,32 @@ QtEventLoop::QtEventLoop(std::unique_ptr<QCoreApplication> application)
 }
 
 QtEventLoop::~QtEventLoop() {
+  // Not closed: this is the loop's own thread, as nothing else held it.
+  close();
+}
+
+void QtEventLoop::close() {
   signals_.reset();
-  context_.reset();
+  std::unique_ptr<QObject> context;
+  {
+    const std::lock_guard lock(postMutex_);
+    context = std::move(context_);
+  }
+  context.reset();
+  application_.reset();
 }
 
 void QtEventLoop::onLoopThread(std::function<void()> work) {
-  if (QThread::currentThread() == context_->thread()) {
+  if (QThread::currentThread() == thread_) {
     work();
   } else {
-    QMetaObject::invokeMethod(context_.get(), std::move(work), Qt::QueuedConnection);
+    async(std::move(work));
   }
 }
 
 void QtEventLoop::async(std::function<void()> work) {
+  const std::lock_guard lock(postMutex_);
+  if (!context_) return;  // closed: nothing would ever run it
   QMetaObject::invokeMethod(context_.get(), std::move(work), Qt::QueuedConnection);
 }
 
@@ -130,6 +147,7 @@ void QtEventLoop::asyncAfter(double seconds, std::function<void()> work) {
 }
 
 void QtEventLoop::later(double seconds, std::function<void()> work) {
+  if (!context_) return;
   const double step = std::min(seconds, longestStep);
   const double rest = seconds - step;
   QTimer::singleShot(milliseconds(step), context_.get(),
@@ -145,6 +163,7 @@ void QtEventLoop::later(double seconds, std::function<void()> work) {
 void QtEventLoop::repeat(double period, std::function<void()> work) {
   if (!(period > 0)) return;
   onLoopThread([this, period, work = std::move(work)]() mutable {
+    if (!context_) return;
     auto* timer = new QTimer(context_.get());
     // Coarse timers may fire a little late, so that the system can gather wakeups.
     timer->setTimerType(period >= 2 ? Qt::CoarseTimer : Qt::PreciseTimer);

@@ -2,18 +2,20 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "platform/event_loop.h"
 #include "platform/linux/fd_watcher.h"
 
 class QCoreApplication;
 class QObject;
+class QThread;
 
 namespace quillby {
 
 // The process's main loop on Qt's event loop: posted work, timers, file descriptors and the
 // termination signals (SIGINT, SIGTERM, SIGHUP) all arrive on the thread that made it. One per
-// process; it owns the Qt application object and must outlive everything that posts to it.
+// process; it owns the Qt application object until it is closed.
 class QtEventLoop final : public EventLoop, public FdWatcher {
  public:
   explicit QtEventLoop(std::unique_ptr<QCoreApplication> application);
@@ -30,6 +32,7 @@ class QtEventLoop final : public EventLoop, public FdWatcher {
   int run() override;
   void quit(int exitStatus) override;
   void onTerminationRequest(std::function<void()> handler) override;
+  void close() override;
   // The process's own way to end as if asked from outside: the termination handler runs on the
   // loop, after the work already posted. Any thread.
   void requestTermination();
@@ -43,6 +46,9 @@ class QtEventLoop final : public EventLoop, public FdWatcher {
   void terminationRequested();
 
   std::unique_ptr<QCoreApplication> application_;
+  QThread* const thread_;
+  // Guards context_ against posting from other threads while close() takes it away.
+  std::mutex postMutex_;
   std::unique_ptr<QObject> context_;
   std::unique_ptr<Watch> signals_;
   std::function<void()> terminationHandler_;

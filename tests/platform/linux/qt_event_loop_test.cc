@@ -134,5 +134,31 @@ TEST_F(QtEventLoopTest, QuittingItselfIsNotATerminationRequest) {
   EXPECT_EQ(handled, 0);
 }
 
+// What a sender thread may still hold when the main thread ends the process: the loop itself and
+// a watch on a device. Once closed, the loop has let go of Qt, and both go quietly from there.
+TEST_F(QtEventLoopTest, AClosedLoopDropsLatePostsAndOutlivingWatchesGoQuietly) {
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
+  int calls = 0;
+  auto watch = loop->watchReadable(fds[0], [&] { ++calls; });
+  loop->async([&] { ++calls; });
+
+  loop->close();
+  EXPECT_EQ(QCoreApplication::instance(), nullptr) << "the application went with the close";
+
+  std::thread sender([held = loop, watch = std::move(watch), &fds, &calls]() mutable {
+    ASSERT_EQ(::write(fds[1], "x", 1), 1);
+    held->async([&calls] { ++calls; });
+    held->asyncAfter(0.01, [&calls] { ++calls; });
+    watch.reset();
+  });
+  sender.join();
+  loop->close();  // closing twice, as the destructor will, does nothing more
+  loop.reset();
+  EXPECT_EQ(calls, 0);
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
 }  // namespace
 }  // namespace quillby
