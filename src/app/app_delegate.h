@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/battery_session.h"
-#include "app/battery_session.h"
 #include "app/low_battery_alert.h"
 #include "info/info_windows.h"
 #include "install/installer.h"

@@ -39,4 +39,8 @@ std::string DesktopEntry::execValue(const std::filesystem::path& program) {
   return escapeString(quoted);
 }
 
+std::string DesktopEntry::launchLines(const std::filesystem::path& program) {
+  return "Exec=" + execValue(program) + "\nTryExec=" + escapeString(program.string()) + "\n";
+}
+
 }  // namespace quillby

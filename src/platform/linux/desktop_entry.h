@@ -14,6 +14,10 @@ std::string escapeString(std::string_view value);
 // An Exec value that runs program with no arguments: the path quoted as one argument, its
 // characters with a meaning inside quotes escaped, and % written as %% so it is no field code.
 std::string execValue(const std::filesystem::path& program);
+// The Exec and TryExec lines of an entry that starts program, each ending in a newline. TryExec
+// makes a desktop pass over the entry once the program is gone (removed by hand or by the package
+// manager).
+std::string launchLines(const std::filesystem::path& program);
 }  // namespace DesktopEntry
 
 }  // namespace quillby

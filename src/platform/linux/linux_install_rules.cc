@@ -65,14 +65,8 @@ std::string LinuxInstallRules::menuEntryText(const fs::path& program) {
          "Type=Application\n"
          "Name=Quillby\n"
          "GenericName=Headset Battery\n"
-         "Comment=Shows the battery of the headset behind the Loop120 dongle in the tray\n"
-         "Exec=" +
-         DesktopEntry::execValue(program) +
-         "\n"
-         // Once the program is gone (removed by hand), the menu no longer offers it.
-         "TryExec=" +
-         DesktopEntry::escapeString(program.string()) +
-         "\n"
+         "Comment=Shows the battery of the headset behind the Loop120 dongle in the tray\n" +
+         DesktopEntry::launchLines(program) +
          "Icon=quillby\n"
          "Terminal=false\n"
          "Categories=Utility;\n"

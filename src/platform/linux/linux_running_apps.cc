@@ -49,10 +49,12 @@ std::optional<uid_t> realUser(const fs::path& process) {
 // The program's file name; the kernel marks a file replaced or removed since with " (deleted)".
 std::string programName(const fs::path& process) {
   std::error_code error;
-  std::string target = fs::read_symlink(process / "exe", error).filename().string();
+  const fs::path program = fs::read_symlink(process / "exe", error);
+  if (error) return {};
+  std::string name = program.filename().string();
   constexpr std::string_view deleted = " (deleted)";
-  if (target.ends_with(deleted)) target.resize(target.size() - deleted.size());
-  return error ? std::string() : target;
+  if (name.ends_with(deleted)) name.resize(name.size() - deleted.size());
+  return name;
 }
 
 // "/home/u/" and "/home/u" are one home.

@@ -47,12 +47,14 @@ QPainterPath glyph(char digit) {
       path.lineTo(3.1, top);
       path.lineTo(3.1, bottom);
       break;
-    case '2':
-      path.arcMoveTo(upper.adjusted(0, 0, 0, 0.4), 165);
-      path.arcTo(upper.adjusted(0, 0, 0, 0.4), 165, -195);
+    case '2': {
+      const QRectF bow = upper.adjusted(0, 0, 0, 0.4);
+      path.arcMoveTo(bow, 165);
+      path.arcTo(bow, 165, -195);
       path.lineTo(left, bottom);
       path.lineTo(right + 0.2, bottom);
       break;
+    }
     case '3':
       path.moveTo(left, top);
       path.lineTo(right, top);

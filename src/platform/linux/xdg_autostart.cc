@@ -61,14 +61,8 @@ std::string XdgAutostart::entryText(const fs::path& program) {
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Quillby\n"
-         "Comment=Headset battery in the status bar\n"
-         "Exec=" +
-         DesktopEntry::execValue(program) +
-         "\n"
-         // A program removed since (by the package manager, by hand) is then not started.
-         "TryExec=" +
-         DesktopEntry::escapeString(program.string()) +
-         "\n"
+         "Comment=Headset battery in the status bar\n" +
+         DesktopEntry::launchLines(program) +
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
 }
