@@ -42,17 +42,23 @@ void onSignal(int signal) {
 class NotifierWatch final : public FdWatcher::Watch {
  public:
   NotifierWatch(int fd, QObject* parent, std::function<void()> readable)
-      : notifier_(new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read, parent)) {
+      : notifier_(new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read, parent)),
+        owner_(QThread::currentThread()) {
     QObject::connect(notifier_, &QSocketNotifier::activated, notifier_,
                      [readable = std::move(readable)] { readable(); });
   }
-  // A watch may outlive the closed loop, which took its notifier along.
-  ~NotifierWatch() override { delete notifier_.data(); }
+  // Let go elsewhere (a send finishing as the process ends), the notifier is not ours to touch:
+  // the loop's context, its parent, takes it along when it closes. On the loop's thread the
+  // context may have gone first.
+  ~NotifierWatch() override {
+    if (QThread::currentThread() == owner_) delete notifier_.data();
+  }
   NotifierWatch(const NotifierWatch&) = delete;
   NotifierWatch& operator=(const NotifierWatch&) = delete;
 
  private:
   QPointer<QSocketNotifier> notifier_;
+  QThread* const owner_;
 };
 
 // The read end of the self-pipe, drained on the loop; the watch closes both ends when it goes.
