@@ -218,8 +218,21 @@ class NodeEnd {
       fail(std::string("cannot fill the node: ") + std::strerror(errno));
       return;
     }
+    // The pty hands what was written on to its reader's buffer in the background, which makes
+    // room again for a moment: filled until a pause brings no more room.
     const std::array<std::uint8_t, reportSize> filling{};
-    while (::write(filler, filling.data(), filling.size()) > 0 || errno == EINTR) {
+    for (int pausesWithoutRoom = 0; pausesWithoutRoom < 3;) {
+      bool room = false;
+      for (;;) {
+        const ssize_t count = ::write(filler, filling.data(), filling.size());
+        if (count > 0) {
+          room = true;
+        } else if (count < 0 && errno != EINTR) {
+          break;
+        }
+      }
+      pausesWithoutRoom = room ? 0 : pausesWithoutRoom + 1;
+      ::usleep(20'000);
     }
     ::close(filler);
   }
