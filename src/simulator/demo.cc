@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "dispatch/run_loop.h"
+#include "simulator/run_loop.h"
 #include "simulator/driver.h"
 #include "simulator/scenario.h"
 #include "simulator/simulation.h"

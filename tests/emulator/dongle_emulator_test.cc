@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "monitor/request.h"
-#include "platform/sim/virtual_main_loop.h"
+#include "backends/sim/virtual_main_loop.h"
 #include "support/hex.h"
 #include "support/post_on.h"
 

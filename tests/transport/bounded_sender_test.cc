@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dispatch/serial_queue.h"
-#include "platform/sim/inline_queue.h"
-#include "platform/sim/virtual_main_loop.h"
+#include "backends/sim/inline_queue.h"
+#include "backends/sim/virtual_main_loop.h"
 
 namespace quillby {
 namespace {
