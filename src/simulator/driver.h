@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "simulator/run_loop.h"
 #include "backends/sim/virtual_main_loop.h"
+#include "simulator/run_loop.h"
 
 namespace quillby {
 

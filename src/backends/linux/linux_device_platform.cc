@@ -2,12 +2,12 @@
 #include <memory>
 #include <string>
 
-#include "ports/host_platform.h"
 #include "backends/linux/journal_log.h"
 #include "backends/linux/linux_hid.h"
 #include "backends/linux/local_time.h"
 #include "backends/linux/qt_event_loop.h"
 #include "backends/linux/udev_rule.h"
+#include "ports/host_platform.h"
 
 namespace quillby {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <thread>
 
-#include "ports/hid_port.h"
 #include "backends/linux/fd_watcher.h"
+#include "ports/hid_port.h"
 #include "ports/main_queue.h"
 
 namespace quillby {

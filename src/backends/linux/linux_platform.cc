@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "ports/host_platform.h"
 #include "backends/linux/journal_log.h"
 #include "backends/linux/linux_hid.h"
 #include "backends/linux/linux_services.h"
@@ -15,6 +14,7 @@
 #include "backends/linux/qt_event_loop.h"
 #include "backends/linux/qt_text_windows.h"
 #include "backends/linux/tray_status_bar.h"
+#include "ports/host_platform.h"
 
 namespace quillby {
 HostPlatform makeHostPlatform(int& argc, char** argv) {

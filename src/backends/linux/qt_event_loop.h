@@ -4,8 +4,8 @@
 #include <memory>
 #include <mutex>
 
-#include "ports/event_loop.h"
 #include "backends/linux/fd_watcher.h"
+#include "ports/event_loop.h"
 
 class QCoreApplication;
 class QObject;

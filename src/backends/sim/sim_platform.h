@@ -2,8 +2,6 @@
 
 #include <memory>
 
-#include "ports/main_queue.h"
-#include "ports/platform.h"
 #include "backends/sim/inline_queue.h"
 #include "backends/sim/sim_about_panel.h"
 #include "backends/sim/sim_alerts.h"
@@ -21,6 +19,8 @@
 #include "backends/sim/sim_user_defaults.h"
 #include "backends/sim/sim_wake_notifier.h"
 #include "backends/sim/sim_workspace.h"
+#include "ports/main_queue.h"
+#include "ports/platform.h"
 
 namespace quillby {
 

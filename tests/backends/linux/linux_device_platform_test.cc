@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "ports/host_platform.h"
 #include "backends/linux/udev_rule.h"
+#include "ports/host_platform.h"
 
 namespace quillby {
 namespace {

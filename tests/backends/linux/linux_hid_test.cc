@@ -29,8 +29,8 @@
 #include <thread>
 #include <vector>
 
-#include "emulator/dongle_emulator.h"
 #include "backends/linux/qt_event_loop.h"
+#include "emulator/dongle_emulator.h"
 #include "protocol/proto.h"
 #include "support/hex.h"
 #include "support/post_on.h"

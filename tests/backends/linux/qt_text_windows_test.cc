@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "desktop_test.h"
-#include "info/info_windows.h"
 #include "backends/linux/qt_about_panel.h"
 #include "backends/linux/qt_application.h"
 #include "backends/sim/sim_app_bundle.h"
 #include "backends/sim/sim_file_system.h"
+#include "desktop_test.h"
+#include "info/info_windows.h"
 
 namespace quillby {
 namespace {

@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "emulator/dongle_emulator.h"
 #include "backends/sim/sim_system_log.h"
 #include "backends/sim/virtual_main_loop.h"
+#include "emulator/dongle_emulator.h"
 #include "support/hex.h"
 #include "support/post_on.h"
 
