@@ -10,7 +10,9 @@
 # An executable made of every source in src/FOLDER, seen through an include root in the same way.
 #
 # Both record FOLDER and the target in the global property QUILLBY_LAYOUT, which the layout check
-# compares with the README.
+# compares with the README. With QUILLBY_CHECK_HEADERS, each header of the folder is also compiled
+# alone (twice included) against what the target uses and nothing else, so a header that leans on
+# an include its users happen to make first fails to build.
 function(quillby_library folder)
   cmake_parse_arguments(ARG "" "" "DEPS;EXTRA_SOURCES" ${ARGN})
   string(REPLACE "/" "_" name "quillby_${folder}")
@@ -28,6 +30,8 @@ function(quillby_library folder)
   endif()
   set_property(GLOBAL APPEND PROPERTY QUILLBY_LAYOUT "${folder}=${name}")
   set_property(GLOBAL APPEND PROPERTY QUILLBY_HEADERS_${name} ${headers})
+  # Through the library itself: what is added to it later (definitions, links) counts too.
+  quillby_header_check(${folder} ${name} "${headers}" ${name})
 endfunction()
 
 function(quillby_executable folder)
@@ -38,6 +42,31 @@ function(quillby_executable folder)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} quillby_warnings)
   set_target_properties(${ARG_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
   set_property(GLOBAL APPEND PROPERTY QUILLBY_LAYOUT "${folder}=${ARG_NAME}")
+  quillby_header_check(${folder} ${ARG_NAME} "${headers}" ${ARG_DEPS})
+  if(TARGET ${ARG_NAME}_header_check)
+    target_include_directories(${ARG_NAME}_header_check PRIVATE ${include_root})
+  endif()
+endfunction()
+
+# quillby_header_check(FOLDER TARGET HEADERS link...): an object library TARGET_header_check of one
+# generated source per header, which includes that header alone, twice, and links only what is
+# given (and the warnings). It builds only if every header stands alone.
+function(quillby_header_check folder target headers)
+  if(NOT QUILLBY_CHECK_HEADERS OR NOT headers)
+    return()
+  endif()
+  set(check_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_header_check)
+  set(check_sources)
+  foreach(header ${headers})
+    get_filename_component(file_name ${header} NAME)
+    set(included "${folder}/${file_name}")
+    # CONFIGURE writes only on change: a new configure rebuilds nothing that stood.
+    file(CONFIGURE OUTPUT ${check_dir}/${file_name}.cc
+         CONTENT "#include \"@included@\"\n#include \"@included@\"\n" @ONLY)
+    list(APPEND check_sources ${check_dir}/${file_name}.cc)
+  endforeach()
+  add_library(${target}_header_check OBJECT ${check_sources})
+  target_link_libraries(${target}_header_check PRIVATE ${ARGN} quillby_warnings)
 endfunction()
 
 # The folder's headers and sources, and an include root that links its headers alone.
