@@ -1,7 +1,8 @@
 #include "app/status_report.h"
 
-#include <cstdio>
+#include <array>
 #include <ctime>
+#include <string_view>
 #include <vector>
 
 #include "protocol/hex.h"
@@ -74,9 +75,9 @@ std::string isoUtc(std::chrono::system_clock::time_point when) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
   std::tm parts{};
   gmtime_r(&seconds, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-  return text;
+  std::array<char, 32> text{};
+  const std::size_t length = std::strftime(text.data(), text.size(), "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return std::string(text.data(), length);
 }
 
 std::string quoted(std::string_view text) {
@@ -100,9 +101,10 @@ std::string quoted(std::string_view text) {
         break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-          out += escaped;
+          constexpr std::string_view hexDigits = "0123456789abcdef";
+          out += "\\u00";
+          out += hexDigits[static_cast<unsigned char>(c) / 16];
+          out += hexDigits[static_cast<unsigned char>(c) % 16];
         } else {
           out += c;  // UTF-8 passes as it is
         }

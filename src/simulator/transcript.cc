@@ -1,5 +1,6 @@
 #include "simulator/transcript.h"
 
+#include <array>
 #include <cstdio>
 
 #include "protocol/hex.h"
@@ -30,9 +31,9 @@ const char* loginWord(LoginMenuState login) {
 }  // namespace
 
 std::string timePrefix(double seconds) {
-  char text[48];
-  std::snprintf(text, sizeof text, "[+%.3f] ", seconds);
-  return text;
+  std::array<char, 48> text{};
+  if (std::snprintf(text.data(), text.size(), "[+%.3f] ", seconds) < 0) return {};
+  return text.data();
 }
 
 std::string describeRequest(std::span<const std::uint8_t> report) {

@@ -1,6 +1,7 @@
 #include "simulator/world.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -21,15 +22,15 @@ std::string localTimeOfDay(std::chrono::system_clock::time_point when) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
   std::tm parts{};
   localtime_r(&seconds, &parts);
-  char text[16];
-  std::strftime(text, sizeof text, "%H:%M:%S", &parts);
-  return text;
+  std::array<char, 16> text{};
+  const std::size_t length = std::strftime(text.data(), text.size(), "%H:%M:%S", &parts);
+  return std::string(text.data(), length);
 }
 
 // What starting discovery answers, from a script's status: 0 is ok, the 32 bits 0xE00002E2
 // ("notPermitted" in a script) the missing privilege, any other number a failure with that code.
 HidResult openResult(std::int64_t status) {
-  constexpr std::uint32_t notPermitted = 0xE00002E2u;
+  constexpr std::uint32_t notPermitted = 0xE00002E2U;
   if (status == 0) return HidResult::ok();
   if (static_cast<std::uint32_t>(status) == notPermitted) {
     return HidResult::notPermitted(notPermitted);
@@ -77,6 +78,8 @@ World::Error World::needsApplication() const {
   return std::nullopt;
 }
 
+// One case a command, as the scenario language lists them.
+// NOLINTNEXTLINE(readability-function-size,readability-function-cognitive-complexity)
 World::Error World::execute(const ScenarioCommand& command) {
   if (quit_) return "the application has quit";
   Error error;
@@ -86,10 +89,10 @@ World::Error World::execute(const ScenarioCommand& command) {
       break;
     case Kind::wait:
       if (command.seconds > driver_.remaining()) {
-        char left[64];
-        std::snprintf(left, sizeof left, "%.3f", driver_.remaining());
-        return "the simulated clock cannot go past its latest instant: " + std::string(left) +
-               " s are left";
+        std::array<char, 64> left{};
+        if (std::snprintf(left.data(), left.size(), "%.3f", driver_.remaining()) < 0) left = {};
+        return "the simulated clock cannot go past its latest instant: " +
+               std::string(left.data()) + " s are left";
       }
       driver_.wait(command.seconds);
       break;
@@ -162,8 +165,9 @@ World::Error World::execute(const ScenarioCommand& command) {
       if (!(error = needsApplication())) sim_.wake->wake();
       break;
     case Kind::menuOpen:
-      if (!(error = needsApplication()) && !sim_.statusBar->open())
+      if (!(error = needsApplication()) && !sim_.statusBar->open()) {
         error = "the menu cannot be opened";
+      }
       break;
     case Kind::menuChoose:
       if (!(error = needsApplication()) && !sim_.statusBar->choose(command.text)) {

@@ -1,6 +1,8 @@
 #include "status/status_presenter.h"
 
-#include <cstdio>
+#include <array>
+#include <charconv>
+#include <string>
 #include <utility>
 
 #include "monitor/headset_monitor.h"
@@ -14,10 +16,10 @@ std::string percentText(int percent) {
 }
 
 std::string lowerHex(std::int64_t value) {
-  char digits[17];
-  std::snprintf(digits, sizeof digits, "%llx",
-                static_cast<unsigned long long>(static_cast<std::uint64_t>(value)));
-  return digits;
+  std::array<char, 16> digits{};  // 64 bits
+  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(),
+                                     static_cast<std::uint64_t>(value), 16);
+  return std::string(digits.data(), written.ptr);
 }
 
 std::string batteryRow(const StatusInput& input) {

@@ -1,5 +1,6 @@
 #include "backends/linux/local_time.h"
 
+#include <array>
 #include <ctime>
 
 namespace quillby {
@@ -9,9 +10,9 @@ std::string localTimeOfDay(std::chrono::system_clock::time_point when) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
   std::tm parts{};
   localtime_r(&seconds, &parts);
-  char text[64];
-  if (std::strftime(text, sizeof text, "%X", &parts) == 0) return {};
-  return text;
+  std::array<char, 64> text{};
+  const std::size_t length = std::strftime(text.data(), text.size(), "%X", &parts);
+  return std::string(text.data(), length);
 }
 
 }  // namespace quillby

@@ -1,5 +1,6 @@
 #include "backends/sim/sim_platform.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -9,18 +10,18 @@ namespace {
 
 // Worked out directly rather than through gmtime and strftime: every render of a long run asks.
 std::string utcTimeOfDay(std::chrono::system_clock::time_point when) {
-  constexpr std::int64_t day = 24 * 3600;
+  constexpr std::int64_t day = std::int64_t{24} * 3600;
   const auto seconds =
       std::chrono::floor<std::chrono::seconds>(when.time_since_epoch()).count() % day;
   const auto ofDay = seconds < 0 ? seconds + day : seconds;
   const auto hours = ofDay / 3600;
   const auto minutes = ofDay / 60 % 60;
   const auto secs = ofDay % 60;
-  const char text[] = {
+  const std::array<char, 8> text = {
       static_cast<char>('0' + hours / 10),   static_cast<char>('0' + hours % 10),   ':',
       static_cast<char>('0' + minutes / 10), static_cast<char>('0' + minutes % 10), ':',
       static_cast<char>('0' + secs / 10),    static_cast<char>('0' + secs % 10)};
-  return std::string(text, sizeof text);
+  return std::string(text.data(), text.size());
 }
 
 }  // namespace
