@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -12,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/entry_point.h"
@@ -47,13 +47,13 @@ std::optional<std::string> readScript(const std::string& name, std::string& erro
   if (name == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
   std::ifstream file(name, std::ios::binary);
   if (!file) {
-    error = std::strerror(errno);
+    error = std::generic_category().message(errno);
     return std::nullopt;
   }
   std::ostringstream text;
   text << file.rdbuf();
   if (file.bad()) {
-    error = std::strerror(errno);
+    error = std::generic_category().message(errno);
     return std::nullopt;
   }
   return text.str();

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace quillby {
 namespace {
@@ -21,7 +22,12 @@ std::filesystem::path absoluteOr(const char* variable, const std::filesystem::pa
 std::filesystem::path XdgPaths::home() {
   if (const char* value = std::getenv("HOME"); value != nullptr && *value == '/') return value;
   // A session without HOME (a service, cron) still has a home in the user database.
-  if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+  // getpwuid_r: getpwuid's one record would be shared with any other thread reading the database.
+  passwd record{};
+  passwd* entry = nullptr;
+  std::vector<char> strings(16384);
+  if (::getpwuid_r(::getuid(), &record, strings.data(), strings.size(), &entry) == 0 &&
+      entry != nullptr && entry->pw_dir != nullptr) {
     return entry->pw_dir;
   }
   return "/";
