@@ -17,6 +17,7 @@ namespace quillby {
 class RunLoop final : public MainQueue {
  public:
   RunLoop() = default;
+  ~RunLoop() override = default;
   RunLoop(const RunLoop&) = delete;
   RunLoop& operator=(const RunLoop&) = delete;
 

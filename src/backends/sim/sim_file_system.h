@@ -49,7 +49,9 @@ class SimFileSystem : public FileSystem {
   // Scripting.
   void setHome(std::filesystem::path home) { home_ = std::move(home); }
   void addFolder(const std::filesystem::path& path) { items_[path] = std::nullopt; }
-  void addFile(const std::filesystem::path& path, std::string content) { items_[path] = content; }
+  void addFile(const std::filesystem::path& path, std::string content) {
+    items_[path] = std::move(content);
+  }
   // Everything at or below mount lies on a read-only volume.
   void setReadOnlyVolume(std::filesystem::path mount) { readOnly_.insert(std::move(mount)); }
   // The read-only question about this exact path cannot be answered.

@@ -14,6 +14,8 @@ class SimHidConnection final : public HidConnection {
   SimHidConnection(std::shared_ptr<SimHidDevice> device, std::uint64_t id)
       : device_(std::move(device)), id_(id) {}
   ~SimHidConnection() override { device_->close(id_); }
+  SimHidConnection(const SimHidConnection&) = delete;
+  SimHidConnection& operator=(const SimHidConnection&) = delete;
 
   HidResult write(std::span<const std::uint8_t> report) override { return device_->write(report); }
 
@@ -157,7 +159,7 @@ HidResult SimHidDevice::write(std::span<const std::uint8_t> report) {
     if (reports_.size() == keep_) reports_.pop_front();
     reports_.emplace_back(report.begin(), report.end());
   }
-  const HidResult result = plugged_ ? answer_ : HidResult::gone(noDevice);
+  HidResult result = plugged_ ? answer_ : HidResult::gone(noDevice);
   auto emulator = emulator_;
   lock.unlock();
   changed_.notify_all();
@@ -177,16 +179,16 @@ std::shared_ptr<SimHidDevice> SimHid::plug(std::optional<std::int64_t> vendor,
              nullptr);
 }
 
-std::shared_ptr<SimHidDevice> SimHid::plugDongle(std::shared_ptr<DongleEmulator> emulator,
+std::shared_ptr<SimHidDevice> SimHid::plugDongle(const std::shared_ptr<DongleEmulator>& emulator,
                                                  std::string name) {
   if (name.empty()) name = "dongle" + std::to_string(nextDevice_);
   return add(
       {.vendor = Proto::vendorID, .product = Proto::productID, .usagePage = Proto::usagePage},
-      std::move(name), std::move(emulator));
+      std::move(name), emulator);
 }
 
 std::shared_ptr<SimHidDevice> SimHid::add(HidDeviceRecord record, std::string name,
-                                          std::shared_ptr<DongleEmulator> emulator) {
+                                          const std::shared_ptr<DongleEmulator>& emulator) {
   record.id = nextDevice_++;
   record.path = name.empty() ? "device" + std::to_string(record.id) : std::move(name);
   auto device = std::make_shared<SimHidDevice>(mainQueue_, std::move(record));

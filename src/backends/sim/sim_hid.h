@@ -113,8 +113,8 @@ class SimHid final : public HidPort, public std::enable_shared_from_this<SimHid>
                                      std::optional<std::int64_t> usagePage, std::string name = {});
   // A Loop120 dongle; with an emulator, what is written to it goes to the emulator and what the
   // emulator answers comes back as the device's input reports.
-  std::shared_ptr<SimHidDevice> plugDongle(std::shared_ptr<DongleEmulator> emulator = nullptr,
-                                           std::string name = {});
+  std::shared_ptr<SimHidDevice> plugDongle(
+      const std::shared_ptr<DongleEmulator>& emulator = nullptr, std::string name = {});
   void unplug(const std::shared_ptr<SimHidDevice>& device);
 
   // What start() and restart() answer (ok at first).
@@ -139,7 +139,7 @@ class SimHid final : public HidPort, public std::enable_shared_from_this<SimHid>
 
  private:
   std::shared_ptr<SimHidDevice> add(HidDeviceRecord record, std::string name,
-                                    std::shared_ptr<DongleEmulator> emulator);
+                                    const std::shared_ptr<DongleEmulator>& emulator);
   void offer(const std::shared_ptr<SimHidDevice>& device);
   void offerAll();
   bool matches(const HidDeviceRecord& record) const;

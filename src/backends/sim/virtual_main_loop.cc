@@ -42,7 +42,7 @@ double VirtualMainLoop::remaining() const {
   return std::chrono::duration<double>(end_ - now_).count();
 }
 
-VirtualMainLoop::Duration VirtualMainLoop::later(Duration from, double seconds) const {
+VirtualMainLoop::Duration VirtualMainLoop::later(Duration from, double seconds) {
   return from + toDuration(seconds, Duration::max() - from);
 }
 

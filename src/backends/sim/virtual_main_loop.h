@@ -20,6 +20,7 @@ namespace quillby {
 class VirtualMainLoop final : public MainQueue {
  public:
   explicit VirtualMainLoop(TimePoint start);
+  ~VirtualMainLoop() override = default;
   VirtualMainLoop(const VirtualMainLoop&) = delete;
   VirtualMainLoop& operator=(const VirtualMainLoop&) = delete;
 
@@ -57,14 +58,14 @@ class VirtualMainLoop final : public MainQueue {
  private:
   using Duration = std::chrono::system_clock::duration;
   struct Item {
-    Duration due;  // since start
-    std::uint64_t order;
+    Duration due{};  // since start
+    std::uint64_t order = 0;
     std::function<void()> work;
-    Duration period;  // nonzero for a repeating timer
+    Duration period{};  // nonzero for a repeating timer
   };
 
   // from plus seconds, held at the largest duration; what is due after end_ never runs.
-  Duration later(Duration from, double seconds) const;
+  static Duration later(Duration from, double seconds);
   void schedule(Duration due, std::function<void()> work, Duration period);
   // Takes the earliest item due at or before limit, moving the clock to it. Lock held.
   bool takeDue(Duration limit, Item& item);
