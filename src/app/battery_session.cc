@@ -2,6 +2,9 @@
 
 namespace quillby {
 
+// By value: callers hand their ports over. They are copied once more into the other constructor,
+// whose arguments read them first, where a move could come before those reads.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 BatterySession::BatterySession(Ports ports)
     : BatterySession(
           std::make_shared<HeadsetMonitor>(HeadsetMonitor::Timing{},

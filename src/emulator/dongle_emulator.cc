@@ -135,6 +135,7 @@ void DongleEmulator::pushLink() {
   emit({{Proto::Tags::sppStatusPush, value}});
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): the cache and the packing share frames
 void DongleEmulator::emit(std::vector<Message> messages) {
   if (silent_ || messages.empty() || !sink_) return;
   // Most answers repeat the one before them word for word: their report is made once.

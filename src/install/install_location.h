@@ -10,9 +10,10 @@ class InstallLocation {
  public:
   enum Value { applications, readOnlyVolume, translocated, other };
 
-  constexpr InstallLocation(Value value) : value_(value) {}
+  // Implicit both ways: used as the enum it wraps.
+  constexpr InstallLocation(Value value) : value_(value) {}  // NOLINT(google-explicit-constructor)
 
-  constexpr operator Value() const { return value_; }
+  constexpr operator Value() const { return value_; }  // NOLINT(google-explicit-constructor)
 
   // A copy that the user will lose or cannot change: a disk image or a translocated path.
   bool isTemporary() const;

@@ -148,6 +148,8 @@ std::optional<fs::path> Installer::destination() const {
   return (ports_.rules->installFolder(ports_.files->homeDirectory()) / name).lexically_normal();
 }
 
+// The move's steps in order, each able to end it with an alert.
+// NOLINTNEXTLINE(readability-function-size)
 void Installer::moveToInstallFolder() {
   const auto& words = ports_.rules->words();
   const fs::path source = ports_.bundle->path();

@@ -14,11 +14,12 @@ class LoginMenuState {
  public:
   enum Value { on, mixed, off };
 
-  constexpr LoginMenuState(Value value) : value_(value) {}
+  // Implicit both ways: used as the enum it wraps.
+  constexpr LoginMenuState(Value value) : value_(value) {}  // NOLINT(google-explicit-constructor)
   // Any status but enabled or requires-approval, unlisted values included, counts as off.
   explicit LoginMenuState(LoginItemStatus status);
 
-  constexpr operator Value() const { return value_; }
+  constexpr operator Value() const { return value_; }  // NOLINT(google-explicit-constructor)
 
  private:
   Value value_;

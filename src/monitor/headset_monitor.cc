@@ -171,6 +171,8 @@ std::vector<Action> HeadsetMonitor::batteryTimer() {
   return {Action(Request::battery())};
 }
 
+// One of the monitor's events, though it answers alike in every state.
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
 std::vector<Action> HeadsetMonitor::refresh() {
   return {Action(Request::connectionStatus()), Action(Request::battery(), 0.3)};
 }

@@ -35,7 +35,9 @@ struct Action {
   Request request;
   double after = 0;
 
-  Action(Request r, double delay = 0) : request(std::move(r)), after(delay) {}
+  // Implicit: a request alone is an action at once.
+  Action(Request r, double delay = 0)  // NOLINT(google-explicit-constructor)
+      : request(std::move(r)), after(delay) {}
 
   friend bool operator==(const Action&, const Action&) = default;
 };

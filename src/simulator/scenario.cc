@@ -110,6 +110,8 @@ struct LineReader {
   std::optional<ScenarioCommand> read();
 };
 
+// The scenario language, one row a command: whole, it reads as the README's table.
+// NOLINTNEXTLINE(readability-function-size,readability-function-cognitive-complexity)
 std::optional<ScenarioCommand> LineReader::read() {
   const auto n = w.size();
   if (n == 1 && is({"start"})) return exact(Kind::start);

@@ -6,7 +6,7 @@ namespace quillby {
 namespace {
 
 // A copy runs, so a callback may replace itself while it is running.
-void call(std::function<void()> callback) {
+void call(std::function<void()> callback) {  // NOLINT(performance-unnecessary-value-param)
   if (callback) callback();
 }
 

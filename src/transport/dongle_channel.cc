@@ -1,6 +1,7 @@
 #include "transport/dongle_channel.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace quillby {
@@ -11,7 +12,7 @@ const std::string notRespondingText = "The dongle is not responding";
 // The system's words when it has some, else the code's low 32 bits in lower-case hexadecimal.
 std::string detail(std::int64_t code, const std::string& description) {
   if (!description.empty()) return description;
-  static constexpr char digits[] = "0123456789abcdef";
+  constexpr std::string_view digits = "0123456789abcdef";
   auto value = static_cast<std::uint32_t>(code);
   std::string text;
   do {
@@ -168,8 +169,8 @@ std::shared_ptr<BoundedSender> DongleChannel::currentSender() const {
 void DongleChannel::send(const Request& request) {
   const auto sender = currentSender();
   if (!sender) return;
-  sender->send(request.report(), [weak = weak_from_this(),
-                                  device = *registry_.current()](BoundedSender::Outcome outcome) {
+  sender->send(request.report(), [weak = weak_from_this(), device = *registry_.current()](
+                                     const BoundedSender::Outcome& outcome) {
     if (const auto self = weak.lock()) self->finished(device, outcome);
   });
 }

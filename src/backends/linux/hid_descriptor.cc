@@ -1,9 +1,9 @@
 #include "backends/linux/hid_descriptor.h"
 
+#include <array>
 #include <cstddef>
 
-namespace quillby {
-namespace HidDescriptor {
+namespace quillby::HidDescriptor {
 namespace {
 
 constexpr std::uint8_t longItemPrefix = 0xFE;
@@ -12,7 +12,7 @@ constexpr std::uint8_t tagAndTypeMask = 0xFC;
 constexpr std::uint8_t usagePageItem = 0x04;  // global item, tag 0
 
 constexpr std::size_t dataSize(std::uint8_t prefix) {
-  constexpr std::size_t sizes[] = {0, 1, 2, 4};
+  constexpr std::array<std::size_t, 4> sizes = {0, 1, 2, 4};
   return sizes[prefix & 0x03];
 }
 
@@ -42,5 +42,4 @@ std::optional<std::int64_t> primaryUsagePage(std::span<const std::uint8_t> descr
   return std::nullopt;
 }
 
-}  // namespace HidDescriptor
-}  // namespace quillby
+}  // namespace quillby::HidDescriptor

@@ -17,6 +17,7 @@ void JournalLog::write(const std::string& category, LogLevel level, const std::s
   const int priority = level == LogLevel::error ? LOG_ERR : LOG_INFO;
   sink_({"MESSAGE=" + message, "PRIORITY=" + std::to_string(priority), "SYSLOG_IDENTIFIER=quillby",
          "QUILLBY_SUBSYSTEM=local.quillby", "QUILLBY_CATEGORY=" + category});
+  // NOLINTNEXTLINE(cert-err33-c): a terminal that takes no echo has nowhere to be told so
   if (echo_) std::fprintf(stderr, "quillby %s: %s\n", category.c_str(), message.c_str());
 }
 
@@ -25,6 +26,7 @@ void JournalLog::sendToJournal(const std::vector<std::string>& fields) {
   std::vector<iovec> parts;
   parts.reserve(fields.size());
   for (const auto& field : fields) {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): sendv only reads; iovec is not const
     parts.push_back({const_cast<char*>(field.data()), field.size()});
   }
   sd_journal_sendv(parts.data(), static_cast<int>(parts.size()));

@@ -33,10 +33,10 @@ constexpr std::size_t descriptorLimit = 4096;
 constexpr std::chrono::milliseconds writeTimeout{1000};
 
 // GNU's strerror_r returns the text, the XSI one fills the buffer: either way, the text.
-[[maybe_unused]] const char* errorText(const char* text, const char*) {
+[[maybe_unused]] const char* errorText(const char* text, const char* /*buffer*/) {
   return text;
 }
-[[maybe_unused]] const char* errorText(int, const char* buffer) {
+[[maybe_unused]] const char* errorText(int /*result*/, const char* buffer) {
   return buffer;
 }
 
@@ -368,7 +368,7 @@ HidResult LinuxHid::restart() {
 
 HidResult LinuxHid::discover() {
   auto discovery = std::make_shared<Discovery>(vendor_, usagePage_, handlers_);
-  const HidResult result = discovery->begin(*watcher_);
+  HidResult result = discovery->begin(*watcher_);
   if (!result.isOk()) return result;
   discovery_ = discovery;
   // Reported from the loop, never inside start().

@@ -80,7 +80,7 @@ std::optional<std::string> homeOf(const fs::path& process) {
 
 }  // namespace
 
-LinuxRunningApps::LinuxRunningApps(fs::path procRoot, std::string programName, fs::path home)
+LinuxRunningApps::LinuxRunningApps(fs::path procRoot, std::string programName, const fs::path& home)
     : procRoot_(std::move(procRoot)),
       programName_(std::move(programName)),
       home_(comparable(home)) {}

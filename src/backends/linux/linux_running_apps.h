@@ -21,7 +21,7 @@ class LinuxRunningApps final : public RunningApps {
   // procRoot: where the processes are listed (/proc); programName: this copy's file name; home:
   // the HOME of this process.
   LinuxRunningApps(std::filesystem::path procRoot, std::string programName,
-                   std::filesystem::path home);
+                   const std::filesystem::path& home);
 
   std::vector<ProcessId> withBundleIdentifier(std::string_view bundleIdentifier) const override;
   // This process's id.

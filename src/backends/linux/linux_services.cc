@@ -17,7 +17,7 @@ namespace quillby {
 
 // Every service answers on the calling thread, the main one: none needs the main queue to hand
 // work back.
-void addLinuxServices(Platform& platform, const std::shared_ptr<MainQueue>&,
+void addLinuxServices(Platform& platform, const std::shared_ptr<MainQueue>& /*mainQueue*/,
                       const std::shared_ptr<SystemLog>& log) {
   const auto home = XdgPaths::home();
   auto bundle = std::make_shared<LinuxAppBundle>(LinuxAppBundle::runningExecutable());

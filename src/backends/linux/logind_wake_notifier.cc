@@ -14,7 +14,7 @@ class LogindWakeNotifier::Receiver final : public QObject {
  public:
   explicit Receiver(std::function<void()> woke) : woke_(std::move(woke)) {}
 
- public Q_SLOTS:
+ public Q_SLOTS:  // NOLINT(readability-redundant-access-specifiers): moc reads it
   void prepareForSleep(bool goingToSleep) {
     if (!goingToSleep) woke_();
   }
@@ -47,6 +47,7 @@ void LogindWakeNotifier::observeWake(std::function<void()> observer) {
 
 void LogindWakeNotifier::woke() {
   // By index: an observer may add another.
+  // NOLINTNEXTLINE(modernize-loop-convert): a range would be left behind by that growth
   for (std::size_t i = 0; i < observers_.size(); ++i) observers_[i]();
 }
 

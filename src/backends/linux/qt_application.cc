@@ -8,7 +8,7 @@ namespace quillby {
 
 QtApplication::QtApplication(std::function<void()> quitPath) : quitPath_(std::move(quitPath)) {}
 
-void QtApplication::activate(bool) {
+void QtApplication::activate(bool /*ignoringOtherApps*/) {
   // A desktop decides by itself whether a background program may take the focus; asking is all
   // there is, with or without regard for other applications.
   QWidget* last = nullptr;

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -28,14 +29,16 @@ int milliseconds(double seconds) {
 }
 
 // A signal handler may only write to a descriptor: the write end of the self-pipe lives here.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): a handler reaches no other
 std::atomic<int> signalPipeWrite{-1};
 
 void onSignal(int signal) {
   const int saved = errno;
   const auto byte = static_cast<unsigned char>(signal);
   const int fd = signalPipeWrite.load();
-  if (fd >= 0) [[maybe_unused]]
-    auto written = ::write(fd, &byte, 1);
+  if (fd >= 0) {
+    [[maybe_unused]] const auto written = ::write(fd, &byte, 1);
+  }
   errno = saved;
 }
 
@@ -67,6 +70,7 @@ class SignalWatch final : public FdWatcher::Watch {
   SignalWatch(int readFd, int writeFd, std::unique_ptr<FdWatcher::Watch> watch)
       : readFd_(readFd), writeFd_(writeFd), watch_(std::move(watch)) {}
   ~SignalWatch() override {
+    // NOLINTNEXTLINE(cert-err33-c): the default disposition of a valid signal cannot be refused
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
     signalPipeWrite.store(-1);
     watch_.reset();
@@ -95,8 +99,9 @@ QtEventLoop::QtEventLoop(std::unique_ptr<QCoreApplication> application)
       if (!quitting_) terminationRequested();
     });
   }
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;  // no clean end on signals, nothing else
+  std::array<int, 2> fds{};
+  // Without the pipe: no clean end on signals, nothing else.
+  if (::pipe2(fds.data(), O_CLOEXEC | O_NONBLOCK) != 0) return;
   const int readFd = fds[0];
   auto watch = watchReadable(readFd, [this, readFd] {
     unsigned char signal = 0;

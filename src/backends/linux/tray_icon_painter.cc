@@ -32,7 +32,8 @@ constexpr qreal left = strokeWidth / 2, right = glyphWidth - strokeWidth / 2;
 constexpr qreal top = strokeWidth / 2, bottom = 9 - strokeWidth / 2;
 constexpr qreal centre = glyphWidth / 2, middle = 4.5;
 
-// The centre lines of a digit's strokes.
+// The centre lines of a digit's strokes: a table, one case a digit.
+// NOLINTNEXTLINE(readability-function-size)
 QPainterPath glyph(char digit) {
   QPainterPath path;
   const QRectF whole(left, top, right - left, bottom - top);
@@ -173,8 +174,8 @@ QImage TrayIconPainter::paint(const Look& look, int size, qreal devicePixelRatio
       drawHeadphonesWithDash(painter, square.adjusted(margin, margin, -margin, -margin));
     } else {
       const qreal side = std::max(1.0, pixels * 0.07);
-      const qreal top = pixels * 0.17;
-      drawDigits(painter, square.adjusted(side, top, -side, -top), digits);
+      const qreal above = pixels * 0.17;
+      drawDigits(painter, square.adjusted(side, above, -side, -above), digits);
     }
   }
   if (look.dimmed) {

@@ -197,9 +197,9 @@ class TrayStatusBar::Item final : public StatusItem, public StatusButton {
   }
 
   // The icon is the image and the title in one; where the image stands has no meaning here.
-  void setImagePosition(ImagePosition) override {}
+  void setImagePosition(ImagePosition /*position*/) override {}
   // The headphones are always drawn when there is no number, image or not.
-  void setImage(std::optional<SymbolImage>) override {}
+  void setImage(std::optional<SymbolImage> /*image*/) override {}
   void setTitle(std::string text, TitleAttributes attributes) override {
     title_ = std::move(text);
     low_ = attributes.systemRed;

@@ -14,7 +14,7 @@ InstallRules::Place SimInstallRules::classify(const std::filesystem::path& copy,
 }
 
 // Never the home folder's Applications: the system one is where every user finds it.
-std::filesystem::path SimInstallRules::installFolder(const std::filesystem::path&) const {
+std::filesystem::path SimInstallRules::installFolder(const std::filesystem::path& /*home*/) const {
   return "/Applications";
 }
 
@@ -48,7 +48,7 @@ const InstallRules::Words& SimInstallRules::words() const {
 }
 
 std::vector<InstallRules::Companion> SimInstallRules::companions(
-    const std::filesystem::path&, const std::filesystem::path&) const {
+    const std::filesystem::path& /*installed*/, const std::filesystem::path& /*home*/) const {
   return {};
 }
 
