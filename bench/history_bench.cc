@@ -103,7 +103,7 @@ void BM_WritesInASteadyHour(benchmark::State& state) {
   for (auto _ : state) {
     SqliteHistoryStore store(std::filesystem::path(folder) / "history.sqlite3",
                              [] { return start(); });
-    store.open();
+    store.open(HistoryAccess::write);
     HistoryRecorder recorder;
     store.append(recorder.start(at(0)));
     store.append(recorder.observe({true, true, 7, address}, at(0)));

@@ -22,8 +22,8 @@ AppDelegate::AppDelegate(std::shared_ptr<HeadsetMonitor> monitor,
       ports_(std::move(ports)),
       session_(std::make_shared<BatterySession>(
           monitor_, channel_,
-          BatterySession::Ports{ports_.mainQueue, nullptr, ports_.log, nullptr,
-                                ports_.formatTime})) {}
+          BatterySession::Ports{ports_.mainQueue, nullptr, ports_.log, nullptr, ports_.formatTime,
+                                ports_.history})) {}
 
 void AppDelegate::applicationDidFinishLaunching() {
   session_->onChange = weakly(&AppDelegate::render);
@@ -51,13 +51,15 @@ void AppDelegate::render() {
   const auto status = ports_.loginItems->status();
   const auto notice =
       LaunchAtLoginNotice::text(status, loginError_, ports_.installRules->words().approvalText);
+  session_->setLowPercent(alertSettings_.lowPercent);
   auto input = session_->input();
   input.notice = notice;
   menu_->apply(session_->display(input), LoginMenuState(status));
-  if (lowBattery_.update(input.percent) && ports_.notifications) {
+  const auto alert = alerts_.update(input.percent, alertSettings_);
+  if (alert && ports_.notifications) {
     ports_.notifications->notify(
-        "Headset battery low",
-        "The headset battery is at " + std::to_string(*input.percent) + "%. Charge it soon.");
+        alert->title, alert->body,
+        alert->critical ? NotificationUrgency::critical : NotificationUrgency::normal);
   }
 }
 

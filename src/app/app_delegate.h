@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/battery_session.h"
-#include "app/low_battery_alert.h"
+#include "history/battery_alerts.h"
 #include "info/info_windows.h"
 #include "install/installer.h"
 #include "monitor/headset_monitor.h"
@@ -45,6 +45,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     std::function<std::string(TimePoint)> formatTime;
     // Where the low battery is told outside the menu; none tells nothing.
     std::shared_ptr<Notifications> notifications;
+    // Where the battery history is kept; none keeps it in memory only.
+    std::shared_ptr<HistoryStore> history = nullptr;
   };
 
   static constexpr double statusPollSeconds = BatterySession::statusPollSeconds;
@@ -85,7 +87,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   Ports ports_;
   std::shared_ptr<BatterySession> session_;
   std::optional<std::string> loginError_;
-  LowBatteryAlert lowBattery_;
+  AlertSettings alertSettings_;
+  BatteryAlerts alerts_;
 };
 
 }  // namespace quillby

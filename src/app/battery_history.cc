@@ -9,13 +9,14 @@ constexpr auto day = std::chrono::hours(24);
 
 }  // namespace
 
-BatteryHistory::BatteryHistory(std::shared_ptr<HistoryStore> store, std::shared_ptr<SystemLog> log)
-    : store_(std::move(store)), log_(std::move(log)) {}
+BatteryHistory::BatteryHistory(std::shared_ptr<HistoryStore> store, std::shared_ptr<SystemLog> log,
+                               HistoryAccess access)
+    : store_(std::move(store)), log_(std::move(log)), access_(access) {}
 
 void BatteryHistory::start(TimePoint now) {
   started_ = true;
   if (store_) {
-    const auto opening = store_->open();
+    const auto opening = store_->open(access_);
     opened(opening);
     if (opening.readable) {
       auto past = store_->read(now - day * keptDays);
@@ -50,7 +51,7 @@ void BatteryHistory::stop(TimePoint now) {
 }
 
 void BatteryHistory::claim(const HeadsetObservation& observation, TimePoint now) {
-  if (!store_ || writing_ || failed_) return;
+  if (!store_ || writing_ || failed_ || access_ == HistoryAccess::read) return;
   if (lastClaim_ && now - *lastClaim_ < std::chrono::duration<double>(claimSeconds) &&
       now >= *lastClaim_) {
     return;

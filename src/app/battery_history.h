@@ -29,8 +29,9 @@ class BatteryHistory {
   static constexpr int keptDays = 365;
   static constexpr int chartDays = 30;
 
-  // A null store keeps the history in memory only.
-  BatteryHistory(std::shared_ptr<HistoryStore> store, std::shared_ptr<SystemLog> log);
+  // A null store keeps the history in memory only; one opened to read is never written.
+  BatteryHistory(std::shared_ptr<HistoryStore> store, std::shared_ptr<SystemLog> log,
+                 HistoryAccess access = HistoryAccess::write);
 
   // Opens the history, reads the past year and starts recording.
   void start(TimePoint now);
@@ -56,6 +57,7 @@ class BatteryHistory {
 
   std::shared_ptr<HistoryStore> store_;
   std::shared_ptr<SystemLog> log_;
+  HistoryAccess access_;
   HistoryRecorder recorder_;
   DischargeHistory sessions_;
   // The entries of the last chartDays, in the order written.

@@ -1,5 +1,7 @@
 #include "app/battery_session.h"
 
+#include "history/time_left_estimator.h"
+
 namespace quillby {
 
 BatterySession::BatterySession(Ports ports)
@@ -11,7 +13,10 @@ BatterySession::BatterySession(Ports ports)
 
 BatterySession::BatterySession(std::shared_ptr<HeadsetMonitor> monitor,
                                std::shared_ptr<DongleChannel> channel, Ports ports)
-    : ports_(std::move(ports)), monitor_(std::move(monitor)), channel_(std::move(channel)) {
+    : ports_(std::move(ports)),
+      monitor_(std::move(monitor)),
+      channel_(std::move(channel)),
+      history_(ports_.history, ports_.log, ports_.historyAccess) {
   monitor_->log = [log = ports_.log](const std::string& message) {
     log->write("state", LogLevel::info, message);
   };
@@ -32,6 +37,7 @@ void BatterySession::start() {
         if (session && session->sending_) session->channel_->send(request);
       });
   connectParts();
+  history_.start(ports_.mainQueue->now());
   channel_->start();
   ports_.mainQueue->repeat(statusPollSeconds, weakly(&BatterySession::statusPoll));
   ports_.mainQueue->repeat(batteryPollSeconds, weakly(&BatterySession::batteryPoll));
@@ -43,15 +49,24 @@ void BatterySession::stopSending() {
 
 void BatterySession::closeLink(bool linkUsedByAnotherApp) {
   sending_ = false;
+  history_.stop(ports_.mainQueue->now());
   if (const auto request = monitor_->closeRequest(linkUsedByAnotherApp)) {
     channel_->sendAndWait(*request, closeTimeout);
   }
 }
 
 StatusInput BatterySession::input() const {
-  return StatusInput::fromMonitor(*monitor_, channel_->isAttached(),
-                                  channel_->otherShokzProductIDs(), channel_->problem(),
-                                  std::nullopt);
+  auto input =
+      StatusInput::fromMonitor(*monitor_, channel_->isAttached(), channel_->otherShokzProductIDs(),
+                               channel_->problem(), std::nullopt);
+  input.lowPercent = lowPercent_;
+  // A level shown now: fresh, the headset on, the reading understood.
+  if (input.percent) {
+    if (const auto minutes = history_.minutesLeft(monitor_->level(), ports_.mainQueue->now())) {
+      input.minutesLeft = TimeLeftEstimator::roundedMinutes(*minutes);
+    }
+  }
+  return input;
 }
 
 StatusDisplay BatterySession::display(const StatusInput& input) const {
@@ -79,6 +94,9 @@ void BatterySession::run(const std::vector<Action>& actions) {
 }
 
 void BatterySession::changed() {
+  history_.observe({channel_->isAttached(), monitor_->connected(), monitor_->level(),
+                    monitor_->headsetAddress()},
+                   ports_.mainQueue->now());
   const auto callback = onChange;
   callback();
 }

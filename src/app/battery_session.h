@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/battery_history.h"
 #include "monitor/action_scheduler.h"
 #include "monitor/headset_monitor.h"
 #include "ports/dispatch.h"
@@ -33,6 +34,10 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
     // Where transmits run; null gives each dongle a serial queue of its own.
     std::shared_ptr<DispatchQueue> sendQueue;
     std::function<std::string(TimePoint)> formatTime;
+    // Where the battery history is kept; null keeps it in memory only.
+    std::shared_ptr<HistoryStore> history = nullptr;
+    // Whether this process records the history or only reads it.
+    HistoryAccess historyAccess = HistoryAccess::write;
   };
 
   static constexpr double statusPollSeconds = 15.0;
@@ -54,15 +59,19 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
   void stopSending();
   // Hands the monitor's actions to the scheduler (nothing once sending has stopped).
   void run(const std::vector<Action>& actions);
-  // The quit path: closes the control link if this process opened it and no other application
-  // uses it, waiting at most a second.
+  // The quit path: ends the history's recording and closes the control link if this process
+  // opened it and no other application uses it, waiting at most a second.
   void closeLink(bool linkUsedByAnotherApp = false);
 
+  // The user's threshold, for what input() shows as low.
+  void setLowPercent(int percent) { lowPercent_ = percent; }
+  // The monitor's state, the estimate of the time left and the threshold.
   StatusInput input() const;
   // What input shows, in the session's own time format.
   StatusDisplay display(const StatusInput& input) const;
   const HeadsetMonitor& monitor() const { return *monitor_; }
   const DongleChannel& channel() const { return *channel_; }
+  const BatteryHistory& history() const { return history_; }
   // Whether the dongle is there but this process may not use it.
   bool accessDenied() const;
 
@@ -80,6 +89,8 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
   std::shared_ptr<DongleChannel> channel_;
   std::shared_ptr<ActionScheduler> scheduler_;
   bool sending_ = true;
+  BatteryHistory history_;
+  int lowPercent_ = 20;
 };
 
 }  // namespace quillby

@@ -29,7 +29,7 @@ AppProcess makeApplication(const Platform& platform) {
       process.monitor, process.channel, process.menu, std::move(linkUsedByAnotherApp),
       AppDelegate::Ports{platform.mainQueue, platform.log, platform.loginItems,
                          platform.installRules, platform.wake, installer, infoWindows,
-                         platform.formatTime, platform.notifications});
+                         platform.formatTime, platform.notifications, platform.history});
   return process;
 }
 

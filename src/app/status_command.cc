@@ -60,7 +60,7 @@ void StatusCommand::finish() {
   if (options_.json) {
     out_ << StatusReport::statusJson(input, display, session_->monitor().level()) << '\n';
   } else {
-    out_ << display.batteryRow << '\n';
+    out_ << StatusReport::statusLine(input, display) << '\n';
   }
   out_.flush();
   switch (status) {

@@ -58,6 +58,9 @@ constexpr std::optional<HistoryEntry::Kind> historyKindNamed(std::string_view na
   return std::nullopt;
 }
 
+// Whether a process means to write the history or only to read it.
+enum class HistoryAccess { read, write };
+
 // What opening the history, or claiming to write it, found.
 struct HistoryOpening {
   // Whether there is a history to read.
@@ -87,9 +90,9 @@ class HistoryStore {
 
   virtual ~HistoryStore() = default;
 
-  // Opens the history, making it where there is none, and tries to become the writer. Only the
-  // writer moves an unreadable file aside.
-  virtual HistoryOpening open() = 0;
+  // Opens the history. To write, it makes it where there is none and tries to become the writer;
+  // only the writer moves an unreadable file aside.
+  virtual HistoryOpening open(HistoryAccess access) = 0;
   // Tries again to become the writer, as when the process that wrote has ended. Cheap while
   // another process writes.
   virtual HistoryOpening claimWriting() = 0;

@@ -12,6 +12,7 @@
 #include "ports/dispatch.h"
 #include "ports/file_system.h"
 #include "ports/hid_port.h"
+#include "ports/history_store.h"
 #include "ports/install_rules.h"
 #include "ports/login_item_service.h"
 #include "ports/main_queue.h"
@@ -48,6 +49,8 @@ struct Platform {
   std::shared_ptr<TextWindows> textWindows;
   std::shared_ptr<WakeNotifier> wake;
   std::shared_ptr<Notifications> notifications;
+  // Where the battery history is kept; null keeps it in memory only.
+  std::shared_ptr<HistoryStore> history;
   // The time of day of a reading, as the user's locale writes it.
   std::function<std::string(std::chrono::system_clock::time_point)> formatTime;
 };

@@ -149,7 +149,8 @@ TEST_F(UmockdevRunTest, StatusReadsTheBatteryOfAHeadsetThatIsOnAndWritesNothingA
   EXPECT_EQ(result.exit, 0) << result.err;
   EXPECT_EQ(withoutUpdateTime(result.out, from, to),
             "{\"percent\":80,\"level\":7,\"raw\":\"0007\",\"connected\":true,\"low\":false,"
-            "\"battery\":\"Headset battery: 80%\",\"updated\":\"(this run)\",\"problem\":null}\n");
+            "\"battery\":\"Headset battery: 80%\",\"updated\":\"(this "
+            "run)\",\"problem\":null,\"minutes_left\":null}\n");
   EXPECT_THAT(result.err, IsEmpty());
   // It ends on the answer, not at the timeout.
   EXPECT_LT(result.seconds, 15);
@@ -163,7 +164,8 @@ TEST_F(UmockdevRunTest, StatusSendsNoBatteryQueryToAHeadsetThatIsOff) {
   EXPECT_EQ(result.exit, 3) << result.err;
   EXPECT_EQ(result.out,
             "{\"percent\":null,\"level\":null,\"raw\":null,\"connected\":false,\"low\":false,"
-            "\"battery\":\"Headset is off or not connected\",\"updated\":null,\"problem\":null}\n");
+            "\"battery\":\"Headset is off or not "
+            "connected\",\"updated\":null,\"problem\":null,\"minutes_left\":null}\n");
   EXPECT_THAT(result.err, HasSubstr("Headset is off or not connected"));
   EXPECT_LT(result.seconds, 15);
 }
@@ -216,7 +218,7 @@ TEST_F(FakeDongleTest, StatusWithoutAccessToTheNodeSaysHowToGetIt) {
             "{\"percent\":null,\"level\":null,\"raw\":null,\"connected\":null,\"low\":false,"
             "\"battery\":\"" +
                 std::string(noAccessText) + "\",\"updated\":null,\"problem\":\"" +
-                std::string(noAccessText) + "\"}\n");
+                std::string(noAccessText) + "\",\"minutes_left\":null}\n");
   EXPECT_EQ(result.err, "quillby: " + std::string(noAccessText) + "\n");
   EXPECT_THAT(written(), IsEmpty());
 }

@@ -17,9 +17,9 @@ std::string compactUtc(std::chrono::system_clock::time_point when) {
 
 }  // namespace
 
-HistoryOpening SimHistoryStore::open() {
+HistoryOpening SimHistoryStore::open(HistoryAccess access) {
   open_ = true;
-  auto opening = claimWriting();
+  auto opening = access == HistoryAccess::write ? claimWriting() : HistoryOpening{};
   opening.readable = !broken_;
   return opening;
 }

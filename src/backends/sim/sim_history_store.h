@@ -21,7 +21,7 @@ class SimHistoryStore final : public HistoryStore {
   SimHistoryStore(std::filesystem::path path, std::function<TimePoint()> now)
       : path_(std::move(path)), now_(std::move(now)) {}
 
-  HistoryOpening open() override;
+  HistoryOpening open(HistoryAccess access) override;
   HistoryOpening claimWriting() override;
   std::optional<std::string> append(const std::vector<HistoryEntry>& entries) override;
   HistoryRead read(TimePoint since) override;

@@ -44,6 +44,9 @@ SimPlatform makeSimPlatform(std::shared_ptr<MainQueue> mainQueue) {
   sim.textWindows = std::make_shared<SimTextWindows>();
   sim.wake = std::make_shared<SimWakeNotifier>();
   sim.notifications = std::make_shared<SimNotifications>();
+  sim.history = std::make_shared<SimHistoryStore>(
+      sim.files->homeDirectory() / ".local/state/quillby/history.sqlite3",
+      [queue = sim.mainQueue] { return queue->now(); });
   sim.sendQueue = std::make_shared<HoldableQueue>();
   return sim;
 }
@@ -68,6 +71,7 @@ Platform SimPlatform::ports() const {
   platform.textWindows = textWindows;
   platform.wake = wake;
   platform.notifications = notifications;
+  platform.history = history;
   platform.formatTime = utcTimeOfDay;
   return platform;
 }

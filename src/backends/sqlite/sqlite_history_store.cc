@@ -63,11 +63,14 @@ SqliteHistoryStore::~SqliteHistoryStore() {
   unlock();
 }
 
-HistoryOpening SqliteHistoryStore::open() {
+HistoryOpening SqliteHistoryStore::open(HistoryAccess access) {
   std::error_code ignored;
-  std::filesystem::create_directories(path_.parent_path(), ignored);
-  auto opening = claimWriting();
-  if (opening.writing) return opening;
+  HistoryOpening opening;
+  if (access == HistoryAccess::write) {
+    std::filesystem::create_directories(path_.parent_path(), ignored);
+    opening = claimWriting();
+    if (opening.writing) return opening;
+  }
   if (const auto problem = openToRead()) {
     if (!opening.problem) opening.problem = problem;
   }

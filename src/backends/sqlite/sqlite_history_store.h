@@ -31,7 +31,7 @@ class SqliteHistoryStore final : public HistoryStore {
   SqliteHistoryStore(const SqliteHistoryStore&) = delete;
   SqliteHistoryStore& operator=(const SqliteHistoryStore&) = delete;
 
-  HistoryOpening open() override;
+  HistoryOpening open(HistoryAccess access) override;
   HistoryOpening claimWriting() override;
   std::optional<std::string> append(const std::vector<HistoryEntry>& entries) override;
   HistoryRead read(TimePoint since) override;

@@ -117,7 +117,7 @@ TEST_F(SqliteHistoryStoreTest, KeepsWhatIsWrittenAcrossRuns) {
   };
   {
     const auto history = store();
-    const auto opening = history->open();
+    const auto opening = history->open(HistoryAccess::write);
     EXPECT_TRUE(opening.readable);
     EXPECT_TRUE(opening.writing);
     EXPECT_EQ(opening.problem, std::nullopt);
@@ -126,7 +126,7 @@ TEST_F(SqliteHistoryStoreTest, KeepsWhatIsWrittenAcrossRuns) {
     EXPECT_EQ(history->commits(), 2u);
   }
   const auto history = store();
-  EXPECT_TRUE(history->open().writing);
+  EXPECT_TRUE(history->open(HistoryAccess::write).writing);
   auto all = history->read(at(0));
   EXPECT_EQ(all.error, std::nullopt);
   EXPECT_EQ(all.entries, entries);
@@ -142,8 +142,8 @@ TEST_F(SqliteHistoryStoreTest, KeepsWhatIsWrittenAcrossRuns) {
 TEST_F(SqliteHistoryStoreTest, OneWriterAtATimeTheOthersRead) {
   auto first = store();
   const auto second = store();
-  EXPECT_TRUE(first->open().writing);
-  const auto opening = second->open();
+  EXPECT_TRUE(first->open(HistoryAccess::write).writing);
+  const auto opening = second->open(HistoryAccess::write);
   EXPECT_FALSE(opening.writing);
   EXPECT_TRUE(opening.readable);
   EXPECT_FALSE(second->claimWriting().writing);
@@ -165,14 +165,14 @@ TEST_F(SqliteHistoryStoreTest, AReaderBeforeTheFileExistsReadsItOnceItDoes) {
   const int lock = ::open((path_.string() + ".lock").c_str(), O_RDWR);
   ASSERT_EQ(flock(lock, LOCK_EX), 0);  // another process writes, and has made nothing yet
   const auto reader = store();
-  const auto opening = reader->open();
+  const auto opening = reader->open(HistoryAccess::write);
   EXPECT_TRUE(opening.readable);
   EXPECT_FALSE(opening.writing);
   EXPECT_TRUE(reader->read(at(0)).entries.empty());
   ::close(lock);
 
   const auto writer = store();
-  EXPECT_TRUE(writer->open().writing);
+  EXPECT_TRUE(writer->open(HistoryAccess::write).writing);
   EXPECT_EQ(writer->append({reading(1, 7)}), std::nullopt);
   EXPECT_EQ(reader->read(at(0)).entries, (std::vector<HistoryEntry>{reading(1, 7)}));
 }
@@ -209,7 +209,7 @@ TEST_F(SqliteHistoryStoreTest, AnUnreadableFileIsMovedAsideAndANewHistoryStarts)
     const auto before = contents(path_);
 
     const auto history = store();
-    const auto opening = history->open();
+    const auto opening = history->open(HistoryAccess::write);
     const fs::path aside = path_.string() + ".broken-20260101T120000Z";
     EXPECT_EQ(opening.setAside, aside);
     EXPECT_TRUE(opening.writing);
@@ -229,9 +229,9 @@ TEST_F(SqliteHistoryStoreTest, AnUnreadableFileIsMovedAsideAndANewHistoryStarts)
 
 TEST_F(SqliteHistoryStoreTest, MovingAsideNeverOverwritesAnEarlierOne) {
   write(path_, "not a database, first");
-  store()->open();
+  store()->open(HistoryAccess::write);
   write(path_, "not a database, second");
-  const auto opening = store()->open();
+  const auto opening = store()->open(HistoryAccess::write);
   EXPECT_EQ(opening.setAside, fs::path(path_.string() + ".broken-20260101T120000Z-2"));
   EXPECT_EQ(contents(path_.string() + ".broken-20260101T120000Z"), "not a database, first");
   EXPECT_EQ(contents(path_.string() + ".broken-20260101T120000Z-2"), "not a database, second");
@@ -243,19 +243,24 @@ TEST_F(SqliteHistoryStoreTest, OnlyTheWriterMovesAFileAside) {
   const int lock = ::open((path_.string() + ".lock").c_str(), O_RDWR);
   ASSERT_EQ(flock(lock, LOCK_EX), 0);
   const auto reader = store();
-  const auto opening = reader->open();
+  const auto opening = reader->open(HistoryAccess::write);
   EXPECT_FALSE(opening.writing);
   EXPECT_EQ(opening.setAside, std::nullopt);
   EXPECT_TRUE(reader->read(at(0)).entries.empty());
   EXPECT_EQ(contents(path_), "not a database");
   ::close(lock);
+  // One that only reads takes no lock, and leaves the file to the writer too.
+  const auto looker = store();
+  EXPECT_FALSE(looker->open(HistoryAccess::read).writing);
+  EXPECT_EQ(contents(path_), "not a database");
+  EXPECT_TRUE(store()->open(HistoryAccess::write).setAside);
 }
 
 TEST_F(SqliteHistoryStoreTest, WhatCannotBeOpenedIsLeftAsItIs) {
   // A folder where the file should be, and a folder that cannot be made: no history, a problem
   // to tell, and nothing moved.
   fs::create_directories(path_);
-  auto opening = store()->open();
+  auto opening = store()->open(HistoryAccess::write);
   EXPECT_FALSE(opening.writing);
   EXPECT_NE(opening.problem, std::nullopt);
   EXPECT_EQ(opening.setAside, std::nullopt);
@@ -264,7 +269,7 @@ TEST_F(SqliteHistoryStoreTest, WhatCannotBeOpenedIsLeftAsItIs) {
   write(root_ / "file", "");
   SqliteHistoryStore nowhere(root_ / "file" / "quillby" / "history.sqlite3",
                              [] { return start(); });
-  opening = nowhere.open();
+  opening = nowhere.open(HistoryAccess::write);
   EXPECT_FALSE(opening.writing);
   EXPECT_NE(nowhere.append({reading(1, 7)}), std::nullopt);
   EXPECT_TRUE(nowhere.read(at(0)).entries.empty());
@@ -284,7 +289,7 @@ TEST_F(SqliteHistoryStoreTest, AFullDiskFailsTheWriteAndKeepsWhatWasWritten) {
   const int status = inChild([this] {
     signal(SIGXFSZ, SIG_IGN);
     const auto history = store();
-    if (!history->open().writing) return 10;
+    if (!history->open(HistoryAccess::write).writing) return 10;
     const rlimit limit{256 * 1024, 256 * 1024};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 11;
     std::vector<HistoryEntry> batch;
@@ -302,7 +307,7 @@ TEST_F(SqliteHistoryStoreTest, AFullDiskFailsTheWriteAndKeepsWhatWasWritten) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(integrity(path_), "ok");
   const auto history = store();
-  EXPECT_TRUE(history->open().writing);
+  EXPECT_TRUE(history->open(HistoryAccess::write).writing);
   EXPECT_EQ(history->read(at(0)).entries.size() % 200, 0u);
 }
 
@@ -316,7 +321,7 @@ TEST_F(SqliteHistoryStoreTest, AWriterKilledAtAnyMomentLosesNothingCommitted) {
     if (pid == 0) {
       ::close(pipeFds[0]);
       SqliteHistoryStore history(path_, [] { return start(); });
-      if (!history.open().writing) _exit(3);
+      if (!history.open(HistoryAccess::write).writing) _exit(3);
       for (int i = 0;; ++i) {
         if (history.append({reading(i, i % 10, "round " + std::to_string(round))})) _exit(4);
         // Told only once the commit returned.
@@ -349,7 +354,7 @@ TEST_F(SqliteHistoryStoreTest, AWriterKilledAtAnyMomentLosesNothingCommitted) {
   EXPECT_GT(*std::max_element(committed.begin(), committed.end()), 10);
   EXPECT_EQ(integrity(path_), "ok");
   const auto history = store();
-  EXPECT_TRUE(history->open().writing);
+  EXPECT_TRUE(history->open(HistoryAccess::write).writing);
   const auto read = history->read(at(0));
   ASSERT_EQ(read.error, std::nullopt);
   // Each round's readings are there without a hole, up to the last one told and perhaps one more.
