@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/alert_preferences.h"
 #include "install/login_item.h"
 
 namespace quillby {
@@ -14,18 +15,20 @@ constexpr double firstLaunchDelay = 1.5;
 
 AppDelegate::AppDelegate(std::shared_ptr<HeadsetMonitor> monitor,
                          std::shared_ptr<DongleChannel> channel, std::shared_ptr<StatusMenu> menu,
-                         std::function<bool()> linkUsedByAnotherApp, Ports ports)
+                         std::function<bool()> linkUsedByAnotherApp,
+                         std::shared_ptr<Installer> installer,
+                         std::shared_ptr<InfoWindows> infoWindows, Platform platform)
     : monitor_(std::move(monitor)),
       channel_(std::move(channel)),
       menu_(std::move(menu)),
       linkUsedByAnotherApp_(std::move(linkUsedByAnotherApp)),
-      ports_(std::move(ports)),
-      session_(std::make_shared<BatterySession>(
-          monitor_, channel_,
-          BatterySession::Ports{ports_.mainQueue, nullptr, ports_.log, nullptr, ports_.formatTime,
-                                ports_.history})) {}
+      installer_(std::move(installer)),
+      infoWindows_(std::move(infoWindows)),
+      ports_(std::move(platform)),
+      session_(std::make_shared<BatterySession>(monitor_, channel_, ports_)) {}
 
 void AppDelegate::applicationDidFinishLaunching() {
+  if (ports_.settings) alertSettings_ = AlertPreferences::read(*ports_.settings);
   session_->onChange = weakly(&AppDelegate::render);
   connectMenu();
   session_->start();
@@ -45,6 +48,11 @@ void AppDelegate::connectMenu() {
   menu_->onAbout = weakly(&AppDelegate::about);
   menu_->onLicense = weakly(&AppDelegate::license);
   menu_->onUninstall = weakly(&AppDelegate::uninstall);
+  menu_->onHistory = weakly(&AppDelegate::showHistory);
+  menu_->onLowPercent = [self = weak_from_this()](int percent) {
+    if (const auto delegate = self.lock()) delegate->chooseLowPercent(percent);
+  };
+  menu_->onToggleNotify = weakly(&AppDelegate::toggleNotify);
 }
 
 void AppDelegate::render() {
@@ -54,7 +62,7 @@ void AppDelegate::render() {
   session_->setLowPercent(alertSettings_.lowPercent);
   auto input = session_->input();
   input.notice = notice;
-  menu_->apply(session_->display(input), LoginMenuState(status));
+  menu_->apply(session_->display(input), LoginMenuState(status), alertSettings_);
   const auto alert = alerts_.update(input.percent, alertSettings_);
   if (alert && ports_.notifications) {
     ports_.notifications->notify(

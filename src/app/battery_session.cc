@@ -4,19 +4,20 @@
 
 namespace quillby {
 
-BatterySession::BatterySession(Ports ports)
+BatterySession::BatterySession(Ports ports, HistoryAccess history)
     : BatterySession(
           std::make_shared<HeadsetMonitor>(HeadsetMonitor::Timing{},
                                            [queue = ports.mainQueue] { return queue->now(); }),
           std::make_shared<DongleChannel>(ports.hid, ports.log, ports.sendQueue, ports.mainQueue),
-          ports) {}
+          ports, history) {}
 
 BatterySession::BatterySession(std::shared_ptr<HeadsetMonitor> monitor,
-                               std::shared_ptr<DongleChannel> channel, Ports ports)
+                               std::shared_ptr<DongleChannel> channel, Ports ports,
+                               HistoryAccess history)
     : ports_(std::move(ports)),
       monitor_(std::move(monitor)),
       channel_(std::move(channel)),
-      history_(ports_.history, ports_.log, ports_.historyAccess) {
+      history_(ports_.history, ports_.log, history) {
   monitor_->log = [log = ports_.log](const std::string& message) {
     log->write("state", LogLevel::info, message);
   };

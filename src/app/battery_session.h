@@ -10,10 +10,7 @@
 #include "app/battery_history.h"
 #include "monitor/action_scheduler.h"
 #include "monitor/headset_monitor.h"
-#include "ports/dispatch.h"
-#include "ports/hid_port.h"
-#include "ports/main_queue.h"
-#include "ports/system_log.h"
+#include "ports/platform.h"
 #include "status/status_presenter.h"
 #include "transport/dongle_channel.h"
 
@@ -27,28 +24,19 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
  public:
   using TimePoint = std::chrono::system_clock::time_point;
 
-  struct Ports {
-    std::shared_ptr<MainQueue> mainQueue;
-    std::shared_ptr<HidPort> hid;
-    std::shared_ptr<SystemLog> log;
-    // Where transmits run; null gives each dongle a serial queue of its own.
-    std::shared_ptr<DispatchQueue> sendQueue;
-    std::function<std::string(TimePoint)> formatTime;
-    // Where the battery history is kept; null keeps it in memory only.
-    std::shared_ptr<HistoryStore> history = nullptr;
-    // Whether this process records the history or only reads it.
-    HistoryAccess historyAccess = HistoryAccess::write;
-  };
+  // Its hid and sendQueue are not used when the session is given its monitor and channel.
+  using Ports = DevicePorts;
 
   static constexpr double statusPollSeconds = 15.0;
   static constexpr double batteryPollSeconds = 60.0;
   static constexpr double closeTimeout = 1.0;
 
-  // Makes its own monitor (on the main queue's clock) and channel.
-  explicit BatterySession(Ports ports);
+  // Makes its own monitor (on the main queue's clock) and channel. The history is recorded, or with
+  // HistoryAccess::read only read (for the estimate).
+  explicit BatterySession(Ports ports, HistoryAccess history = HistoryAccess::write);
   // Runs the monitor and channel it is given; ports.hid may then be null.
   BatterySession(std::shared_ptr<HeadsetMonitor> monitor, std::shared_ptr<DongleChannel> channel,
-                 Ports ports);
+                 Ports ports, HistoryAccess history = HistoryAccess::write);
 
   // After every event that changes what would be shown.
   std::function<void()> onChange = [] {};

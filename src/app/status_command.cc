@@ -9,7 +9,7 @@ namespace quillby {
 StatusCommand::StatusCommand(BatterySession::Ports ports, Options options, std::ostream& out,
                              std::ostream& err)
     : mainQueue_(ports.mainQueue),
-      session_(std::make_shared<BatterySession>(std::move(ports))),
+      session_(std::make_shared<BatterySession>(std::move(ports), HistoryAccess::read)),
       options_(options),
       out_(out),
       err_(err) {}

@@ -53,6 +53,7 @@ std::string describeDisplay(const StatusDisplay& display, LoginMenuState login) 
   out += "menubar: \"" + display.menuBarText + "\"\n";
   out += std::string("low: ") + (display.isLow ? "yes" : "no") + "\n";
   out += "battery: " + display.batteryRow + "\n";
+  out += "time left: " + display.timeLeftRow.value_or("(hidden)") + "\n";
   out += "raw: " + display.rawRow + "\n";
   out += "updated: " + display.updatedRow + "\n";
   out += "notice: " + display.noticeRow.value_or("(hidden)") + "\n";

@@ -15,7 +15,7 @@ std::string timePrefix(double seconds);
 // The request an output report carries, as "battery" or "openLink 11 22 33 44 55 66".
 std::string describeRequest(std::span<const std::uint8_t> report);
 
-// The seven lines of "show", each ending in a line break.
+// The eight lines of "show", each ending in a line break.
 std::string describeDisplay(const StatusDisplay& display, LoginMenuState login);
 
 }  // namespace quillby::Transcript

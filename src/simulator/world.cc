@@ -54,6 +54,11 @@ World::World(std::shared_ptr<MainQueue> queue, Driver& driver, std::ostream& out
     if (printing()) print("log " + entry.category + ": " + entry.message);
   };
   sim_.alerts->onShow = [this](const Alert& alert) { print(ObservedPorts::describe(alert)); };
+  sim_.notifications->onShow = [this](const SimNotifications::Shown& shown) {
+    print(std::string("notification") +
+          (shown.urgency == NotificationUrgency::critical ? " (critical)" : "") + ": " +
+          shown.title + " | " + shown.body);
+  };
   sim_.application->onTerminate = [this] { terminate(); };
   sim_.statusBar->onTerminate = [this] { terminate(); };
 }
@@ -183,17 +188,17 @@ World::Error World::execute(const ScenarioCommand& command) {
 
 World::Error World::start() {
   if (process_) return "the application has already started";
-  sim_.bundle->setPath(location_);
-  sim_.bundle->setInfoString("CFBundleShortVersionString", "0.1.0");
-  sim_.bundle->setInfoString("CFBundleVersion", "1");
+  sim_.identity->setPath(location_);
+  sim_.identity->setVersion("0.1.0");
+  sim_.identity->setBuild("1");
   const std::filesystem::path license = location_ + "/Contents/Resources/LICENSE.txt";
   sim_.files->addFolder(location_);
   sim_.files->addFile(license, licenseText);
-  sim_.bundle->setResource("LICENSE", "txt", license);
+  sim_.identity->setLicenseFile(license);
   if (readOnly_) sim_.files->setReadOnlyVolume(location_);
 
   const ObservedPorts::Print print = [this](const std::string& line) { this->print(line); };
-  Platform platform = sim_.ports();
+  Platform platform = sim_.ports;
   if (!options_.inlineSends) platform.sendQueue = nullptr;
   platform.loginItems = observedLoginItems_;
   platform.workspace = std::make_shared<ObservedPorts::Workspaces>(sim_.workspace, print);
@@ -298,9 +303,10 @@ std::string World::display() const {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const auto& row = rows[i];
     if (i == 0) display.batteryRow = row.title;
-    if (i == 1) display.rawRow = row.title;
-    if (i == 2) display.updatedRow = row.title;
-    if (i == 3 && !row.hidden) display.noticeRow = row.title;
+    if (i == 1 && !row.hidden) display.timeLeftRow = row.title;
+    if (i == 2) display.rawRow = row.title;
+    if (i == 3) display.updatedRow = row.title;
+    if (i == 4 && !row.hidden) display.noticeRow = row.title;
     if (row.title == "Launch at login") {
       login = row.state == MenuItemState::on      ? LoginMenuState::on
               : row.state == MenuItemState::mixed ? LoginMenuState::mixed
