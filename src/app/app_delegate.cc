@@ -63,6 +63,10 @@ void AppDelegate::render() {
   auto input = session_->input();
   input.notice = notice;
   menu_->apply(session_->display(input), LoginMenuState(status), alertSettings_);
+  // An open history window follows the readings and the estimate.
+  if (ports_.historyWindow && ports_.historyWindow->isVisible()) {
+    ports_.historyWindow->update(historyChart());
+  }
   const auto alert = alerts_.update(input.percent, alertSettings_);
   if (alert && ports_.notifications) {
     ports_.notifications->notify(

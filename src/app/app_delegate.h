@@ -65,7 +65,10 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   Platform ports_;
   std::shared_ptr<BatterySession> session_;
   std::optional<std::string> loginError_;
+  HistoryChart historyChart() const;
+
   AlertSettings alertSettings_;
+  int historyDays_ = 1;
   BatteryAlerts alerts_;
 };
 

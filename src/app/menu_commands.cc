@@ -40,7 +40,22 @@ void AppDelegate::firstLaunch() {
 }
 
 void AppDelegate::showHistory() {
-  // The window comes with the Linux desktop's history window; until then nothing to show.
+  const auto window = ports_.historyWindow;
+  if (!window) return;
+  window->onDaysChosen = [self = weak_from_this()](int days) {
+    const auto delegate = self.lock();
+    if (!delegate || !delegate->ports_.historyWindow) return;
+    delegate->historyDays_ = days;
+    delegate->ports_.historyWindow->show(delegate->historyChart());
+  };
+  window->show(historyChart());
+}
+
+HistoryChart AppDelegate::historyChart() const {
+  const auto input = session_->input();
+  const auto level = input.percent ? monitor_->level() : std::nullopt;
+  return session_->history().chart(historyDays_, level, alertSettings_.lowPercent,
+                                   ports_.mainQueue->now());
 }
 
 void AppDelegate::chooseLowPercent(int percent) {

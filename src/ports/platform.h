@@ -13,6 +13,7 @@
 #include "ports/file_system.h"
 #include "ports/hid_port.h"
 #include "ports/history_store.h"
+#include "ports/history_window.h"
 #include "ports/install_rules.h"
 #include "ports/login_item_service.h"
 #include "ports/main_queue.h"
@@ -57,6 +58,8 @@ struct Platform : DevicePorts {
   std::shared_ptr<TextWindows> textWindows;
   std::shared_ptr<WakeNotifier> wake;
   std::shared_ptr<Notifications> notifications;
+  // The battery history drawn; null where the platform has no such window.
+  std::shared_ptr<HistoryWindow> historyWindow;
 };
 
 }  // namespace quillby

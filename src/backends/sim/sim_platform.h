@@ -10,6 +10,7 @@
 #include "backends/sim/sim_file_system.h"
 #include "backends/sim/sim_hid.h"
 #include "backends/sim/sim_history_store.h"
+#include "backends/sim/sim_history_window.h"
 #include "backends/sim/sim_install_rules.h"
 #include "backends/sim/sim_login_item_service.h"
 #include "backends/sim/sim_notifications.h"
@@ -46,6 +47,7 @@ struct SimPlatform {
   std::shared_ptr<SimNotifications> notifications;
   // In memory, on the main queue's clock.
   std::shared_ptr<SimHistoryStore> history;
+  std::shared_ptr<SimHistoryWindow> historyWindow;
   // Where dongle transmits run: at once, on the caller's thread, unless a test holds it.
   std::shared_ptr<HoldableQueue> sendQueue;
 
