@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sim/sim_status_bar.h"
+#include "backends/sim/sim_status_bar.h"
 
 namespace quillby {
 
