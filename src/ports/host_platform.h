@@ -31,6 +31,9 @@ struct HostPlatform {
 // every port on it.
 HostPlatform makeHostPlatform(int& argc, char** argv);
 
+// The user's battery history on the host, not yet opened; null where the host keeps none.
+std::shared_ptr<HistoryStore> makeHostHistoryStore();
+
 // What a user installs once to let the application reach the dongle (on Linux, a udev rule), with
 // a line on where it goes; none where the host needs no such step.
 std::optional<std::string> hostDeviceAccessSetup();

@@ -37,6 +37,8 @@ struct DevicePorts {
   std::shared_ptr<SystemLog> log;
   // Where the battery history is kept; null keeps it in memory only.
   std::shared_ptr<HistoryStore> history;
+  // The user's choices (the low-battery threshold); null reads as the defaults.
+  std::shared_ptr<Settings> settings;
   // The time of day of a reading, as the user's locale writes it.
   std::function<std::string(std::chrono::system_clock::time_point)> formatTime;
 };
@@ -47,7 +49,6 @@ struct Platform : DevicePorts {
   std::shared_ptr<StatusBar> statusBar;
   std::shared_ptr<LoginItemService> loginItems;
   std::shared_ptr<InstallRules> installRules;
-  std::shared_ptr<Settings> settings;
   std::shared_ptr<AppIdentity> identity;
   std::shared_ptr<FileSystem> files;
   std::shared_ptr<Workspace> workspace;
