@@ -5,11 +5,11 @@
 #include "backends/linux/dbus_notifications.h"
 #include "backends/linux/linux_app_identity.h"
 #include "backends/linux/linux_file_system.h"
-#include "backends/linux/linux_install_rules.h"
 #include "backends/linux/linux_running_apps.h"
 #include "backends/linux/linux_workspace.h"
 #include "backends/linux/logind_wake_notifier.h"
 #include "backends/linux/qt_settings.h"
+#include "backends/linux/rules/linux_install_rules.h"
 #include "backends/linux/xdg_autostart.h"
 #include "backends/linux/xdg_paths.h"
 
