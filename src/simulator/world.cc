@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "app/known_apps.h"
+#include "backends/linux/rules/linux_install_rules.h"
 #include "simulator/transcript.h"
 
 namespace quillby {
@@ -35,6 +36,23 @@ HidResult openResult(std::int64_t status) {
     return HidResult::notPermitted({}, notPermitted);
   }
   return HidResult::failed(status);
+}
+
+// Linux's rules in a home of their own; a copy already where installed copies live comes with
+// the files that belong to it, as the install left them.
+std::shared_ptr<InstallRules> linuxPlatformRules(SimFileSystem& files, const std::string& copy) {
+  auto rules = std::make_shared<LinuxInstallRules>();
+  files.setHome("/home/u");
+  for (const auto& companion : rules->companions(copy, files.homeDirectory())) {
+    files.addFile(companion.path, companion.content);
+  }
+  return rules;
+}
+
+// The package manager's copies are its own to remove, as the Linux desktop has it.
+std::optional<std::string> packageManagersCopies(const std::filesystem::path& item) {
+  if (!LinuxInstallRules::isSystemCopy(item)) return std::nullopt;
+  return std::string(LinuxInstallRules::packageManagersCopy);
 }
 
 }  // namespace
@@ -152,6 +170,10 @@ World::Error World::execute(const ScenarioCommand& command) {
       location_ = command.text;
       readOnly_ = command.flag;
       break;
+    case Kind::rules:
+      if (process_) return "the rules are set before start";
+      linuxRules_ = command.text == "linux";
+      break;
     case Kind::answer:
       sim_.alerts->answer(static_cast<std::size_t>(command.number - 1), command.flag);
       break;
@@ -183,20 +205,29 @@ World::Error World::execute(const ScenarioCommand& command) {
 
 World::Error World::start() {
   if (process_) return "the application has already started";
-  sim_.identity->setPath(location_);
+  if (!location_) location_ = linuxRules_ ? "/home/u/Downloads/quillby" : "/Applications/Quillby.app";
+  const std::string location = *location_;
+  sim_.identity->setPath(location);
   sim_.identity->setVersion("0.1.0");
   sim_.identity->setBuild("1");
-  const std::filesystem::path license = location_ + "/Contents/Resources/LICENSE.txt";
-  sim_.files->addFolder(location_);
+  const std::filesystem::path license = location + "/Contents/Resources/LICENSE.txt";
+  sim_.files->addFolder(location);
   sim_.files->addFile(license, licenseText);
   sim_.identity->setLicenseFile(license);
-  if (readOnly_) sim_.files->setReadOnlyVolume(location_);
+  if (readOnly_) sim_.files->setReadOnlyVolume(location);
 
   const ObservedPorts::Print print = [this](const std::string& line) { this->print(line); };
   Platform platform = sim_.ports;
+  ObservedPorts::Refusal refusal;
+  if (linuxRules_) {
+    platform.installRules = linuxPlatformRules(*sim_.files, location);
+    refusal = packageManagersCopies;
+  }
   if (!options_.inlineSends) platform.sendQueue = nullptr;
   platform.loginItems = observedLoginItems_;
-  platform.workspace = std::make_shared<ObservedPorts::Workspaces>(sim_.workspace, print);
+  platform.workspace =
+      std::make_shared<ObservedPorts::Workspaces>(sim_.workspace, print, std::move(refusal));
+  platform.files = std::make_shared<ObservedPorts::Files>(sim_.files, print);
   platform.aboutPanel = std::make_shared<ObservedPorts::About>(sim_.aboutPanel, print);
   platform.textWindows = std::make_shared<ObservedPorts::Windows>(sim_.textWindows, print);
   if (!options_.utcTimes) platform.formatTime = localTimeOfDay;
