@@ -8,7 +8,9 @@
 
 #include "app/known_apps.h"
 #include "backends/linux/rules/linux_install_rules.h"
+#include "clock/clock_text.h"
 #include "simulator/transcript.h"
+#include "version/project_version.h"
 
 namespace quillby {
 namespace {
@@ -17,15 +19,6 @@ using Kind = ScenarioCommand::Kind;
 
 constexpr const char* licenseText =
     "Quillby\n\nPermission is granted to use, copy and share this software.\n";
-
-std::string localTimeOfDay(std::chrono::system_clock::time_point when) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm parts{};
-  localtime_r(&seconds, &parts);
-  char text[16];
-  std::strftime(text, sizeof text, "%H:%M:%S", &parts);
-  return text;
-}
 
 // What starting discovery answers, from a script's status: 0 is ok, the 32 bits 0xE00002E2
 // ("notPermitted" in a script) the missing privilege, any other number a failure with that code.
@@ -205,10 +198,11 @@ World::Error World::execute(const ScenarioCommand& command) {
 
 World::Error World::start() {
   if (process_) return "the application has already started";
-  if (!location_) location_ = linuxRules_ ? "/home/u/Downloads/quillby" : "/Applications/Quillby.app";
+  if (!location_)
+    location_ = linuxRules_ ? "/home/u/Downloads/quillby" : "/Applications/Quillby.app";
   const std::string location = *location_;
   sim_.identity->setPath(location);
-  sim_.identity->setVersion("0.1.0");
+  sim_.identity->setVersion(std::string(projectVersion));
   sim_.identity->setBuild("1");
   const std::filesystem::path license = location + "/Contents/Resources/LICENSE.txt";
   sim_.files->addFolder(location);
@@ -230,7 +224,7 @@ World::Error World::start() {
   platform.files = std::make_shared<ObservedPorts::Files>(sim_.files, print);
   platform.aboutPanel = std::make_shared<ObservedPorts::About>(sim_.aboutPanel, print);
   platform.textWindows = std::make_shared<ObservedPorts::Windows>(sim_.textWindows, print);
-  if (!options_.utcTimes) platform.formatTime = localTimeOfDay;
+  if (!options_.utcTimes) platform.formatTime = ClockText::localTimeOfDay;
 
   process_ = makeApplication(platform);
   process_->delegate->applicationDidFinishLaunching();

@@ -4,9 +4,9 @@
 
 #include "backends/linux/journal_log.h"
 #include "backends/linux/linux_hid.h"
-#include "backends/linux/local_time.h"
 #include "backends/linux/qt_event_loop.h"
 #include "backends/linux/udev_rule.h"
+#include "clock/clock_text.h"
 #include "ports/host_platform.h"
 
 namespace quillby {
@@ -19,7 +19,7 @@ DevicePlatform makeHostDevicePlatform(int& argc, char** argv) {
   ports.mainQueue = loop;
   ports.hid = std::move(hid);
   ports.log = std::make_shared<JournalLog>();
-  ports.formatTime = localTimeOfDay;
+  ports.formatTime = ClockText::localTimeOfDay;
   return {std::move(loop), std::move(ports)};
 }
 

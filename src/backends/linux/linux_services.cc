@@ -17,8 +17,7 @@ namespace quillby {
 
 // Every service answers on the calling thread, the main one: none needs the main queue to hand
 // work back.
-void addLinuxServices(Platform& platform, const std::shared_ptr<MainQueue>&,
-                      const std::shared_ptr<SystemLog>& log) {
+void addLinuxServices(Platform& platform, const std::shared_ptr<SystemLog>& log) {
   const auto home = XdgPaths::home();
   auto identity = std::make_shared<LinuxAppIdentity>(LinuxAppIdentity::runningExecutable());
   auto files = std::make_shared<LinuxFileSystem>(home, XdgPaths::dataHome());

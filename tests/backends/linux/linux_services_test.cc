@@ -34,7 +34,7 @@ class LinuxServicesTest : public ::testing::Test {
 
 TEST_F(LinuxServicesTest, FillsEveryServiceOnTheUsersOwnFolders) {
   Platform platform;
-  addLinuxServices(platform, nullptr, log);
+  addLinuxServices(platform, log);
 
   ASSERT_TRUE(platform.loginItems && platform.settings && platform.identity && platform.files &&
               platform.workspace && platform.runningApps && platform.installRules &&
