@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QPainter>
 #include <QPixmap>
+#include <QPoint>
+#include <QRect>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QSystemTrayIcon>
@@ -169,13 +171,9 @@ QIcon trayIconFor(const TrayIconPainter::Look& look) {
 class TrayStatusBar::Item final : public StatusItem, public StatusButton {
  public:
   Item() : icon_(std::make_unique<QSystemTrayIcon>()) {
-    // A left click opens the menu too, as the status item of a menu bar does; the tray opens the
-    // context menu on a right click by itself.
     QObject::connect(icon_.get(), &QSystemTrayIcon::activated, icon_.get(),
                      [this](QSystemTrayIcon::ActivationReason reason) {
-                       if (reason == QSystemTrayIcon::Trigger && menu_) {
-                         menu_->widget().popup(QCursor::pos());
-                       }
+                       if (reason == QSystemTrayIcon::Trigger) openMenuAtIcon();
                      });
     redraw();
   }
@@ -208,6 +206,19 @@ class TrayStatusBar::Item final : public StatusItem, public StatusButton {
   }
 
   void show() { icon_->show(); }
+
+  // A left click opens the menu too, as the status item of a menu bar does; a right click opens
+  // it by itself. The menu opens only where the icon is known to be: an XEmbed tray's icon is our
+  // own window. A StatusNotifierItem host shows the icon itself and tells us neither where it is
+  // nor where the click was (there is no global pointer position on Wayland), so a menu of ours
+  // would land away from the icon, as a window of its own. There the host's menu, made from ours,
+  // is the menu, and a left click opens nothing.
+  void openMenuAtIcon() {
+    const QRect place = icon_->geometry();
+    if (!menu_ || !place.isValid()) return;
+    const QPoint pointer = QCursor::pos();
+    menu_->widget().popup(place.contains(pointer) ? pointer : place.bottomLeft());
+  }
   QSystemTrayIcon* trayIcon() const { return icon_.get(); }
 
  private:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
@@ -254,6 +255,23 @@ TEST_F(TrayStatusBarTest, OpeningTheMenuTellsTheDelegateEachTime) {
   qmenu().popup(QPoint(10, 10));
   qmenu().hide();
   EXPECT_EQ(opened, 2);
+}
+
+// A StatusNotifierItem host draws the icon itself and tells the item nothing of where: Qt knows no
+// place for it, as here. A menu popped at the pointer would then land away from the icon, as a
+// window of its own on Wayland; the host shows its own copy of the menu instead.
+TEST_F(TrayStatusBarTest, NoClickOpensAMenuAwayFromAnIconWhosePlaceIsUnknown) {
+  menu.apply(reading, LoginMenuState::off);
+  ASSERT_FALSE(icon().geometry().isValid());
+  for (const auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::Context,
+                            QSystemTrayIcon::DoubleClick, QSystemTrayIcon::MiddleClick}) {
+    Q_EMIT icon().activated(reason);
+    QApplication::processEvents();
+    EXPECT_FALSE(qmenu().isVisible()) << reason;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+      EXPECT_FALSE(window->isVisible()) << reason << ' ' << window->metaObject()->className();
+    }
+  }
 }
 
 TEST_F(TrayStatusBarTest, TheIconTurnsRedWhenLowAndBackWhenNot) {
