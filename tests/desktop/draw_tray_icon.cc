@@ -1,6 +1,6 @@
 // quillby_draw_tray_icon: writes the tray icon as the application draws it, to a PNG, so that the
 // desktop check can tell the icon a tray shows from the one it should show.
-// Usage: quillby_draw_tray_icon TITLE SIZE RATIO low|normal|dimmed OUT.png
+// Usage: quillby_draw_tray_icon TITLE SIZE RATIO low|normal|dimmed OUT.png|OUT.ppm
 #include <QImage>
 #include <QString>
 #include <cstdlib>
@@ -15,12 +15,13 @@ int main(int argc, char** argv) {
   const double ratio = argc == 6 ? std::atof(argv[3]) : 0;
   if (size < 1 || size > 512 || ratio <= 0 || ratio > 8 ||
       (look != "low" && look != "normal" && look != "dimmed")) {
-    std::cerr << "usage: quillby_draw_tray_icon TITLE SIZE RATIO low|normal|dimmed OUT.png\n";
+    std::cerr
+        << "usage: quillby_draw_tray_icon TITLE SIZE RATIO low|normal|dimmed OUT.png|OUT.ppm\n";
     return 2;
   }
   const QImage icon =
       quillby::TrayIconPainter::paint({argv[1], look == "low", look == "dimmed"}, size, ratio);
-  if (!icon.save(QString::fromLocal8Bit(argv[5]), "PNG")) {
+  if (!icon.save(QString::fromLocal8Bit(argv[5]))) {
     std::cerr << "quillby_draw_tray_icon: cannot write " << argv[5] << '\n';
     return 1;
   }

@@ -1,5 +1,5 @@
 # Shared by scripts/desktop-check and scripts/desktop-check-wayland (sourced): waiting on conditions,
-# and reading the screen as a person does, by the text on it.
+# and reading the screen as a person does, by the text on it. Pictures are PPM files in $work.
 # Needs: tesseract (with its English data), imagemagick.
 
 # Runs a command every 0.1 s until it succeeds, for at most SECONDS; fails when time runs out.
@@ -13,6 +13,30 @@ within() {
   done
 }
 
+# Keeps the pictures of a folder (*.ppm) in another, as PNG.
+keep_pictures() {
+  local picture
+  mkdir -p "$2"
+  for picture in "$1"/*.ppm; do
+    [ -e "$picture" ] && convert "$picture" "$2/$(basename "${picture%.ppm}").png"
+  done
+  return 0
+}
+# Takes the picture $work/NAME.ppm with TAKE NAME (which fails while what it waits for is not
+# there) until two pictures in a row are the same: nothing is being drawn any more. Gives up after
+# SECONDS.
+steady() {
+  local name=$1 take=$2 seconds=$3
+  steady_look() {
+    "$take" "$name" || return 1
+    local same=1
+    cmp -s "$work/$name-last.ppm" "$work/$name.ppm" && same=0
+    cp "$work/$name.ppm" "$work/$name-last.ppm"
+    [ "$same" = 0 ]
+  }
+  rm -f "$work/$name-last.ppm"
+  within "$seconds" steady_look
+}
 # How many pixels two images of the same size differ in (0 when alike).
 differing() { compare -metric AE -fuzz 2% "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }
 # The box (WxH+X+Y) of what differs between two images, empty when nothing does.

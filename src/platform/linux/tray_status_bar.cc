@@ -154,16 +154,9 @@ class TrayMenu final : public Menu {
   MenuDelegate* delegate_ = nullptr;
 };
 
-// Trays ask for the icon at whatever size their panel has; each common size is drawn for it,
-// at single and double density.
+// Trays ask for the icon at whatever size and density their panel has; it is drawn for each.
 QIcon trayIconFor(const TrayIconPainter::Look& look) {
-  QIcon icon;
-  for (const int size : {16, 22, 24, 32, 48, 64}) {
-    for (const qreal ratio : {1.0, 2.0}) {
-      icon.addPixmap(QPixmap::fromImage(TrayIconPainter::paint(look, size, ratio)));
-    }
-  }
-  return icon;
+  return TrayIconPainter::icon(look);
 }
 
 }  // namespace

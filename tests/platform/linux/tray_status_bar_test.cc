@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "desktop_test.h"
+#include "platform/linux/tray_icon_painter.h"
 #include "status/status_menu.h"
 
 namespace quillby {
@@ -281,6 +282,19 @@ TEST_F(TrayStatusBarTest, TheIconTurnsRedWhenLowAndBackWhenNot) {
   EXPECT_GT(redPixels(iconImage()), 0);
   menu.apply(reading, LoginMenuState::off);
   EXPECT_EQ(redPixels(iconImage()), 0);
+}
+
+// Sizes between the usual ones too (a 20 px panel, 22 px at 1.5): drawn for the size, not scaled.
+TEST_F(TrayStatusBarTest, TheTrayGetsTheIconDrawnForTheSizeItAsks) {
+  menu.apply(lowReading, LoginMenuState::off);
+  for (const int side : {16, 20, 30, 33, 44, 64}) {
+    QImage given = iconImage(side);
+    given.setDevicePixelRatio(1);
+    EXPECT_EQ(given.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              TrayIconPainter::paint({" 10%", true, false}, side, 1)
+                  .convertToFormat(QImage::Format_ARGB32_Premultiplied))
+        << side;
+  }
 }
 
 TEST_F(TrayStatusBarTest, TheIconFadesWithoutAPercentage) {
