@@ -9,10 +9,10 @@
 
 #include "monitor/action_scheduler.h"
 #include "monitor/headset_monitor.h"
-#include "platform/dispatch.h"
-#include "platform/hid_port.h"
-#include "platform/main_queue.h"
-#include "platform/system_log.h"
+#include "ports/dispatch.h"
+#include "ports/hid_port.h"
+#include "ports/main_queue.h"
+#include "ports/system_log.h"
 #include "status/status_presenter.h"
 #include "transport/dongle_channel.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/app_delegate.h"
 #include "monitor/headset_monitor.h"
-#include "platform/platform.h"
+#include "ports/platform.h"
 #include "status/status_menu.h"
 #include "transport/dongle_channel.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/dispatch.h"
+#include "ports/dispatch.h"
 
 namespace quillby {
 

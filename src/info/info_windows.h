@@ -3,11 +3,11 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/about_panel.h"
-#include "platform/app_bundle.h"
-#include "platform/application.h"
-#include "platform/file_system.h"
-#include "platform/text_window.h"
+#include "ports/about_panel.h"
+#include "ports/app_bundle.h"
+#include "ports/application.h"
+#include "ports/file_system.h"
+#include "ports/text_window.h"
 
 namespace quillby {
 

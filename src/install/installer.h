@@ -5,16 +5,16 @@
 #include <optional>
 #include <string>
 
-#include "platform/alerts.h"
-#include "platform/app_bundle.h"
-#include "platform/application.h"
-#include "platform/dispatch.h"
-#include "platform/file_system.h"
-#include "platform/install_rules.h"
-#include "platform/login_item_service.h"
-#include "platform/running_apps.h"
-#include "platform/user_defaults.h"
-#include "platform/workspace.h"
+#include "ports/alerts.h"
+#include "ports/app_bundle.h"
+#include "ports/application.h"
+#include "ports/dispatch.h"
+#include "ports/file_system.h"
+#include "ports/install_rules.h"
+#include "ports/login_item_service.h"
+#include "ports/running_apps.h"
+#include "ports/user_defaults.h"
+#include "ports/workspace.h"
 
 namespace quillby {
 

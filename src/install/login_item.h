@@ -5,7 +5,7 @@
 #include <string_view>
 
 // LoginItemStatus comes from the login-item service port.
-#include "platform/login_item_service.h"
+#include "ports/login_item_service.h"
 
 namespace quillby {
 

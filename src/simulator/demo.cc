@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "dispatch/run_loop.h"
 #include "simulator/driver.h"
+#include "simulator/run_loop.h"
 #include "simulator/scenario.h"
 #include "simulator/simulation.h"
 #include "simulator/transcript.h"

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "dispatch/run_loop.h"
-#include "platform/sim/virtual_main_loop.h"
+#include "backends/sim/virtual_main_loop.h"
+#include "simulator/run_loop.h"
 
 namespace quillby {
 

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/about_panel.h"
-#include "platform/alerts.h"
-#include "platform/login_item_service.h"
-#include "platform/text_window.h"
-#include "platform/workspace.h"
+#include "ports/about_panel.h"
+#include "ports/alerts.h"
+#include "ports/login_item_service.h"
+#include "ports/text_window.h"
+#include "ports/workspace.h"
 
 // Ports that pass every call on to a simulated backend and tell a transcript what the user would
 // have seen. Only the simulation uses them.

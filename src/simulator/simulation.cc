@@ -4,7 +4,7 @@
 #include <memory>
 #include <ostream>
 
-#include "platform/sim/virtual_main_loop.h"
+#include "backends/sim/virtual_main_loop.h"
 #include "simulator/driver.h"
 #include "simulator/scenario.h"
 #include "simulator/world.h"

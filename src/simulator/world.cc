@@ -289,9 +289,9 @@ World::Error World::companion(bool running) {
 
 std::string World::display() const {
   StatusDisplay display;
-  if (const auto button = sim_.statusBar->button()) {
-    display.menuBarText = button->title;
-    display.isLow = button->titleAttributes.systemRed;
+  if (const auto face = sim_.statusBar->face()) {
+    display.menuBarText = face->title;
+    display.isLow = face->isLow;
   }
   LoginMenuState login = LoginMenuState::off;
   const auto rows = sim_.statusBar->rows();

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/entry_point.h"
+#include "backends/sim/sim_platform.h"
 #include "emulator/dongle_emulator.h"
-#include "platform/main_queue.h"
-#include "platform/sim/sim_platform.h"
+#include "ports/main_queue.h"
 #include "simulator/driver.h"
 #include "simulator/observed_ports.h"
 #include "simulator/scenario.h"

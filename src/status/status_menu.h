@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "install/login_item.h"
-#include "platform/status_bar.h"
+#include "ports/status_bar.h"
 #include "status/status_presenter.h"
 
 namespace quillby {

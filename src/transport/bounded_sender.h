@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/dispatch.h"
+#include "ports/dispatch.h"
 #include "protocol/proto.h"
 
 namespace quillby {

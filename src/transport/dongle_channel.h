@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "monitor/request.h"
-#include "platform/dispatch.h"
-#include "platform/hid_port.h"
-#include "platform/system_log.h"
+#include "ports/dispatch.h"
+#include "ports/hid_port.h"
+#include "ports/system_log.h"
 #include "protocol/proto.h"
 #include "transport/bounded_sender.h"
 #include "transport/device_registry.h"

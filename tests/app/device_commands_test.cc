@@ -9,9 +9,9 @@
 
 #include "app/status_command.h"
 #include "app/watch_command.h"
+#include "backends/sim/sim_platform.h"
+#include "backends/sim/virtual_main_loop.h"
 #include "emulator/dongle_emulator.h"
-#include "platform/sim/sim_platform.h"
-#include "platform/sim/virtual_main_loop.h"
 #include "protocol/proto.h"
 
 namespace quillby {

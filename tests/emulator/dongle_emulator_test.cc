@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "backends/sim/virtual_main_loop.h"
 #include "monitor/request.h"
-#include "platform/sim/virtual_main_loop.h"
 #include "support/hex.h"
 #include "support/post_on.h"
 

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/sim/sim_about_panel.h"
-#include "platform/sim/sim_app_bundle.h"
-#include "platform/sim/sim_application.h"
-#include "platform/sim/sim_file_system.h"
-#include "platform/sim/sim_text_windows.h"
+#include "backends/sim/sim_about_panel.h"
+#include "backends/sim/sim_app_bundle.h"
+#include "backends/sim/sim_application.h"
+#include "backends/sim/sim_file_system.h"
+#include "backends/sim/sim_text_windows.h"
 
 namespace quillby {
 namespace {

@@ -11,16 +11,16 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sim/sim_alerts.h"
-#include "platform/sim/sim_app_bundle.h"
-#include "platform/sim/sim_application.h"
-#include "platform/sim/sim_file_system.h"
-#include "platform/sim/sim_install_rules.h"
-#include "platform/sim/sim_login_item_service.h"
-#include "platform/sim/sim_running_apps.h"
-#include "platform/sim/sim_user_defaults.h"
-#include "platform/sim/sim_workspace.h"
-#include "platform/sim/virtual_main_loop.h"
+#include "backends/sim/sim_alerts.h"
+#include "backends/sim/sim_app_bundle.h"
+#include "backends/sim/sim_application.h"
+#include "backends/sim/sim_file_system.h"
+#include "backends/sim/sim_install_rules.h"
+#include "backends/sim/sim_login_item_service.h"
+#include "backends/sim/sim_running_apps.h"
+#include "backends/sim/sim_user_defaults.h"
+#include "backends/sim/sim_workspace.h"
+#include "backends/sim/virtual_main_loop.h"
 
 namespace quillby {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/virtual_main_loop.h"
+#include "backends/sim/virtual_main_loop.h"
 #include "simulator/driver.h"
 #include "simulator/scenario.h"
 #include "simulator/simulation.h"

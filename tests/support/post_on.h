@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "emulator/dongle_emulator.h"
-#include "platform/main_queue.h"
+#include "ports/main_queue.h"
 
 namespace quillby::testing {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/sim/inline_queue.h"
+#include "backends/sim/virtual_main_loop.h"
 #include "dispatch/serial_queue.h"
-#include "platform/sim/inline_queue.h"
-#include "platform/sim/virtual_main_loop.h"
 
 namespace quillby {
 namespace {

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sim/inline_queue.h"
-#include "platform/sim/sim_hid.h"
-#include "platform/sim/sim_system_log.h"
-#include "platform/sim/virtual_main_loop.h"
+#include "backends/sim/inline_queue.h"
+#include "backends/sim/sim_hid.h"
+#include "backends/sim/sim_system_log.h"
+#include "backends/sim/virtual_main_loop.h"
 #include "support/hex.h"
 
 namespace quillby {

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "backends/sim/inline_queue.h"
+#include "backends/sim/sim_hid.h"
+#include "backends/sim/sim_system_log.h"
+#include "backends/sim/virtual_main_loop.h"
 #include "emulator/dongle_emulator.h"
 #include "monitor/action_scheduler.h"
 #include "monitor/headset_monitor.h"
-#include "platform/sim/inline_queue.h"
-#include "platform/sim/sim_hid.h"
-#include "platform/sim/sim_system_log.h"
-#include "platform/sim/virtual_main_loop.h"
 #include "support/hex.h"
 #include "support/post_on.h"
 #include "transport/dongle_channel.h"

@@ -1,0 +1,25 @@
+#include <QCoreApplication>
+#include <memory>
+#include <string>
+
+#include "backends/linux/journal_log.h"
+#include "backends/linux/linux_hid.h"
+#include "backends/linux/local_time.h"
+#include "backends/linux/qt_event_loop.h"
+#include "backends/linux/udev_rule.h"
+#include "ports/host_platform.h"
+
+namespace quillby {
+
+DevicePlatform makeHostDevicePlatform(int& argc, char** argv) {
+  // Qt takes its own options out of argc and argv here.
+  auto loop = std::make_shared<QtEventLoop>(std::make_unique<QCoreApplication>(argc, argv));
+  auto hid = std::make_shared<LinuxHid>(loop, loop);
+  return {loop, std::move(hid), std::make_shared<JournalLog>(), localTimeOfDay};
+}
+
+std::optional<std::string> hostDeviceAccessSetup() {
+  return std::string(udevRule());
+}
+
+}  // namespace quillby

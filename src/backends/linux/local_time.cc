@@ -1,0 +1,17 @@
+#include "backends/linux/local_time.h"
+
+#include <ctime>
+
+namespace quillby {
+
+// Qt's application object has adopted the user's locale (setlocale) by the time this runs.
+std::string localTimeOfDay(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm parts{};
+  localtime_r(&seconds, &parts);
+  char text[64];
+  if (std::strftime(text, sizeof text, "%X", &parts) == 0) return {};
+  return text;
+}
+
+}  // namespace quillby

@@ -1,0 +1,193 @@
+// quillby: the battery of the headset behind the Loop120 dongle, for scripts and status bars, and
+// the application on its simulated platform.
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/entry_point.h"
+#include "app/status_command.h"
+#include "app/watch_command.h"
+#include "ports/host_platform.h"
+#include "simulator/simulation.h"
+
+namespace {
+
+using namespace quillby;
+
+constexpr std::string_view version = "0.1.0";
+
+constexpr std::string_view usage =
+    "usage: quillby [COMMAND [OPTIONS]]\n"
+    "  (no command)             the application: the headset's battery in the system tray\n"
+    "  status [--json] [--timeout SECONDS]\n"
+    "                           the headset's battery once, then exit (default timeout 5 s);\n"
+    "                           exit status 0 read, 1 no dongle, 3 no percentage, 4 no access\n"
+    "  watch [--json]           a line each time the battery display changes, until Ctrl-C\n"
+    "  udev-rule                print the udev rule that gives you access to the dongle\n"
+    "  simulate [--script FILE] the application on a simulated dongle: the built-in story in\n"
+    "                           real time, or a scenario in virtual time (FILE may be -)\n"
+    "  --help, --version\n";
+
+int usageError(std::string_view problem) {
+  std::cerr << "quillby: " << problem << "\n" << usage;
+  return 2;
+}
+
+std::optional<std::string> readScript(const std::string& name, std::string& error) {
+  if (name == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
+  std::ifstream file(name, std::ios::binary);
+  if (!file) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad()) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
+  return text.str();
+}
+
+int simulate(const std::vector<std::string_view>& args) {
+  if (args.size() == 1) return Simulation::runDemo(std::cout, std::cerr);
+  if (args.size() == 3 && args[1] == "--script") {
+    const std::string name(args[2]);
+    std::string error;
+    const auto script = readScript(name, error);
+    if (!script) {
+      std::cerr << "quillby: cannot read " << name << ": " << error << '\n';
+      return 1;
+    }
+    return Simulation::runScript(*script, std::cout, std::cerr);
+  }
+  return usageError("simulate takes no arguments, or --script FILE");
+}
+
+std::optional<double> seconds(std::string_view text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) ||
+      value < 0 || value > 24 * 3600) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// The ports go first, then the loop closes, here on the main thread. A send still waiting on a
+// dongle that takes nothing finishes later on its own thread, and must then find nothing of the
+// platform's to touch while the process ends.
+template <class Host>
+int closeHost(Host host, int status) {
+  const auto loop = std::move(host.loop);
+  host = {};
+  loop->close();
+  return status;
+}
+
+template <class Command>
+int runOnHost(int& argc, char** argv, const std::function<Command(BatterySession::Ports)>& make) {
+  auto host = makeHostDevicePlatform(argc, argv);
+  int status = 0;
+  {
+    Command command = make({host.loop, host.hid, host.log, nullptr, host.formatTime});
+    command.onFinished = [loop = host.loop](int finished) { loop->quit(finished); };
+    host.loop->onTerminationRequest([&command] { command.terminate(); });
+    host.loop->async([&command] { command.start(); });
+    status = host.loop->run();
+    host.loop->onTerminationRequest({});
+  }
+  return closeHost(std::move(host), status);
+}
+
+// The whole application on the desktop, until it is asked to quit from its menu, by a signal or
+// by the session ending; each of these takes the quit path once.
+int runApplication(int& argc, char** argv) {
+  auto host = makeHostPlatform(argc, argv);
+  int status = 0;
+  {
+    const AppProcess process = makeApplication(host.platform);
+    bool quitting = false;
+    host.loop->onTerminationRequest([&] {
+      if (quitting) return;
+      quitting = true;
+      process.delegate->applicationWillTerminate();
+      host.loop->quit(0);
+    });
+    host.loop->async([&] { process.delegate->applicationDidFinishLaunching(); });
+    status = host.loop->run();
+    host.loop->onTerminationRequest({});
+  }
+  return closeHost(std::move(host), status);
+}
+
+int status(int& argc, char** argv, const std::vector<std::string_view>& args) {
+  StatusCommand::Options options;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--json") {
+      options.json = true;
+    } else if (args[i] == "--timeout" && i + 1 < args.size()) {
+      const auto timeout = seconds(args[++i]);
+      if (!timeout) return usageError("--timeout takes a number of seconds from 0 to 86400");
+      options.timeout = *timeout;
+    } else {
+      return usageError("status does not take " + std::string(args[i]));
+    }
+  }
+  return runOnHost<StatusCommand>(argc, argv, [&](BatterySession::Ports ports) {
+    return StatusCommand(std::move(ports), options, std::cout, std::cerr);
+  });
+}
+
+int watch(int& argc, char** argv, const std::vector<std::string_view>& args) {
+  bool json = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] != "--json") return usageError("watch does not take " + std::string(args[i]));
+    json = true;
+  }
+  return runOnHost<WatchCommand>(argc, argv, [&](BatterySession::Ports ports) {
+    return WatchCommand(std::move(ports), json, std::cout);
+  });
+}
+
+int udevRule(const std::vector<std::string_view>& args) {
+  if (args.size() != 1) return usageError("udev-rule takes no arguments");
+  const auto rule = hostDeviceAccessSetup();
+  if (!rule) {
+    std::cerr << "quillby: this system needs no rule to reach the dongle\n";
+    return 1;
+  }
+  std::cout << *rule;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (args.empty()) return runApplication(argc, argv);
+  const auto command = args[0];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::cout << usage;
+    return 0;
+  }
+  if (command == "--version") {
+    std::cout << "quillby " << version << '\n';
+    return 0;
+  }
+  if (command == "simulate") return simulate(args);
+  if (command == "status") return status(argc, argv, args);
+  if (command == "watch") return watch(argc, argv, args);
+  if (command == "udev-rule") return udevRule(args);
+  return usageError("unknown command " + std::string(command));
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "ports/font.h"
+
+namespace quillby {
+
+// The credits of the About panel: one text whose whole range carries these attributes.
+struct AboutCredits {
+  enum class Alignment { left, centred, right };
+  enum class Colour { label };
+
+  std::string text;
+  Font font;
+  Alignment alignment = Alignment::left;
+  Colour foreground = Colour::label;
+
+  bool operator==(const AboutCredits&) const = default;
+};
+
+// Exactly the options the application passes; the panel fills in everything else itself.
+struct AboutOptions {
+  AboutCredits credits;
+  std::string applicationVersion;
+  std::string version;
+
+  bool operator==(const AboutOptions&) const = default;
+};
+
+// The platform's standard About panel.
+class AboutPanel {
+ public:
+  virtual ~AboutPanel() = default;
+
+  virtual void show(const AboutOptions& options) = 0;
+};
+
+}  // namespace quillby

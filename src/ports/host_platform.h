@@ -1,0 +1,46 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ports/event_loop.h"
+#include "ports/hid_port.h"
+#include "ports/platform.h"
+#include "ports/system_log.h"
+
+// The real platform this program was built for. The build links exactly one backend that defines
+// these functions (QUILLBY_PLATFORM); the simulated platform has its own assembly.
+namespace quillby {
+
+// What the device commands need of the host: the process's event loop, its HID devices and its
+// log.
+struct DevicePlatform {
+  std::shared_ptr<EventLoop> loop;
+  std::shared_ptr<HidPort> hid;
+  std::shared_ptr<SystemLog> log;
+  // The time of day of a reading, as the user's locale writes it.
+  std::function<std::string(std::chrono::system_clock::time_point)> formatTime;
+};
+
+// Makes the process's event loop (once per process) and the device ports on it. argc and argv are
+// the process's own; the backend may take its own options out of them.
+DevicePlatform makeHostDevicePlatform(int& argc, char** argv);
+
+// The whole application's platform on the host: the event loop and every port, on a desktop.
+struct HostPlatform {
+  std::shared_ptr<EventLoop> loop;
+  Platform platform;
+};
+
+// Makes the process's event loop (once per process, with what a desktop application needs) and
+// every port on it.
+HostPlatform makeHostPlatform(int& argc, char** argv);
+
+// What a user installs once to let the application reach the dongle (on Linux, a udev rule), with
+// a line on where it goes; none where the host needs no such step.
+std::optional<std::string> hostDeviceAccessSetup();
+
+}  // namespace quillby

@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "backends/linux/udev_rule.h"
+#include "ports/host_platform.h"
+
+namespace quillby {
+namespace {
+
+TEST(LinuxDevicePlatformTest, MakesALoopThatRunsAndPortsOnIt) {
+  int argc = 1;
+  char name[] = "linux_device_platform_test";
+  char* argv[] = {name, nullptr};
+  {
+    const DevicePlatform platform = makeHostDevicePlatform(argc, argv);
+    ASSERT_NE(platform.loop, nullptr);
+    ASSERT_NE(platform.hid, nullptr);
+    ASSERT_NE(platform.log, nullptr);
+    platform.loop->async([&] { platform.loop->quit(3); });
+    EXPECT_EQ(platform.loop->run(), 3);
+    EXPECT_TRUE(platform.hid->accessGranted());
+  }
+}
+
+TEST(LinuxDevicePlatformTest, AccessSetupIsTheUdevRule) {
+  EXPECT_EQ(hostDeviceAccessSetup(), std::string(udevRule()));
+}
+
+}  // namespace
+}  // namespace quillby
