@@ -100,7 +100,7 @@ int runOnHost(int& argc, char** argv, const std::function<Command(BatterySession
   auto host = makeHostDevicePlatform(argc, argv);
   int status = 0;
   {
-    Command command = make({host.loop, host.hid, host.log, nullptr, host.formatTime});
+    Command command = make(host.ports);
     command.onFinished = [loop = host.loop](int finished) { loop->quit(finished); };
     host.loop->onTerminationRequest([&command] { command.terminate(); });
     host.loop->async([&command] { command.start(); });

@@ -32,7 +32,7 @@ HidResult openResult(std::int64_t status) {
   constexpr std::uint32_t notPermitted = 0xE00002E2u;
   if (status == 0) return HidResult::ok();
   if (static_cast<std::uint32_t>(status) == notPermitted) {
-    return HidResult::notPermitted(notPermitted);
+    return HidResult::notPermitted({}, notPermitted);
   }
   return HidResult::failed(status);
 }
@@ -183,17 +183,17 @@ World::Error World::execute(const ScenarioCommand& command) {
 
 World::Error World::start() {
   if (process_) return "the application has already started";
-  sim_.bundle->setPath(location_);
-  sim_.bundle->setInfoString("CFBundleShortVersionString", "0.1.0");
-  sim_.bundle->setInfoString("CFBundleVersion", "1");
+  sim_.identity->setPath(location_);
+  sim_.identity->setVersion("0.1.0");
+  sim_.identity->setBuild("1");
   const std::filesystem::path license = location_ + "/Contents/Resources/LICENSE.txt";
   sim_.files->addFolder(location_);
   sim_.files->addFile(license, licenseText);
-  sim_.bundle->setResource("LICENSE", "txt", license);
+  sim_.identity->setLicenseFile(license);
   if (readOnly_) sim_.files->setReadOnlyVolume(location_);
 
   const ObservedPorts::Print print = [this](const std::string& line) { this->print(line); };
-  Platform platform = sim_.ports();
+  Platform platform = sim_.ports;
   if (!options_.inlineSends) platform.sendQueue = nullptr;
   platform.loginItems = observedLoginItems_;
   platform.workspace = std::make_shared<ObservedPorts::Workspaces>(sim_.workspace, print);

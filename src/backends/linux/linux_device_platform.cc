@@ -15,7 +15,12 @@ DevicePlatform makeHostDevicePlatform(int& argc, char** argv) {
   // Qt takes its own options out of argc and argv here.
   auto loop = std::make_shared<QtEventLoop>(std::make_unique<QCoreApplication>(argc, argv));
   auto hid = std::make_shared<LinuxHid>(loop, loop);
-  return {loop, std::move(hid), std::make_shared<JournalLog>(), localTimeOfDay};
+  DevicePorts ports;
+  ports.mainQueue = loop;
+  ports.hid = std::move(hid);
+  ports.log = std::make_shared<JournalLog>();
+  ports.formatTime = localTimeOfDay;
+  return {std::move(loop), std::move(ports)};
 }
 
 std::optional<std::string> hostDeviceAccessSetup() {

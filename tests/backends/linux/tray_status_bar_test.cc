@@ -24,7 +24,7 @@ namespace {
 
 class RecordingApplication final : public Application {
  public:
-  void activate(bool) override {}
+  void activate() override {}
   void terminate() override { ++terminations; }
   int terminations = 0;
 };
