@@ -6,8 +6,9 @@
 // Each command is answered with "ok" once the compositor has handled it, or with "error" (and why,
 // on standard error) for a line it cannot read; "ready" comes first, once the pointer exists. The
 // pointer stays as long as standard input is open: a seat loses its pointer with it, and clients
-// close their menus when that happens. Usage: quillby_wl_pointer WIDTH HEIGHT   (the output's
-// logical size, which moves are taken from)
+// close their menus when that happens.
+//
+// Usage: quillby_wl_pointer WIDTH HEIGHT   (the output's logical size, which moves are taken from)
 #include <linux/input-event-codes.h>
 #include <wayland-client.h>
 
