@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/alert_preferences.h"
+#include "app/weakly.h"
 #include "install/login_item.h"
 
 namespace quillby {
@@ -29,12 +30,13 @@ AppDelegate::AppDelegate(std::shared_ptr<HeadsetMonitor> monitor,
 
 void AppDelegate::applicationDidFinishLaunching() {
   if (ports_.settings) alertSettings_ = AlertPreferences::read(*ports_.settings);
-  session_->onChange = weakly(&AppDelegate::render);
+  session_->onChange = weakly(shared_from_this(), &AppDelegate::render);
   connectMenu();
   session_->start();
-  ports_.wake->observeWake(weakly(&AppDelegate::woke));
+  ports_.wake->observeWake(weakly(shared_from_this(), &AppDelegate::woke));
   render();
-  ports_.mainQueue->asyncAfter(firstLaunchDelay, weakly(&AppDelegate::firstLaunch));
+  ports_.mainQueue->asyncAfter(firstLaunchDelay,
+                               weakly(shared_from_this(), &AppDelegate::firstLaunch));
 }
 
 void AppDelegate::applicationWillTerminate() {
@@ -42,23 +44,24 @@ void AppDelegate::applicationWillTerminate() {
 }
 
 void AppDelegate::connectMenu() {
-  menu_->onWillOpen = weakly(&AppDelegate::willOpen);
-  menu_->onRefresh = weakly(&AppDelegate::refresh);
-  menu_->onToggleLogin = weakly(&AppDelegate::toggleLogin);
-  menu_->onAbout = weakly(&AppDelegate::about);
-  menu_->onLicense = weakly(&AppDelegate::license);
-  menu_->onUninstall = weakly(&AppDelegate::uninstall);
-  menu_->onHistory = weakly(&AppDelegate::showHistory);
+  menu_->onWillOpen = weakly(shared_from_this(), &AppDelegate::willOpen);
+  menu_->onRefresh = weakly(shared_from_this(), &AppDelegate::refresh);
+  menu_->onToggleLogin = weakly(shared_from_this(), &AppDelegate::toggleLogin);
+  menu_->onAbout = weakly(shared_from_this(), &AppDelegate::about);
+  menu_->onLicense = weakly(shared_from_this(), &AppDelegate::license);
+  menu_->onUninstall = weakly(shared_from_this(), &AppDelegate::uninstall);
+  menu_->onHistory = weakly(shared_from_this(), &AppDelegate::showHistory);
   menu_->onLowPercent = [self = weak_from_this()](int percent) {
     if (const auto delegate = self.lock()) delegate->chooseLowPercent(percent);
   };
-  menu_->onToggleNotify = weakly(&AppDelegate::toggleNotify);
+  menu_->onToggleNotify = weakly(shared_from_this(), &AppDelegate::toggleNotify);
 }
 
 void AppDelegate::render() {
   const auto status = ports_.loginItems->status();
-  const auto notice =
-      LaunchAtLoginNotice::text(status, loginError_, ports_.installRules->words().approvalText);
+  const auto& approval = ports_.installRules->words().approval;
+  const auto notice = approval ? LaunchAtLoginNotice::text(status, loginError_, approval->text)
+                               : LaunchAtLoginNotice::text(status, loginError_);
   session_->setLowPercent(alertSettings_.lowPercent);
   auto input = session_->input();
   input.notice = notice;
@@ -77,12 +80,6 @@ void AppDelegate::render() {
 
 void AppDelegate::run(const std::vector<Action>& actions) {
   session_->run(actions);
-}
-
-std::function<void()> AppDelegate::weakly(void (AppDelegate::*method)()) {
-  return [self = weak_from_this(), method] {
-    if (const auto delegate = self.lock()) ((*delegate).*method)();
-  };
 }
 
 void AppDelegate::willOpen() {

@@ -1,6 +1,7 @@
 #include "app/history_report.h"
 
 #include "app/status_report.h"
+#include "clock/clock_text.h"
 
 namespace quillby::HistoryReport {
 namespace {
@@ -25,7 +26,7 @@ std::string field(const std::string& value) {
 std::string text(std::span<const HistoryEntry> entries) {
   std::string out;
   for (const auto& entry : entries) {
-    std::string line = StatusReport::isoUtc(entry.time) + "  ";
+    std::string line = ClockText::isoUtc(entry.time) + "  ";
     std::string event(historyKindName(entry.kind));
     event.resize(std::max<std::size_t>(event.size(), 16), ' ');
     line += event;
@@ -42,7 +43,7 @@ std::string json(std::span<const HistoryEntry> entries) {
   std::string out = "[\n";
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const auto& entry = entries[i];
-    out += "{\"time\":" + StatusReport::quoted(StatusReport::isoUtc(entry.time));
+    out += "{\"time\":" + StatusReport::quoted(ClockText::isoUtc(entry.time));
     out += ",\"headset\":" +
            (entry.headset.empty() ? std::string("null") : StatusReport::quoted(entry.headset));
     out += ",\"event\":" + StatusReport::quoted(historyKindName(entry.kind));
@@ -57,7 +58,7 @@ std::string json(std::span<const HistoryEntry> entries) {
 std::string csv(std::span<const HistoryEntry> entries) {
   std::string out = "time,headset,event,level,percent\n";
   for (const auto& entry : entries) {
-    out += StatusReport::isoUtc(entry.time) + "," + field(entry.headset) + "," +
+    out += ClockText::isoUtc(entry.time) + "," + field(entry.headset) + "," +
            std::string(historyKindName(entry.kind)) + "," +
            (entry.level ? std::to_string(*entry.level) : std::string()) + "," + percentOf(entry) +
            "\n";

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <vector>
 
+#include "clock/clock_text.h"
 #include "history/time_left_estimator.h"
 #include "protocol/hex.h"
 
@@ -34,8 +35,9 @@ std::string statusMembers(const StatusInput& input, const StatusDisplay& display
   out += ",\"connected\":" + boolOrNull(input.connected);
   out += std::string(",\"low\":") + (display.isLow ? "true" : "false");
   out += ",\"battery\":" + StatusReport::quoted(display.batteryRow);
-  out += ",\"updated\":" +
-         (input.updatedAt ? StatusReport::quoted(isoUtc(*input.updatedAt)) : std::string("null"));
+  out +=
+      ",\"updated\":" + (input.updatedAt ? StatusReport::quoted(ClockText::isoUtc(*input.updatedAt))
+                                         : std::string("null"));
   out += ",\"problem\":" + orNull(input.problem);
   out +=
       ",\"minutes_left\":" + numberOrNull(display.timeLeftRow ? input.minutesLeft : std::nullopt);
@@ -79,15 +81,6 @@ std::string watchJson(const StatusInput& input, const StatusDisplay& display,
   if (input.percent) out += ",\"percentage\":" + std::to_string(*input.percent);
   out += "," + statusMembers(input, display, level) + "}";
   return out;
-}
-
-std::string isoUtc(std::chrono::system_clock::time_point when) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm parts{};
-  gmtime_r(&seconds, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-  return text;
 }
 
 std::string quoted(std::string_view text) {

@@ -33,6 +33,7 @@ struct ScenarioCommand {
     login,
     loginFail,
     location,
+    rules,
     answer,
     companion,
     wake,
@@ -53,7 +54,7 @@ struct ScenarioCommand {
   double seconds = 0;  // wait, drain (0 stops it)
   // product ID, battery code (headset on with flag set), HID or write status, button, percent
   std::int64_t number = 0;
-  std::string text;   // dongle name, failure text, path, menu title
+  std::string text;   // dongle name, failure text, path, menu title, platform
   bool flag = false;  // readonly, ticked, access granted, running
   LoginItemStatus status = LoginItemStatus::notRegistered;  // login
 };

@@ -4,12 +4,12 @@
 
 #include "backends/linux/journal_log.h"
 #include "backends/linux/linux_hid.h"
-#include "backends/linux/local_time.h"
 #include "backends/linux/qt_event_loop.h"
 #include "backends/linux/qt_settings.h"
+#include "backends/linux/udev_rule.h"
 #include "backends/linux/xdg_paths.h"
 #include "backends/sqlite/sqlite_history_store.h"
-#include "backends/linux/udev_rule.h"
+#include "clock/clock_text.h"
 #include "ports/host_platform.h"
 
 namespace quillby {
@@ -22,16 +22,16 @@ DevicePlatform makeHostDevicePlatform(int& argc, char** argv) {
   ports.mainQueue = loop;
   ports.hid = std::move(hid);
   ports.log = std::make_shared<JournalLog>();
-  ports.formatTime = localTimeOfDay;
+  ports.formatTime = ClockText::localTimeOfDay;
   ports.history = makeHostHistoryStore();
-  ports.settings = std::make_shared<QtSettings>(XdgPaths::configHome() / "quillby" / "quillby.conf");
+  ports.settings =
+      std::make_shared<QtSettings>(XdgPaths::configHome() / "quillby" / "quillby.conf");
   return {std::move(loop), std::move(ports)};
 }
 
 std::shared_ptr<HistoryStore> makeHostHistoryStore() {
-  return std::make_shared<SqliteHistoryStore>(
-      XdgPaths::stateHome() / "quillby" / "history.sqlite3",
-      [] { return std::chrono::system_clock::now(); });
+  return std::make_shared<SqliteHistoryStore>(XdgPaths::stateHome() / "quillby" / "history.sqlite3",
+                                              [] { return std::chrono::system_clock::now(); });
 }
 
 std::optional<std::string> hostDeviceAccessSetup() {

@@ -5,11 +5,11 @@
 #include "backends/linux/dbus_notifications.h"
 #include "backends/linux/linux_app_identity.h"
 #include "backends/linux/linux_file_system.h"
-#include "backends/linux/linux_install_rules.h"
 #include "backends/linux/linux_running_apps.h"
 #include "backends/linux/linux_workspace.h"
 #include "backends/linux/logind_wake_notifier.h"
 #include "backends/linux/qt_settings.h"
+#include "backends/linux/rules/linux_install_rules.h"
 #include "backends/linux/xdg_autostart.h"
 #include "backends/linux/xdg_paths.h"
 
@@ -17,8 +17,7 @@ namespace quillby {
 
 // Every service answers on the calling thread, the main one: none needs the main queue to hand
 // work back.
-void addLinuxServices(Platform& platform, const std::shared_ptr<MainQueue>&,
-                      const std::shared_ptr<SystemLog>& log) {
+void addLinuxServices(Platform& platform, const std::shared_ptr<SystemLog>& log) {
   const auto home = XdgPaths::home();
   auto identity = std::make_shared<LinuxAppIdentity>(LinuxAppIdentity::runningExecutable());
   auto files = std::make_shared<LinuxFileSystem>(home, XdgPaths::dataHome());
