@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "app/alert_preferences.h"
+#include "app/weakly.h"
 #include "install/login_item.h"
 
 namespace quillby {
@@ -14,24 +16,27 @@ constexpr double firstLaunchDelay = 1.5;
 
 AppDelegate::AppDelegate(std::shared_ptr<HeadsetMonitor> monitor,
                          std::shared_ptr<DongleChannel> channel, std::shared_ptr<StatusMenu> menu,
-                         std::function<bool()> linkUsedByAnotherApp, Ports ports)
+                         std::function<bool()> linkUsedByAnotherApp,
+                         std::shared_ptr<Installer> installer,
+                         std::shared_ptr<InfoWindows> infoWindows, Platform platform)
     : monitor_(std::move(monitor)),
       channel_(std::move(channel)),
       menu_(std::move(menu)),
       linkUsedByAnotherApp_(std::move(linkUsedByAnotherApp)),
-      ports_(std::move(ports)),
-      session_(std::make_shared<BatterySession>(
-          monitor_, channel_,
-          BatterySession::Ports{ports_.mainQueue, nullptr, ports_.log, nullptr,
-                                ports_.formatTime})) {}
+      installer_(std::move(installer)),
+      infoWindows_(std::move(infoWindows)),
+      ports_(std::move(platform)),
+      session_(std::make_shared<BatterySession>(monitor_, channel_, ports_)) {}
 
 void AppDelegate::applicationDidFinishLaunching() {
-  session_->onChange = weakly(&AppDelegate::render);
+  if (ports_.settings) alertSettings_ = AlertPreferences::read(*ports_.settings);
+  session_->onChange = weakly(shared_from_this(), &AppDelegate::render);
   connectMenu();
   session_->start();
-  ports_.wake->observeWake(weakly(&AppDelegate::woke));
+  ports_.wake->observeWake(weakly(shared_from_this(), &AppDelegate::woke));
   render();
-  ports_.mainQueue->asyncAfter(firstLaunchDelay, weakly(&AppDelegate::firstLaunch));
+  ports_.mainQueue->asyncAfter(firstLaunchDelay,
+                               weakly(shared_from_this(), &AppDelegate::firstLaunch));
 }
 
 void AppDelegate::applicationWillTerminate() {
@@ -39,36 +44,42 @@ void AppDelegate::applicationWillTerminate() {
 }
 
 void AppDelegate::connectMenu() {
-  menu_->onWillOpen = weakly(&AppDelegate::willOpen);
-  menu_->onRefresh = weakly(&AppDelegate::refresh);
-  menu_->onToggleLogin = weakly(&AppDelegate::toggleLogin);
-  menu_->onAbout = weakly(&AppDelegate::about);
-  menu_->onLicense = weakly(&AppDelegate::license);
-  menu_->onUninstall = weakly(&AppDelegate::uninstall);
+  menu_->onWillOpen = weakly(shared_from_this(), &AppDelegate::willOpen);
+  menu_->onRefresh = weakly(shared_from_this(), &AppDelegate::refresh);
+  menu_->onToggleLogin = weakly(shared_from_this(), &AppDelegate::toggleLogin);
+  menu_->onAbout = weakly(shared_from_this(), &AppDelegate::about);
+  menu_->onLicense = weakly(shared_from_this(), &AppDelegate::license);
+  menu_->onUninstall = weakly(shared_from_this(), &AppDelegate::uninstall);
+  menu_->onHistory = weakly(shared_from_this(), &AppDelegate::showHistory);
+  menu_->onLowPercent = [self = weak_from_this()](int percent) {
+    if (const auto delegate = self.lock()) delegate->chooseLowPercent(percent);
+  };
+  menu_->onToggleNotify = weakly(shared_from_this(), &AppDelegate::toggleNotify);
 }
 
 void AppDelegate::render() {
   const auto status = ports_.loginItems->status();
-  const auto notice =
-      LaunchAtLoginNotice::text(status, loginError_, ports_.installRules->words().approvalText);
+  const auto& approval = ports_.installRules->words().approval;
+  const auto notice = approval ? LaunchAtLoginNotice::text(status, loginError_, approval->text)
+                               : LaunchAtLoginNotice::text(status, loginError_);
+  session_->setLowPercent(alertSettings_.lowPercent);
   auto input = session_->input();
   input.notice = notice;
-  menu_->apply(session_->display(input), LoginMenuState(status));
-  if (lowBattery_.update(input.percent) && ports_.notifications) {
+  menu_->apply(session_->display(input), LoginMenuState(status), alertSettings_);
+  // An open history window follows the readings and the estimate.
+  if (ports_.historyWindow && ports_.historyWindow->isVisible()) {
+    ports_.historyWindow->update(historyChart());
+  }
+  const auto alert = alerts_.update(input.percent, alertSettings_);
+  if (alert && ports_.notifications) {
     ports_.notifications->notify(
-        "Headset battery low",
-        "The headset battery is at " + std::to_string(*input.percent) + "%. Charge it soon.");
+        alert->title, alert->body,
+        alert->critical ? NotificationUrgency::critical : NotificationUrgency::normal);
   }
 }
 
 void AppDelegate::run(const std::vector<Action>& actions) {
   session_->run(actions);
-}
-
-std::function<void()> AppDelegate::weakly(void (AppDelegate::*method)()) {
-  return [self = weak_from_this(), method] {
-    if (const auto delegate = self.lock()) ((*delegate).*method)();
-  };
 }
 
 void AppDelegate::willOpen() {

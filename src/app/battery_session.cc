@@ -1,20 +1,24 @@
 #include "app/battery_session.h"
 
+#include "app/weakly.h"
+#include "history/time_left_estimator.h"
+
 namespace quillby {
 
-// By value: callers hand their ports over. They are copied once more into the other constructor,
-// whose arguments read them first, where a move could come before those reads.
-// NOLINTNEXTLINE(performance-unnecessary-value-param)
-BatterySession::BatterySession(Ports ports)
+BatterySession::BatterySession(Ports ports, HistoryAccess history)
     : BatterySession(
           std::make_shared<HeadsetMonitor>(HeadsetMonitor::Timing{},
                                            [queue = ports.mainQueue] { return queue->now(); }),
           std::make_shared<DongleChannel>(ports.hid, ports.log, ports.sendQueue, ports.mainQueue),
-          ports) {}
+          ports, history) {}
 
 BatterySession::BatterySession(std::shared_ptr<HeadsetMonitor> monitor,
-                               std::shared_ptr<DongleChannel> channel, Ports ports)
-    : ports_(std::move(ports)), monitor_(std::move(monitor)), channel_(std::move(channel)) {
+                               std::shared_ptr<DongleChannel> channel, Ports ports,
+                               HistoryAccess history)
+    : ports_(std::move(ports)),
+      monitor_(std::move(monitor)),
+      channel_(std::move(channel)),
+      history_(ports_.history, ports_.log, history) {
   monitor_->log = [log = ports_.log](const std::string& message) {
     log->write("state", LogLevel::info, message);
   };
@@ -35,9 +39,12 @@ void BatterySession::start() {
         if (session && session->sending_) session->channel_->send(request);
       });
   connectParts();
+  history_.start(ports_.mainQueue->now());
   channel_->start();
-  ports_.mainQueue->repeat(statusPollSeconds, weakly(&BatterySession::statusPoll));
-  ports_.mainQueue->repeat(batteryPollSeconds, weakly(&BatterySession::batteryPoll));
+  ports_.mainQueue->repeat(statusPollSeconds,
+                           weakly(shared_from_this(), &BatterySession::statusPoll));
+  ports_.mainQueue->repeat(batteryPollSeconds,
+                           weakly(shared_from_this(), &BatterySession::batteryPoll));
 }
 
 void BatterySession::stopSending() {
@@ -46,15 +53,24 @@ void BatterySession::stopSending() {
 
 void BatterySession::closeLink(bool linkUsedByAnotherApp) {
   sending_ = false;
+  history_.stop(ports_.mainQueue->now());
   if (const auto request = monitor_->closeRequest(linkUsedByAnotherApp)) {
     channel_->sendAndWait(*request, closeTimeout);
   }
 }
 
 StatusInput BatterySession::input() const {
-  return StatusInput::fromMonitor(*monitor_, channel_->isAttached(),
-                                  channel_->otherShokzProductIDs(), channel_->problem(),
-                                  std::nullopt);
+  auto input =
+      StatusInput::fromMonitor(*monitor_, channel_->isAttached(), channel_->otherShokzProductIDs(),
+                               channel_->problem(), std::nullopt);
+  input.lowPercent = lowPercent_;
+  // A level shown now: fresh, the headset on, the reading understood.
+  if (input.percent) {
+    if (const auto minutes = history_.minutesLeft(monitor_->level(), ports_.mainQueue->now())) {
+      input.minutesLeft = TimeLeftEstimator::roundedMinutes(*minutes);
+    }
+  }
+  return input;
 }
 
 StatusDisplay BatterySession::display(const StatusInput& input) const {
@@ -62,19 +78,19 @@ StatusDisplay BatterySession::display(const StatusInput& input) const {
 }
 
 bool BatterySession::accessDenied() const {
-  return ports_.hid && channel_->isAttached() && channel_->problem() == ports_.hid->accessProblem();
+  return channel_->isAttached() && channel_->accessDenied();
 }
 
 void BatterySession::connectParts() {
-  channel_->onAttached = weakly(&BatterySession::attached);
-  channel_->onRemoved = weakly(&BatterySession::removed);
+  channel_->onAttached = weakly(shared_from_this(), &BatterySession::attached);
+  channel_->onRemoved = weakly(shared_from_this(), &BatterySession::removed);
   channel_->onReport = [self = weak_from_this()](const Bytes& report) {
     if (const auto session = self.lock()) {
       session->run(session->monitor_->received(report));
       session->changed();
     }
   };
-  channel_->onChange = weakly(&BatterySession::changed);
+  channel_->onChange = weakly(shared_from_this(), &BatterySession::changed);
 }
 
 void BatterySession::run(const std::vector<Action>& actions) {
@@ -82,14 +98,11 @@ void BatterySession::run(const std::vector<Action>& actions) {
 }
 
 void BatterySession::changed() {
+  history_.observe({channel_->isAttached(), monitor_->connected(), monitor_->level(),
+                    monitor_->headsetAddress()},
+                   ports_.mainQueue->now());
   const auto callback = onChange;
   callback();
-}
-
-std::function<void()> BatterySession::weakly(void (BatterySession::*method)()) {
-  return [self = weak_from_this(), method] {
-    if (const auto session = self.lock()) ((*session).*method)();
-  };
 }
 
 void BatterySession::attached() {

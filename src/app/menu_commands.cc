@@ -1,4 +1,5 @@
 // The status menu's commands and the first-launch step of the application delegate.
+#include "app/alert_preferences.h"
 #include "app/app_delegate.h"
 
 namespace quillby {
@@ -10,32 +11,63 @@ void AppDelegate::refresh() {
 void AppDelegate::toggleLogin() {
   switch (ports_.loginItems->status()) {
     case LoginItemStatus::enabled:
-      loginError_ = ports_.installer->setLaunchAtLogin(false);
+      loginError_ = installer_->setLaunchAtLogin(false);
       break;
     case LoginItemStatus::requiresApproval:
       ports_.loginItems->openLoginItemsSettings();
       break;
     default:
-      loginError_ = ports_.installer->setLaunchAtLogin(true);
+      loginError_ = installer_->setLaunchAtLogin(true);
       break;
   }
   render();
 }
 
 void AppDelegate::about() {
-  ports_.infoWindows->showAbout();
+  infoWindows_->showAbout();
 }
 
 void AppDelegate::license() {
-  ports_.infoWindows->showLicense();
+  infoWindows_->showLicense();
 }
 
 void AppDelegate::uninstall() {
-  ports_.installer->uninstall();
+  installer_->uninstall();
 }
 
 void AppDelegate::firstLaunch() {
-  ports_.installer->runFirstLaunchFlow();
+  installer_->runFirstLaunchFlow();
+}
+
+void AppDelegate::showHistory() {
+  const auto window = ports_.historyWindow;
+  if (!window) return;
+  window->onDaysChosen = [self = weak_from_this()](int days) {
+    const auto delegate = self.lock();
+    if (!delegate || !delegate->ports_.historyWindow) return;
+    delegate->historyDays_ = days;
+    delegate->ports_.historyWindow->show(delegate->historyChart());
+  };
+  window->show(historyChart());
+}
+
+HistoryChart AppDelegate::historyChart() const {
+  const auto input = session_->input();
+  const auto level = input.percent ? monitor_->level() : std::nullopt;
+  return session_->history().chart(historyDays_, level, alertSettings_.lowPercent,
+                                   ports_.mainQueue->now());
+}
+
+void AppDelegate::chooseLowPercent(int percent) {
+  alertSettings_.lowPercent = percent;
+  if (ports_.settings) AlertPreferences::write(*ports_.settings, alertSettings_);
+  render();
+}
+
+void AppDelegate::toggleNotify() {
+  alertSettings_.notify = !alertSettings_.notify;
+  if (ports_.settings) AlertPreferences::write(*ports_.settings, alertSettings_);
+  render();
 }
 
 }  // namespace quillby

@@ -1,17 +1,18 @@
 #include "app/status_report.h"
 
-#include <array>
+#include <cstdio>
 #include <ctime>
-#include <string_view>
 #include <vector>
 
+#include "clock/clock_text.h"
+#include "history/time_left_estimator.h"
 #include "protocol/hex.h"
 
 namespace quillby::StatusReport {
 namespace {
 
 std::string orNull(const std::optional<std::string>& text) {
-  return text ? quoted(*text) : "null";
+  return text ? StatusReport::quoted(*text) : "null";
 }
 
 template <class Number>
@@ -29,13 +30,17 @@ std::string statusMembers(const StatusInput& input, const StatusDisplay& display
   std::string out;
   out += "\"percent\":" + numberOrNull(input.percent);
   out += ",\"level\":" + numberOrNull(level);
-  out += ",\"raw\":" + (input.raw.empty() ? std::string("null") : quoted(Hex::lower(input.raw)));
+  out += ",\"raw\":" +
+         (input.raw.empty() ? std::string("null") : StatusReport::quoted(Hex::lower(input.raw)));
   out += ",\"connected\":" + boolOrNull(input.connected);
   out += std::string(",\"low\":") + (display.isLow ? "true" : "false");
-  out += ",\"battery\":" + quoted(display.batteryRow);
+  out += ",\"battery\":" + StatusReport::quoted(display.batteryRow);
   out +=
-      ",\"updated\":" + (input.updatedAt ? quoted(isoUtc(*input.updatedAt)) : std::string("null"));
+      ",\"updated\":" + (input.updatedAt ? StatusReport::quoted(ClockText::isoUtc(*input.updatedAt))
+                                         : std::string("null"));
   out += ",\"problem\":" + orNull(input.problem);
+  out +=
+      ",\"minutes_left\":" + numberOrNull(display.timeLeftRow ? input.minutesLeft : std::nullopt);
   return out;
 }
 
@@ -54,6 +59,11 @@ std::string className(const StatusInput& input, const StatusDisplay& display) {
   return "none";
 }
 
+std::string statusLine(const StatusInput& input, const StatusDisplay& display) {
+  if (!display.timeLeftRow || !input.minutesLeft) return display.batteryRow;
+  return display.batteryRow + " (" + TimeLeftEstimator::aboutText(*input.minutesLeft) + " left)";
+}
+
 std::string statusJson(const StatusInput& input, const StatusDisplay& display,
                        std::optional<int> level) {
   return "{" + statusMembers(input, display, level) + "}";
@@ -61,23 +71,16 @@ std::string statusJson(const StatusInput& input, const StatusDisplay& display,
 
 std::string watchJson(const StatusInput& input, const StatusDisplay& display,
                       std::optional<int> level) {
-  std::string tooltip = display.batteryRow + "\n" + display.rawRow + "\n" + display.updatedRow;
+  std::string tooltip = display.batteryRow;
+  if (display.timeLeftRow) tooltip += "\n" + *display.timeLeftRow;
+  tooltip += "\n" + display.rawRow + "\n" + display.updatedRow;
   if (display.noticeRow) tooltip += "\n" + *display.noticeRow;
-  std::string out = "{\"text\":" + quoted(trimmed(display.menuBarText));
-  out += ",\"tooltip\":" + quoted(tooltip);
-  out += ",\"class\":" + quoted(className(input, display));
+  std::string out = "{\"text\":" + StatusReport::quoted(trimmed(display.menuBarText));
+  out += ",\"tooltip\":" + StatusReport::quoted(tooltip);
+  out += ",\"class\":" + StatusReport::quoted(className(input, display));
   if (input.percent) out += ",\"percentage\":" + std::to_string(*input.percent);
   out += "," + statusMembers(input, display, level) + "}";
   return out;
-}
-
-std::string isoUtc(std::chrono::system_clock::time_point when) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm parts{};
-  gmtime_r(&seconds, &parts);
-  std::array<char, 32> text{};
-  const std::size_t length = std::strftime(text.data(), text.size(), "%Y-%m-%dT%H:%M:%SZ", &parts);
-  return std::string(text.data(), length);
 }
 
 std::string quoted(std::string_view text) {
@@ -101,10 +104,9 @@ std::string quoted(std::string_view text) {
         break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
-          constexpr std::string_view hexDigits = "0123456789abcdef";
-          out += "\\u00";
-          out += hexDigits[static_cast<unsigned char>(c) / 16];
-          out += hexDigits[static_cast<unsigned char>(c) % 16];
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+          out += escaped;
         } else {
           out += c;  // UTF-8 passes as it is
         }

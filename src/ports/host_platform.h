@@ -1,28 +1,20 @@
 #pragma once
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "ports/event_loop.h"
-#include "ports/hid_port.h"
 #include "ports/platform.h"
-#include "ports/system_log.h"
 
 // The real platform this program was built for. The build links exactly one backend that defines
 // these functions (QUILLBY_PLATFORM); the simulated platform has its own assembly.
 namespace quillby {
 
-// What the device commands need of the host: the process's event loop, its HID devices and its
-// log.
+// What the device commands need of the host: the process's event loop, and the device ports on it.
 struct DevicePlatform {
   std::shared_ptr<EventLoop> loop;
-  std::shared_ptr<HidPort> hid;
-  std::shared_ptr<SystemLog> log;
-  // The time of day of a reading, as the user's locale writes it.
-  std::function<std::string(std::chrono::system_clock::time_point)> formatTime;
+  DevicePorts ports;
 };
 
 // Makes the process's event loop (once per process) and the device ports on it. argc and argv are
@@ -38,6 +30,9 @@ struct HostPlatform {
 // Makes the process's event loop (once per process, with what a desktop application needs) and
 // every port on it.
 HostPlatform makeHostPlatform(int& argc, char** argv);
+
+// The user's battery history on the host, not yet opened; null where the host keeps none.
+std::shared_ptr<HistoryStore> makeHostHistoryStore();
 
 // What a user installs once to let the application reach the dongle (on Linux, a udev rule), with
 // a line on where it goes; none where the host needs no such step.

@@ -1,41 +1,54 @@
 #include "simulator/world.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <ostream>
 
 #include "app/known_apps.h"
+#include "backends/linux/rules/linux_install_rules.h"
+#include "clock/clock_text.h"
 #include "simulator/transcript.h"
+#include "version/project_version.h"
 
 namespace quillby {
 namespace {
 
 using Kind = ScenarioCommand::Kind;
 
+// How often a drain looks at the headset: its steps fall to the minute.
+constexpr double drainTickSeconds = 60;
+
 constexpr const char* licenseText =
     "Quillby\n\nPermission is granted to use, copy and share this software.\n";
-
-std::string localTimeOfDay(std::chrono::system_clock::time_point when) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm parts{};
-  localtime_r(&seconds, &parts);
-  std::array<char, 16> text{};
-  const std::size_t length = std::strftime(text.data(), text.size(), "%H:%M:%S", &parts);
-  return std::string(text.data(), length);
-}
 
 // What starting discovery answers, from a script's status: 0 is ok, the 32 bits 0xE00002E2
 // ("notPermitted" in a script) the missing privilege, any other number a failure with that code.
 HidResult openResult(std::int64_t status) {
-  constexpr std::uint32_t notPermitted = 0xE00002E2U;
+  constexpr std::uint32_t notPermitted = 0xE00002E2u;
   if (status == 0) return HidResult::ok();
   if (static_cast<std::uint32_t>(status) == notPermitted) {
-    return HidResult::notPermitted(notPermitted);
+    return HidResult::notPermitted({}, notPermitted);
   }
   return HidResult::failed(status);
+}
+
+// Linux's rules in a home of their own; a copy already where installed copies live comes with
+// the files that belong to it, as the install left them.
+std::shared_ptr<InstallRules> linuxPlatformRules(SimFileSystem& files, const std::string& copy) {
+  auto rules = std::make_shared<LinuxInstallRules>();
+  files.setHome("/home/u");
+  for (const auto& companion : rules->companions(copy, files.homeDirectory())) {
+    files.addFile(companion.path, companion.content);
+  }
+  return rules;
+}
+
+// The package manager's copies are its own to remove, as the Linux desktop has it.
+std::optional<std::string> packageManagersCopies(const std::filesystem::path& item) {
+  if (!LinuxInstallRules::isSystemCopy(item)) return std::nullopt;
+  return std::string(LinuxInstallRules::packageManagersCopy);
 }
 
 }  // namespace
@@ -52,9 +65,18 @@ World::World(std::shared_ptr<MainQueue> queue, Driver& driver, std::ostream& out
   // takes no more memory than a short one.
   sim_.log->keep(0);
   sim_.log->onEntry = [this](const SimSystemLog::Entry& entry) {
-    if (printing()) print("log " + entry.category + ": " + entry.message);
+    if (printing() && !quiet_) print("log " + entry.category + ": " + entry.message);
   };
   sim_.alerts->onShow = [this](const Alert& alert) { print(ObservedPorts::describe(alert)); };
+  sim_.notifications->onShow = [this](const SimNotifications::Shown& shown) {
+    print(std::string("notification") +
+          (shown.urgency == NotificationUrgency::critical ? " (critical)" : "") + ": " +
+          shown.title + " | " + shown.body);
+  };
+  sim_.historyWindow->onShow = [this](const HistoryChart& chart) {
+    if (printing())
+      out_ << Transcript::timePrefix(driver_.elapsed()) << Transcript::describeChart(chart);
+  };
   sim_.application->onTerminate = [this] { terminate(); };
   sim_.statusBar->onTerminate = [this] { terminate(); };
 }
@@ -78,8 +100,6 @@ World::Error World::needsApplication() const {
   return std::nullopt;
 }
 
-// One case a command, as the scenario language lists them.
-// NOLINTNEXTLINE(readability-function-size,readability-function-cognitive-complexity)
 World::Error World::execute(const ScenarioCommand& command) {
   if (quit_) return "the application has quit";
   Error error;
@@ -89,10 +109,10 @@ World::Error World::execute(const ScenarioCommand& command) {
       break;
     case Kind::wait:
       if (command.seconds > driver_.remaining()) {
-        std::array<char, 64> left{};
-        if (std::snprintf(left.data(), left.size(), "%.3f", driver_.remaining()) < 0) left = {};
-        return "the simulated clock cannot go past its latest instant: " +
-               std::string(left.data()) + " s are left";
+        char left[64];
+        std::snprintf(left, sizeof left, "%.3f", driver_.remaining());
+        return "the simulated clock cannot go past its latest instant: " + std::string(left) +
+               " s are left";
       }
       driver_.wait(command.seconds);
       break;
@@ -110,8 +130,34 @@ World::Error World::execute(const ScenarioCommand& command) {
       break;
     case Kind::headsetOn:
     case Kind::headsetOff:
-      error = withNewestDongle(
-          [on = command.kind == Kind::headsetOn](DongleEmulator& e) { e.setHeadsetOn(on); });
+      error = withNewestDongle([&command](DongleEmulator& e) {
+        // On at a level of its own: charged while it was off.
+        if (command.flag) e.setBatteryCode(static_cast<std::uint8_t>(command.number));
+        e.setHeadsetOn(command.kind == Kind::headsetOn);
+      });
+      break;
+    case Kind::drain:
+      error = drain(command.seconds);
+      break;
+    case Kind::lowBatteryAt:
+      if (!(error = needsApplication()) &&
+          !sim_.statusBar->choose("Low battery at > " + std::to_string(command.number) + "%")) {
+        error = "the menu offers no \"Low battery at\" " + std::to_string(command.number) + "%";
+      }
+      break;
+    case Kind::historyBroken:
+      if (process_) return "the history is broken before start";
+      sim_.history->breakFile();
+      break;
+    case Kind::historyDays:
+      if (!sim_.historyWindow->isVisible()) return "the history window is not open";
+      sim_.historyWindow->chooseDays(static_cast<int>(command.number));
+      break;
+    case Kind::transcript:
+      quiet_ = !command.flag;
+      break;
+    case Kind::historyFull:
+      sim_.history->failWrites("database or disk is full");
       break;
     case Kind::battery:
       error = withNewestDongle([code = static_cast<std::uint8_t>(command.number)](
@@ -155,6 +201,10 @@ World::Error World::execute(const ScenarioCommand& command) {
       location_ = command.text;
       readOnly_ = command.flag;
       break;
+    case Kind::rules:
+      if (process_) return "the rules are set before start";
+      linuxRules_ = command.text == "linux";
+      break;
     case Kind::answer:
       sim_.alerts->answer(static_cast<std::size_t>(command.number - 1), command.flag);
       break;
@@ -165,9 +215,8 @@ World::Error World::execute(const ScenarioCommand& command) {
       if (!(error = needsApplication())) sim_.wake->wake();
       break;
     case Kind::menuOpen:
-      if (!(error = needsApplication()) && !sim_.statusBar->open()) {
+      if (!(error = needsApplication()) && !sim_.statusBar->open())
         error = "the menu cannot be opened";
-      }
       break;
     case Kind::menuChoose:
       if (!(error = needsApplication()) && !sim_.statusBar->choose(command.text)) {
@@ -187,23 +236,33 @@ World::Error World::execute(const ScenarioCommand& command) {
 
 World::Error World::start() {
   if (process_) return "the application has already started";
-  sim_.bundle->setPath(location_);
-  sim_.bundle->setInfoString("CFBundleShortVersionString", "0.1.0");
-  sim_.bundle->setInfoString("CFBundleVersion", "1");
-  const std::filesystem::path license = location_ + "/Contents/Resources/LICENSE.txt";
-  sim_.files->addFolder(location_);
+  if (!location_)
+    location_ = linuxRules_ ? "/home/u/Downloads/quillby" : "/Applications/Quillby.app";
+  const std::string location = *location_;
+  sim_.identity->setPath(location);
+  sim_.identity->setVersion(std::string(projectVersion));
+  sim_.identity->setBuild("1");
+  const std::filesystem::path license = location + "/Contents/Resources/LICENSE.txt";
+  sim_.files->addFolder(location);
   sim_.files->addFile(license, licenseText);
-  sim_.bundle->setResource("LICENSE", "txt", license);
-  if (readOnly_) sim_.files->setReadOnlyVolume(location_);
+  sim_.identity->setLicenseFile(license);
+  if (readOnly_) sim_.files->setReadOnlyVolume(location);
 
   const ObservedPorts::Print print = [this](const std::string& line) { this->print(line); };
-  Platform platform = sim_.ports();
+  Platform platform = sim_.ports;
+  ObservedPorts::Refusal refusal;
+  if (linuxRules_) {
+    platform.installRules = linuxPlatformRules(*sim_.files, location);
+    refusal = packageManagersCopies;
+  }
   if (!options_.inlineSends) platform.sendQueue = nullptr;
   platform.loginItems = observedLoginItems_;
-  platform.workspace = std::make_shared<ObservedPorts::Workspaces>(sim_.workspace, print);
+  platform.workspace =
+      std::make_shared<ObservedPorts::Workspaces>(sim_.workspace, print, std::move(refusal));
+  platform.files = std::make_shared<ObservedPorts::Files>(sim_.files, print);
   platform.aboutPanel = std::make_shared<ObservedPorts::About>(sim_.aboutPanel, print);
   platform.textWindows = std::make_shared<ObservedPorts::Windows>(sim_.textWindows, print);
-  if (!options_.utcTimes) platform.formatTime = localTimeOfDay;
+  if (!options_.utcTimes) platform.formatTime = ClockText::localTimeOfDay;
 
   process_ = makeApplication(platform);
   process_->delegate->applicationDidFinishLaunching();
@@ -228,7 +287,7 @@ World::Error World::plugDongle(const std::string& name) {
       });
   emulator->keepReceived(0);
   emulator->onReceive = [this](std::span<const std::uint8_t> report) {
-    if (printing()) print("send " + Transcript::describeRequest(report));
+    if (printing() && !quiet_) print("send " + Transcript::describeRequest(report));
   };
   auto device = sim_.hid->plugDongle(emulator, "dongle" + name);
   device->keepReports(0);
@@ -281,6 +340,29 @@ World::Error World::holdWrites(bool hold) {
   return std::nullopt;
 }
 
+World::Error World::drain(double seconds) {
+  if (dongles_.empty()) return "no dongle is plugged";
+  drainSeconds_ = seconds;
+  drainedSeconds_ = 0;
+  const int generation = ++drainGeneration_;
+  if (seconds > 0) {
+    queue_->asyncAfter(drainTickSeconds, [this, generation] { drainTick(generation); });
+  }
+  return std::nullopt;
+}
+
+void World::drainTick(int generation) {
+  if (generation != drainGeneration_ || dongles_.empty()) return;
+  auto& emulator = *dongles_.back().emulator;
+  if (emulator.headsetOn()) drainedSeconds_ += drainTickSeconds;
+  if (drainedSeconds_ >= drainSeconds_) {
+    drainedSeconds_ -= drainSeconds_;
+    const auto code = emulator.batteryCode();
+    if (code > 0 && code <= 9) emulator.setBatteryCode(static_cast<std::uint8_t>(code - 1));
+  }
+  queue_->asyncAfter(drainTickSeconds, [this, generation] { drainTick(generation); });
+}
+
 World::Error World::companion(bool running) {
   if (running && !companion_) {
     companion_ = sim_.runningApps->launch(std::string(KnownApps::shokzConnectBundleID));
@@ -293,18 +375,19 @@ World::Error World::companion(bool running) {
 
 std::string World::display() const {
   StatusDisplay display;
-  if (const auto button = sim_.statusBar->button()) {
-    display.menuBarText = button->title;
-    display.isLow = button->titleAttributes.systemRed;
+  if (const auto face = sim_.statusBar->face()) {
+    display.menuBarText = face->title;
+    display.isLow = face->isLow;
   }
   LoginMenuState login = LoginMenuState::off;
   const auto rows = sim_.statusBar->rows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const auto& row = rows[i];
     if (i == 0) display.batteryRow = row.title;
-    if (i == 1) display.rawRow = row.title;
-    if (i == 2) display.updatedRow = row.title;
-    if (i == 3 && !row.hidden) display.noticeRow = row.title;
+    if (i == 1 && !row.hidden) display.timeLeftRow = row.title;
+    if (i == 2) display.rawRow = row.title;
+    if (i == 3) display.updatedRow = row.title;
+    if (i == 4 && !row.hidden) display.noticeRow = row.title;
     if (row.title == "Launch at login") {
       login = row.state == MenuItemState::on      ? LoginMenuState::on
               : row.state == MenuItemState::mixed ? LoginMenuState::mixed

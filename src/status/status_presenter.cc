@@ -1,10 +1,8 @@
 #include "status/status_presenter.h"
 
-#include <array>
-#include <charconv>
-#include <string>
 #include <utility>
 
+#include "history/time_left_estimator.h"
 #include "monitor/headset_monitor.h"
 #include "protocol/hex.h"
 
@@ -13,13 +11,6 @@ namespace {
 
 std::string percentText(int percent) {
   return std::to_string(percent) + "%";
-}
-
-std::string lowerHex(std::int64_t value) {
-  std::array<char, 16> digits{};  // 64 bits
-  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(),
-                                     static_cast<std::uint64_t>(value), 16);
-  return std::string(digits.data(), written.ptr);
 }
 
 std::string batteryRow(const StatusInput& input) {
@@ -31,7 +22,8 @@ std::string batteryRow(const StatusInput& input) {
     return "No battery reading yet";
   }
   if (!input.otherShokzProductIDs.empty()) {
-    return "A Shokz device (product id 0x" + lowerHex(input.otherShokzProductIDs.front()) +
+    return "A Shokz device (product id 0x" +
+           Hex::number(static_cast<std::uint64_t>(input.otherShokzProductIDs.front())) +
            ") is plugged in, but it is not a Loop120 dongle";
   }
   return "Dongle not found";
@@ -73,13 +65,18 @@ StatusDisplay display(
     const StatusInput& input,
     const std::function<std::string(std::chrono::system_clock::time_point)>& formatTime) {
   StatusDisplay out;
+  out.percent = input.percent;
   out.menuBarText = input.percent ? " " + percentText(*input.percent) : " –";
-  out.isLow = input.percent && *input.percent <= lowPercent;
+  out.isLow = input.percent && *input.percent <= input.lowPercent;
   out.batteryRow = batteryRow(input);
   out.rawRow = rawRow(input.raw);
   out.updatedRow =
       input.updatedAt ? "Updated: " + timeText(*input.updatedAt, formatTime) : "No reading yet";
   out.noticeRow = input.notice;
+  // Only beside a current reading: never for one that is stale, off or not understood.
+  if (input.percent && input.minutesLeft) {
+    out.timeLeftRow = "Time left: " + TimeLeftEstimator::aboutText(*input.minutesLeft);
+  }
   return out;
 }
 

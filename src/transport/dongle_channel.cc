@@ -1,8 +1,9 @@
 #include "transport/dongle_channel.h"
 
 #include <algorithm>
-#include <string_view>
 #include <utility>
+
+#include "protocol/hex.h"
 
 namespace quillby {
 namespace {
@@ -12,14 +13,7 @@ const std::string notRespondingText = "The dongle is not responding";
 // The system's words when it has some, else the code's low 32 bits in lower-case hexadecimal.
 std::string detail(std::int64_t code, const std::string& description) {
   if (!description.empty()) return description;
-  constexpr std::string_view digits = "0123456789abcdef";
-  auto value = static_cast<std::uint32_t>(code);
-  std::string text;
-  do {
-    text.insert(text.begin(), digits[value % 16]);
-    value /= 16;
-  } while (value != 0);
-  return "0x" + text;
+  return "0x" + Hex::number(static_cast<std::uint32_t>(code));
 }
 
 std::string couldNotOpen(const HidResult& result) {
@@ -42,7 +36,16 @@ std::optional<std::string> DongleChannel::problem() const {
   return sendProblem_;
 }
 
+bool DongleChannel::accessDenied() const {
+  if (openProblem_) return openDenied_;
+  return deviceProblem_ && deviceDenied_;
+}
+
 void DongleChannel::start() {
+  startedOrFailed(hid_->start(Proto::vendorID, Proto::usagePage, handlers()));
+}
+
+HidPort::Handlers DongleChannel::handlers() {
   HidPort::Handlers handlers;
   handlers.arrived = [weak = weak_from_this()](const HidDeviceRecord& device) {
     if (const auto self = weak.lock()) self->attach(device);
@@ -50,17 +53,17 @@ void DongleChannel::start() {
   handlers.removed = [weak = weak_from_this()](const HidDeviceRecord& device) {
     if (const auto self = weak.lock()) self->detach(device);
   };
-  startedOrFailed(hid_->start(Proto::vendorID, Proto::usagePage, std::move(handlers)));
+  return handlers;
 }
 
 void DongleChannel::startedOrFailed(const HidResult& result) {
+  openDenied_ = result.kind == HidResult::Kind::notPermitted;
   switch (result.kind) {
     case HidResult::Kind::ok:
       openProblem_.reset();
       break;
     case HidResult::Kind::notPermitted:
-      openProblem_ = hid_->accessProblem();
-      hid_->requestAccess();
+      openProblem_ = result.description;
       break;
     case HidResult::Kind::gone:
     case HidResult::Kind::failed:
@@ -70,10 +73,7 @@ void DongleChannel::startedOrFailed(const HidResult& result) {
 }
 
 void DongleChannel::retryOpenIfAllowed() {
-  if (openProblem_ && hid_->accessGranted()) {
-    startedOrFailed(hid_->restart());
-    if (openProblem_) openProblem_ = hid_->restartProblem();
-  }
+  if (openProblem_) start();
   // Access fixed while the dongle stayed plugged in takes effect without replugging it.
   for (const auto& device : std::exchange(unopened_, {})) openInterface(device);
 }
@@ -114,9 +114,8 @@ void DongleChannel::openInterface(const HidDeviceRecord& device) {
     callback(bytes);
   });
   if (!opened.result.isOk() || !opened.connection) {
-    deviceProblem_ = opened.result.kind == HidResult::Kind::notPermitted
-                         ? hid_->accessProblem()
-                         : couldNotOpen(opened.result);
+    deviceDenied_ = opened.result.kind == HidResult::Kind::notPermitted;
+    deviceProblem_ = deviceDenied_ ? opened.result.description : couldNotOpen(opened.result);
     unopened_.push_back(device);
     return;
   }
@@ -169,8 +168,8 @@ std::shared_ptr<BoundedSender> DongleChannel::currentSender() const {
 void DongleChannel::send(const Request& request) {
   const auto sender = currentSender();
   if (!sender) return;
-  sender->send(request.report(), [weak = weak_from_this(), device = *registry_.current()](
-                                     const BoundedSender::Outcome& outcome) {
+  sender->send(request.report(), [weak = weak_from_this(),
+                                  device = *registry_.current()](BoundedSender::Outcome outcome) {
     if (const auto self = weak.lock()) self->finished(device, outcome);
   });
 }

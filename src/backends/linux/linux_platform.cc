@@ -7,13 +7,13 @@
 #include "backends/linux/journal_log.h"
 #include "backends/linux/linux_hid.h"
 #include "backends/linux/linux_services.h"
-#include "backends/linux/local_time.h"
 #include "backends/linux/qt_about_panel.h"
 #include "backends/linux/qt_alerts.h"
 #include "backends/linux/qt_application.h"
 #include "backends/linux/qt_event_loop.h"
 #include "backends/linux/qt_text_windows.h"
 #include "backends/linux/tray_status_bar.h"
+#include "clock/clock_text.h"
 #include "ports/host_platform.h"
 
 namespace quillby {
@@ -41,8 +41,9 @@ HostPlatform makeHostPlatform(int& argc, char** argv) {
   platform.alerts = std::make_shared<QtAlerts>();
   platform.aboutPanel = std::make_shared<QtAboutPanel>();
   platform.textWindows = std::make_shared<QtTextWindows>();
-  platform.formatTime = localTimeOfDay;
-  addLinuxServices(platform, loop, log);
+  platform.formatTime = ClockText::localTimeOfDay;
+  platform.history = makeHostHistoryStore();
+  addLinuxServices(platform, log);
   return {std::move(loop), std::move(platform)};
 }
 

@@ -3,13 +3,13 @@
 #include <QDBusConnection>
 
 #include "backends/linux/dbus_notifications.h"
-#include "backends/linux/linux_app_bundle.h"
+#include "backends/linux/linux_app_identity.h"
 #include "backends/linux/linux_file_system.h"
-#include "backends/linux/linux_install_rules.h"
 #include "backends/linux/linux_running_apps.h"
 #include "backends/linux/linux_workspace.h"
 #include "backends/linux/logind_wake_notifier.h"
-#include "backends/linux/qt_user_defaults.h"
+#include "backends/linux/qt_settings.h"
+#include "backends/linux/rules/linux_install_rules.h"
 #include "backends/linux/xdg_autostart.h"
 #include "backends/linux/xdg_paths.h"
 
@@ -17,24 +17,22 @@ namespace quillby {
 
 // Every service answers on the calling thread, the main one: none needs the main queue to hand
 // work back.
-void addLinuxServices(Platform& platform, const std::shared_ptr<MainQueue>& /*mainQueue*/,
-                      const std::shared_ptr<SystemLog>& log) {
+void addLinuxServices(Platform& platform, const std::shared_ptr<SystemLog>& log) {
   const auto home = XdgPaths::home();
-  auto bundle = std::make_shared<LinuxAppBundle>(LinuxAppBundle::runningExecutable());
+  auto identity = std::make_shared<LinuxAppIdentity>(LinuxAppIdentity::runningExecutable());
   auto files = std::make_shared<LinuxFileSystem>(home, XdgPaths::dataHome());
 
   platform.loginItems = std::make_shared<XdgAutostart>(
-      XdgPaths::configHome() / "autostart" / "quillby.desktop", bundle->path());
-  platform.defaults =
-      std::make_shared<QtUserDefaults>(XdgPaths::configHome() / "quillby" / "quillby.conf",
-                                       std::string(LinuxAppBundle::bundleIdentifier));
+      XdgPaths::configHome() / "autostart" / "quillby.desktop", identity->path());
+  platform.settings =
+      std::make_shared<QtSettings>(XdgPaths::configHome() / "quillby" / "quillby.conf");
   platform.workspace = std::make_shared<LinuxWorkspace>(files);
   platform.runningApps =
-      std::make_shared<LinuxRunningApps>("/proc", bundle->path().filename().string(), home);
+      std::make_shared<LinuxRunningApps>("/proc", identity->path().filename().string(), home);
   platform.installRules = std::make_shared<LinuxInstallRules>();
   platform.wake = std::make_shared<LogindWakeNotifier>(QDBusConnection::systemBus(), log);
   platform.notifications = std::make_shared<DbusNotifications>(QDBusConnection::sessionBus());
-  platform.bundle = std::move(bundle);
+  platform.identity = std::move(identity);
   platform.files = std::move(files);
 }
 

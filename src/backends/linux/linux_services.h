@@ -2,17 +2,15 @@
 
 #include <memory>
 
-#include "ports/main_queue.h"
 #include "ports/platform.h"
 #include "ports/system_log.h"
 
 namespace quillby {
 
-// Fills the Linux desktop's services into the bundle: login item (XDG autostart), user defaults,
+// Fills the Linux desktop's services into the bundle: login item (XDG autostart), settings,
 // the running copy, files and trash, starting programs, running applications, install rules,
 // wake from sleep. The tray, dialogs and windows are filled by the assembly that owns the Qt
 // application.
-void addLinuxServices(Platform& platform, const std::shared_ptr<MainQueue>& mainQueue,
-                      const std::shared_ptr<SystemLog>& log);
+void addLinuxServices(Platform& platform, const std::shared_ptr<SystemLog>& log);
 
 }  // namespace quillby

@@ -2,12 +2,18 @@
 
 #include <filesystem>
 
+namespace quillby {
+
 // The user's folders as the XDG Base Directory rules name them, read from the environment at each
 // call. A relative XDG value is ignored, as the rules ask.
-namespace quillby::XdgPaths {
+namespace XdgPaths {
 std::filesystem::path home();
 // $XDG_CONFIG_HOME, else ~/.config.
 std::filesystem::path configHome();
 // $XDG_DATA_HOME, else ~/.local/share.
 std::filesystem::path dataHome();
-}  // namespace quillby::XdgPaths
+// $XDG_STATE_HOME, else ~/.local/state.
+std::filesystem::path stateHome();
+}  // namespace XdgPaths
+
+}  // namespace quillby

@@ -14,6 +14,8 @@ class SimStatusBar::RowModel : public MenuItem {
     row_.action = action_.kind();
   }
 
+  ~RowModel() override;
+
   static std::unique_ptr<RowModel> separator() {
     auto row = std::make_unique<RowModel>("", MenuAction::none(), "");
     row->row_.isSeparator = true;
@@ -28,10 +30,14 @@ class SimStatusBar::RowModel : public MenuItem {
 
   const Row& row() const { return row_; }
   const MenuAction& action() const { return action_; }
-  bool canBeChosenAs(std::string_view title) const {
-    return !row_.isSeparator && row_.enabled && !row_.hidden &&
-           row_.action != MenuAction::Kind::none && row_.title == title;
+  bool isVisibleAs(std::string_view title) const {
+    return !row_.isSeparator && row_.enabled && !row_.hidden && row_.title == title;
   }
+  bool canBeChosenAs(std::string_view title) const {
+    return isVisibleAs(title) && row_.action != MenuAction::Kind::none;
+  }
+
+  std::unique_ptr<MenuModel> submenu;
 
  private:
   Row row_;
@@ -40,18 +46,30 @@ class SimStatusBar::RowModel : public MenuItem {
 
 class SimStatusBar::MenuModel : public Menu {
  public:
+  MenuModel() = default;
+  MenuModel(const MenuModel&) = delete;
+  MenuModel& operator=(const MenuModel&) = delete;
+
   MenuItem& addItem(std::string title, MenuAction action, std::string keyEquivalent) override {
     rows_.push_back(
         std::make_unique<RowModel>(std::move(title), std::move(action), std::move(keyEquivalent)));
     return *rows_.back();
   }
   void addSeparator() override { rows_.push_back(RowModel::separator()); }
+  Menu& addSubmenu(std::string title) override {
+    rows_.push_back(std::make_unique<RowModel>(std::move(title), MenuAction::none(), ""));
+    rows_.back()->submenu = std::make_unique<MenuModel>();
+    return *rows_.back()->submenu;
+  }
   void setDelegate(MenuDelegate* delegate) override { delegate_ = delegate; }
 
   std::vector<Row> rows() const {
     std::vector<Row> rows;
     rows.reserve(rows_.size());
-    for (const auto& row : rows_) rows.push_back(row->row());
+    for (const auto& row : rows_) {
+      rows.push_back(row->row());
+      if (row->submenu) rows.back().submenu = row->submenu->rows();
+    }
     return rows;
   }
 
@@ -61,6 +79,15 @@ class SimStatusBar::MenuModel : public Menu {
 
   // A copy, so the action may change the menu while it runs.
   std::optional<MenuAction> actionFor(std::string_view title) const {
+    constexpr std::string_view into = " > ";
+    if (const auto split = title.find(into); split != std::string_view::npos) {
+      const auto parent = title.substr(0, split);
+      auto opener = std::find_if(rows_.begin(), rows_.end(), [parent](const auto& row) {
+        return row->submenu && row->isVisibleAs(parent);
+      });
+      if (opener == rows_.end()) return std::nullopt;
+      return (*opener)->submenu->actionFor(title.substr(split + into.size()));
+    }
     auto found = std::find_if(rows_.begin(), rows_.end(),
                               [title](const auto& row) { return row->canBeChosenAs(title); });
     if (found == rows_.end()) return std::nullopt;
@@ -72,37 +99,21 @@ class SimStatusBar::MenuModel : public Menu {
   MenuDelegate* delegate_ = nullptr;
 };
 
-class SimStatusBar::ButtonModel : public StatusButton {
- public:
-  void setImagePosition(ImagePosition position) override { button_.imagePosition = position; }
-  void setImage(std::optional<SymbolImage> image) override { button_.image = std::move(image); }
-  void setTitle(std::string text, TitleAttributes attributes) override {
-    button_.title = std::move(text);
-    button_.titleAttributes = attributes;
-  }
-
-  const Button& button() const { return button_; }
-
- private:
-  Button button_;
-};
+SimStatusBar::RowModel::~RowModel() = default;
 
 class SimStatusBar::ItemModel : public StatusItem {
  public:
-  explicit ItemModel(bool withButton)
-      : button_(withButton ? std::make_unique<ButtonModel>() : nullptr) {}
-
-  StatusButton* button() override { return button_.get(); }
+  void show(const StatusFace& face) override { face_ = face; }
   // A menu made by another bar cannot be shown here and counts as none.
   void setMenu(std::shared_ptr<Menu> menu) override {
     menu_ = std::dynamic_pointer_cast<MenuModel>(std::move(menu));
   }
 
-  const ButtonModel* buttonModel() const { return button_.get(); }
+  const std::optional<StatusFace>& face() const { return face_; }
   const std::shared_ptr<MenuModel>& menu() const { return menu_; }
 
  private:
-  std::unique_ptr<ButtonModel> button_;
+  std::optional<StatusFace> face_;
   std::shared_ptr<MenuModel> menu_;
 };
 
@@ -111,17 +122,13 @@ SimStatusBar::~SimStatusBar() = default;
 
 std::shared_ptr<StatusItem> SimStatusBar::makeStatusItem() {
   std::erase_if(items_, [](const auto& item) { return item.expired(); });
-  auto item = std::make_shared<ItemModel>(givesButtons_);
+  auto item = std::make_shared<ItemModel>();
   items_.push_back(item);
   return item;
 }
 
 std::shared_ptr<Menu> SimStatusBar::makeMenu() {
   return std::make_shared<MenuModel>();
-}
-
-void SimStatusBar::setGivesButtons(bool gives) {
-  givesButtons_ = gives;
 }
 
 std::shared_ptr<SimStatusBar::ItemModel> SimStatusBar::current() const {
@@ -135,10 +142,10 @@ bool SimStatusBar::hasItem() const {
   return current() != nullptr;
 }
 
-std::optional<SimStatusBar::Button> SimStatusBar::button() const {
+std::optional<StatusFace> SimStatusBar::face() const {
   auto item = current();
-  if (!item || !item->buttonModel()) return std::nullopt;
-  return item->buttonModel()->button();
+  if (!item) return std::nullopt;
+  return item->face();
 }
 
 std::vector<SimStatusBar::Row> SimStatusBar::rows() const {
@@ -150,7 +157,7 @@ std::vector<SimStatusBar::Row> SimStatusBar::rows() const {
 bool SimStatusBar::open() {
   // Held for the whole click, so whatever the delegate does cannot pull the menu away under it.
   auto item = current();
-  if (!item || !item->buttonModel() || !item->menu()) return false;
+  if (!item || !item->menu()) return false;
   auto menu = item->menu();
   menu->willOpen();
   return true;
@@ -158,7 +165,7 @@ bool SimStatusBar::open() {
 
 bool SimStatusBar::choose(std::string_view title) {
   auto item = current();
-  if (!item || !item->buttonModel() || !item->menu()) return false;
+  if (!item || !item->menu()) return false;
   auto menu = item->menu();
   auto action = menu->actionFor(title);
   if (!action) return false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "backends/linux/tray_icon_painter.h"
 #include "desktop_test.h"
 #include "status/status_menu.h"
 
@@ -22,7 +24,7 @@ namespace {
 
 class RecordingApplication final : public Application {
  public:
-  void activate(bool) override {}
+  void activate() override {}
   void terminate() override { ++terminations; }
   int terminations = 0;
 };
@@ -81,12 +83,18 @@ Row command(std::string title, std::string shortcut = "") {
 }
 
 const StatusDisplay reading{
-    " 80%", false, "Headset battery: 80%", "Raw reading: 00 07", "Updated: 12:00:00", std::nullopt};
+    80,          " 80%", false, "Headset battery: 80%", "Raw reading: 00 07", "Updated: 12:00:00",
+    std::nullopt};
 const StatusDisplay lowReading{
-    " 10%", true, "Headset battery: 10%", "Raw reading: 00 00", "Updated: 12:01:00", std::nullopt};
-const StatusDisplay headsetOff{
-    " \u2013",        false,       "Headset is off or not connected", "Raw reading: none yet",
-    "No reading yet", std::nullopt};
+    10,          " 10%", true, "Headset battery: 10%", "Raw reading: 00 00", "Updated: 12:01:00",
+    std::nullopt};
+const StatusDisplay headsetOff{std::nullopt,
+                               " \u2013",
+                               false,
+                               "Headset is off or not connected",
+                               "Raw reading: none yet",
+                               "No reading yet",
+                               std::nullopt};
 
 class TrayStatusBarTest : public DesktopTest {
  protected:
@@ -141,14 +149,22 @@ TEST_F(TrayStatusBarTest, LaysTheMenuOutInItsOrder) {
   Row login = command("Launch at login");
   login.checkable = true;
   login.checked = true;
+  Row notify = command("Notify when low");
+  notify.checkable = true;
+  notify.checked = true;
   const std::vector<Row> expected = {
       info("Headset battery: 80%"),
+      info("", /*visible=*/false),
       info("Raw reading: 00 07"),
       info("Updated: 12:00:00"),
       info("", /*visible=*/false),
       separator(),
       command("Refresh now", "Ctrl+R"),
       login,
+      separator(),
+      command("Battery history\u2026"),
+      command("Low battery at"),
+      notify,
       separator(),
       command("About Quillby"),
       command("License\u2026"),
@@ -171,8 +187,26 @@ TEST_F(TrayStatusBarTest, TheNoticeRowShowsOnlyWithANotice) {
   };
   for (const auto& step : steps) {
     menu.apply(step.display, LoginMenuState::off);
-    EXPECT_EQ(rows().at(3), step.notice);
+    EXPECT_EQ(rows().at(4), step.notice);
   }
+}
+
+TEST_F(TrayStatusBarTest, LowBatteryAtOpensItsChoicesWithTheChosenOneChecked) {
+  int chosen = 0;
+  menu.onLowPercent = [&](int percent) { chosen = percent; };
+  menu.apply(reading, LoginMenuState::off, AlertSettings{30, true});
+  QAction* opener = find("Low battery at");
+  ASSERT_NE(opener, nullptr);
+  ASSERT_NE(opener->menu(), nullptr);
+  std::vector<std::pair<std::string, bool>> choices;
+  for (QAction* action : opener->menu()->actions()) {
+    EXPECT_TRUE(action->isCheckable());
+    choices.emplace_back(action->text().toStdString(), action->isChecked());
+  }
+  EXPECT_EQ(choices, (std::vector<std::pair<std::string, bool>>{
+                         {"10%", false}, {"20%", false}, {"30%", true}, {"40%", false}}));
+  opener->menu()->actions().at(3)->trigger();
+  EXPECT_EQ(chosen, 40);
 }
 
 TEST_F(TrayStatusBarTest, TheLoginRowShowsEachOfItsThreeStates) {
@@ -256,6 +290,23 @@ TEST_F(TrayStatusBarTest, OpeningTheMenuTellsTheDelegateEachTime) {
   EXPECT_EQ(opened, 2);
 }
 
+// A StatusNotifierItem host draws the icon itself and tells the item nothing of where: Qt knows no
+// place for it, as here. A menu popped at the pointer would then land away from the icon, as a
+// window of its own on Wayland; the host shows its own copy of the menu instead.
+TEST_F(TrayStatusBarTest, NoClickOpensAMenuAwayFromAnIconWhosePlaceIsUnknown) {
+  menu.apply(reading, LoginMenuState::off);
+  ASSERT_FALSE(icon().geometry().isValid());
+  for (const auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::Context,
+                            QSystemTrayIcon::DoubleClick, QSystemTrayIcon::MiddleClick}) {
+    Q_EMIT icon().activated(reason);
+    QApplication::processEvents();
+    EXPECT_FALSE(qmenu().isVisible()) << reason;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+      EXPECT_FALSE(window->isVisible()) << reason << ' ' << window->metaObject()->className();
+    }
+  }
+}
+
 TEST_F(TrayStatusBarTest, TheIconTurnsRedWhenLowAndBackWhenNot) {
   menu.apply(reading, LoginMenuState::off);
   EXPECT_EQ(redPixels(iconImage()), 0);
@@ -263,6 +314,19 @@ TEST_F(TrayStatusBarTest, TheIconTurnsRedWhenLowAndBackWhenNot) {
   EXPECT_GT(redPixels(iconImage()), 0);
   menu.apply(reading, LoginMenuState::off);
   EXPECT_EQ(redPixels(iconImage()), 0);
+}
+
+// Sizes between the usual ones too (a 20 px panel, 22 px at 1.5): drawn for the size, not scaled.
+TEST_F(TrayStatusBarTest, TheTrayGetsTheIconDrawnForTheSizeItAsks) {
+  menu.apply(lowReading, LoginMenuState::off);
+  for (const int side : {16, 20, 30, 33, 44, 64}) {
+    QImage given = iconImage(side);
+    given.setDevicePixelRatio(1);
+    EXPECT_EQ(given.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              TrayIconPainter::paint({10, true, false}, side, 1)
+                  .convertToFormat(QImage::Format_ARGB32_Premultiplied))
+        << side;
+  }
 }
 
 TEST_F(TrayStatusBarTest, TheIconFadesWithoutAPercentage) {

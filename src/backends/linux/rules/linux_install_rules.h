@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ports/install_rules.h"
+
+namespace quillby {
+
+// Installing on Linux. Installed copies live where the package manager puts programs (under /usr,
+// which holds /usr/local, or /opt) or, installed for one user, in ~/.local/bin; the move installs
+// into ~/.local/bin. A copy on a read-only mount (an AppImage) is temporary; anything else (a
+// download folder, a build tree) is elsewhere.
+//
+// A copy of the package manager's is installed, so it offers launch at login and not the move.
+// Uninstalling it does what is the user's (login entry off, settings gone) and then stops: the
+// file system touches nothing outside the home, and its refusal names the package command.
+//
+// A copy in ~/.local/bin comes with an entry in the desktop's application menu and the icon in the
+// user's icon theme, both under the data home, both named like the package's own so that they
+// stand in for it.
+class LinuxInstallRules final : public InstallRules {
+ public:
+  // dataHome: $XDG_DATA_HOME; empty means ~/.local/share of the home each call is given.
+  explicit LinuxInstallRules(std::filesystem::path dataHome = {});
+
+  // Whether path lies where the package manager installs programs for all users.
+  static bool isSystemCopy(const std::filesystem::path& path);
+  // Why such a copy is not removed by Quillby, and how to remove it.
+  static constexpr std::string_view packageManagersCopy =
+      "Quillby was installed for all users with the package manager. Remove it with: "
+      "sudo apt remove quillby";
+
+  // Compared on the lexically normal paths, exactly and case-sensitively.
+  Place classify(const std::filesystem::path& copy, const std::filesystem::path& home,
+                 bool onReadOnlyVolume) const override;
+  // ~/.local/bin.
+  std::filesystem::path installFolder(const std::filesystem::path& home) const override;
+  std::vector<Companion> companions(const std::filesystem::path& copy,
+                                    const std::filesystem::path& home) const override;
+  const Words& words() const override;
+
+  // The application menu's entry that starts program.
+  static std::string menuEntryText(const std::filesystem::path& program);
+
+ private:
+  std::filesystem::path dataHome_;
+};
+
+}  // namespace quillby

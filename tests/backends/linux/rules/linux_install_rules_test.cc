@@ -1,0 +1,172 @@
+#include "backends/linux/rules/linux_install_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quillby {
+namespace {
+
+using Place = InstallRules::Place;
+
+std::string name(Place place) {
+  switch (place) {
+    case Place::installed:
+      return "installed";
+    case Place::temporary:
+      return "temporary";
+    case Place::elsewhere:
+      return "elsewhere";
+  }
+  return "?";
+}
+
+TEST(LinuxInstallRulesTest, JudgesTheRunningCopyByWhereItLies) {
+  struct Case {
+    std::string copy;
+    std::string home;
+    bool readOnly;
+    Place place;
+  };
+  const std::vector<Case> cases = {
+      // The package manager's places, also on a read-only /usr.
+      {"/usr/bin/quillby", "/home/a", false, Place::installed},
+      {"/usr/bin/quillby", "/home/a", true, Place::installed},
+      {"/usr/local/bin/quillby", "/home/a", false, Place::installed},
+      {"/opt/quillby/bin/quillby", "/home/a", false, Place::installed},
+      // Installed for the user.
+      {"/home/a/.local/bin/quillby", "/home/a", false, Place::installed},
+      {"/home/a/.local/bin/quillby", "/home/a/", false, Place::installed},
+      {"/home/a/.local/bin/tools/quillby", "/home/a", false, Place::installed},
+      // A read-only mount: an AppImage.
+      {"/tmp/.mount_QuillbXYZ/usr/bin/quillby", "/home/a", true, Place::temporary},
+      {"/home/a/Downloads/quillby", "/home/a", true, Place::temporary},
+      // Anywhere else.
+      {"/home/a/Downloads/quillby", "/home/a", false, Place::elsewhere},
+      {"/home/a/src/quillby/build/default/quillby", "/home/a", false, Place::elsewhere},
+      {"/tmp/.mount_QuillbXYZ/usr/bin/quillby", "/home/a", false, Place::elsewhere},
+      // Names that only look alike, and paths that climb out.
+      {"/usrx/bin/quillby", "/home/a", false, Place::elsewhere},
+      {"/opt", "/home/a", false, Place::elsewhere},
+      {"/Usr/bin/quillby", "/home/a", false, Place::elsewhere},
+      {"/usr/../home/a/Downloads/quillby", "/home/a", false, Place::elsewhere},
+      {"/home/a/.local/bin/../quillby", "/home/a", false, Place::elsewhere},
+      {"/home/a/.local/binaries/quillby", "/home/a", false, Place::elsewhere},
+      {"/home/a/.local/bin", "/home/a", false, Place::elsewhere},
+      {"/home/ab/.local/bin/quillby", "/home/a", false, Place::elsewhere},
+      {"/home/b/.local/bin/quillby", "/home/a", false, Place::elsewhere},
+      {"usr/bin/quillby", "/home/a", false, Place::elsewhere},
+      {"/.local/bin/quillby", "", false, Place::elsewhere},
+  };
+  const LinuxInstallRules rules;
+  for (const auto& c : cases) {
+    EXPECT_EQ(name(rules.classify(c.copy, c.home, c.readOnly)), name(c.place))
+        << c.copy << " with home " << c.home << (c.readOnly ? " on a read-only volume" : "");
+  }
+}
+
+TEST(LinuxInstallRulesTest, InstallsForTheUserIntoLocalBin) {
+  EXPECT_EQ(LinuxInstallRules().installFolder("/home/a"), "/home/a/.local/bin");
+}
+
+TEST(LinuxInstallRulesTest, AUserCopyComesWithAMenuEntryAndTheIconUnderTheDataHome) {
+  struct Case {
+    std::string copy;
+    std::string dataHome;
+    std::vector<std::string> paths;
+  };
+  const std::string entry = "applications/quillby.desktop";
+  const std::string icon = "icons/hicolor/scalable/apps/quillby.svg";
+  const std::vector<Case> cases = {
+      {"/home/a/.local/bin/quillby",
+       "",
+       {"/home/a/.local/share/" + entry, "/home/a/.local/share/" + icon}},
+      {"/home/a/.local/bin/quillby-x86_64", "/data/a", {"/data/a/" + entry, "/data/a/" + icon}},
+      // A relative data home counts as unset, as the XDG rules say.
+      {"/home/a/.local/bin/quillby",
+       "data",
+       {"/home/a/.local/share/" + entry, "/home/a/.local/share/" + icon}},
+      // Copies the move did not put there have none of their own.
+      {"/home/a/Downloads/quillby", "", {}},
+      {"/usr/bin/quillby", "", {}},
+      {"/home/a/.local/bin/tools/quillby", "", {}},
+      {"/home/a/.local/bin/../quillby", "", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> paths;
+    for (const auto& companion : LinuxInstallRules(c.dataHome).companions(c.copy, "/home/a")) {
+      paths.push_back(companion.path.string());
+    }
+    EXPECT_EQ(paths, c.paths) << c.copy << " with data home " << c.dataHome;
+  }
+}
+
+TEST(LinuxInstallRulesTest, TheMenuEntryStartsExactlyTheCopyAndTheIconIsThePackages) {
+  const auto companions =
+      LinuxInstallRules().companions("/home/a/.local/bin/quillby 1%", "/home/a");
+  ASSERT_EQ(companions.size(), 2U);
+  EXPECT_EQ(companions[0].content,
+            "[Desktop Entry]\n"
+            "Type=Application\n"
+            "Name=Quillby\n"
+            "GenericName=Headset Battery\n"
+            "Comment=Shows the battery of the headset behind the Loop120 dongle in the tray\n"
+            "Exec=\"/home/a/.local/bin/quillby 1%%\"\n"
+            "TryExec=/home/a/.local/bin/quillby 1%\n"
+            "Icon=quillby\n"
+            "Terminal=false\n"
+            "Categories=Utility;\n"
+            "Keywords=headset;battery;bluetooth;dongle;\n"
+            "StartupNotify=false\n");
+  EXPECT_TRUE(companions[1].content.starts_with("<?xml")) << companions[1].content;
+  EXPECT_NE(companions[1].content.find("<svg"), std::string::npos);
+}
+
+TEST(LinuxInstallRulesTest, SystemCopiesAreThoseOfThePackageManager) {
+  EXPECT_TRUE(LinuxInstallRules::isSystemCopy("/usr/bin/quillby"));
+  EXPECT_TRUE(LinuxInstallRules::isSystemCopy("/opt/quillby/quillby"));
+  EXPECT_FALSE(LinuxInstallRules::isSystemCopy("/home/a/.local/bin/quillby"));
+  EXPECT_FALSE(LinuxInstallRules::isSystemCopy("/usr/../home/a/quillby"));
+}
+
+TEST(LinuxInstallRulesTest, SpeaksOfLinuxPlacesAndNeverOfTheMacs) {
+  const auto& words = LinuxInstallRules().words();
+  EXPECT_EQ(words.moveTitle, "Install Quillby for this user?");
+  EXPECT_EQ(words.moveButton, "Install");
+  EXPECT_EQ(words.declineButton, "Not Now");
+  EXPECT_EQ(words.dontAskAgain, "Don't ask again");
+  EXPECT_NE(words.moveReason.find("~/.local/bin"), std::string::npos);
+  EXPECT_NE(words.uninstallText.find("stop starting at login"), std::string::npos);
+  EXPECT_NE(words.uninstallText.find("trash"), std::string::npos);
+
+  const std::vector<std::string> texts = {
+      words.temporaryPlace,
+      words.moveTitle,
+      words.moveReason,
+      words.moveButton,
+      words.declineButton,
+      words.dontAskAgain,
+      words.moveFailedHint,
+      words.unusableName,
+      words.alreadyInstalled,
+      words.loginReason,
+      words.uninstallRefusalTitle,
+      words.uninstallRefusalText,
+      words.uninstallTitle,
+      words.uninstallText,
+      words.trashFailedTitle,
+      words.trashFailedHint,
+  };
+  EXPECT_EQ(words.approval, std::nullopt) << "no one approves an autostart entry";
+  for (const auto& text : texts) {
+    EXPECT_FALSE(text.empty());
+    for (const std::string mac : {"Applications", "System Settings", "Trash", "disk image", "Mac",
+                                  "Finder", "drag", "menu bar"}) {
+      EXPECT_EQ(text.find(mac), std::string::npos) << '"' << text << "\" says " << mac;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillby
