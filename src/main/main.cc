@@ -1,5 +1,6 @@
-// quillby: the battery of the headset behind the Loop120 dongle, for scripts and status bars, and
-// the application on its simulated platform.
+// quillby: the battery of the headset behind the Loop120 dongle, for scripts and status bars, the
+// application on its simulated platform, and the way into the desktop application (a program of
+// its own, so that the commands load no desktop library).
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -14,7 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/entry_point.h"
 #include "app/status_command.h"
 #include "app/watch_command.h"
 #include "ports/host_platform.h"
@@ -96,35 +96,15 @@ int closeHost(Host host, int status) {
 }
 
 template <class Command>
-int runOnHost(int& argc, char** argv, const std::function<Command(BatterySession::Ports)>& make) {
+int runOnHost(int& argc, char** argv,
+              const std::function<Command(BatterySession::Ports, const DevicePlatform&)>& make) {
   auto host = makeHostDevicePlatform(argc, argv);
   int status = 0;
   {
-    Command command = make({host.loop, host.hid, host.log, nullptr, host.formatTime});
+    Command command = make({host.loop, host.hid, host.log, nullptr, host.formatTime}, host);
     command.onFinished = [loop = host.loop](int finished) { loop->quit(finished); };
     host.loop->onTerminationRequest([&command] { command.terminate(); });
     host.loop->async([&command] { command.start(); });
-    status = host.loop->run();
-    host.loop->onTerminationRequest({});
-  }
-  return closeHost(std::move(host), status);
-}
-
-// The whole application on the desktop, until it is asked to quit from its menu, by a signal or
-// by the session ending; each of these takes the quit path once.
-int runApplication(int& argc, char** argv) {
-  auto host = makeHostPlatform(argc, argv);
-  int status = 0;
-  {
-    const AppProcess process = makeApplication(host.platform);
-    bool quitting = false;
-    host.loop->onTerminationRequest([&] {
-      if (quitting) return;
-      quitting = true;
-      process.delegate->applicationWillTerminate();
-      host.loop->quit(0);
-    });
-    host.loop->async([&] { process.delegate->applicationDidFinishLaunching(); });
     status = host.loop->run();
     host.loop->onTerminationRequest({});
   }
@@ -144,9 +124,10 @@ int status(int& argc, char** argv, const std::vector<std::string_view>& args) {
       return usageError("status does not take " + std::string(args[i]));
     }
   }
-  return runOnHost<StatusCommand>(argc, argv, [&](BatterySession::Ports ports) {
-    return StatusCommand(std::move(ports), options, std::cout, std::cerr);
-  });
+  return runOnHost<StatusCommand>(
+      argc, argv, [&](BatterySession::Ports ports, const DevicePlatform&) {
+        return StatusCommand(std::move(ports), options, std::cout, std::cerr);
+      });
 }
 
 int watch(int& argc, char** argv, const std::vector<std::string_view>& args) {
@@ -155,9 +136,10 @@ int watch(int& argc, char** argv, const std::vector<std::string_view>& args) {
     if (args[i] != "--json") return usageError("watch does not take " + std::string(args[i]));
     json = true;
   }
-  return runOnHost<WatchCommand>(argc, argv, [&](BatterySession::Ports ports) {
-    return WatchCommand(std::move(ports), json, std::cout);
-  });
+  return runOnHost<WatchCommand>(argc, argv,
+                                 [&](BatterySession::Ports ports, const DevicePlatform& host) {
+                                   return WatchCommand(std::move(ports), json, host.output);
+                                 });
 }
 
 int udevRule(const std::vector<std::string_view>& args) {
@@ -175,7 +157,7 @@ int udevRule(const std::vector<std::string_view>& args) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.empty()) return runApplication(argc, argv);
+  if (args.empty()) return startHostApplication(argv);
   const auto command = args[0];
   if (command == "--help" || command == "-h" || command == "help") {
     std::cout << usage;

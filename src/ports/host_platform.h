@@ -8,6 +8,7 @@
 
 #include "ports/event_loop.h"
 #include "ports/hid_port.h"
+#include "ports/line_output.h"
 #include "ports/platform.h"
 #include "ports/system_log.h"
 
@@ -23,10 +24,13 @@ struct DevicePlatform {
   std::shared_ptr<SystemLog> log;
   // The time of day of a reading, as the user's locale writes it.
   std::function<std::string(std::chrono::system_clock::time_point)> formatTime;
+  // The process's standard output, for lines that a status bar reads as they come.
+  std::shared_ptr<LineOutput> output;
 };
 
-// Makes the process's event loop (once per process) and the device ports on it. argc and argv are
-// the process's own; the backend may take its own options out of them.
+// Makes the process's event loop (once per process) and the device ports on it, with no desktop
+// library loaded. argc and argv are the process's own; the backend may take its own options out of
+// them.
 DevicePlatform makeHostDevicePlatform(int& argc, char** argv);
 
 // The whole application's platform on the host: the event loop and every port, on a desktop.
@@ -38,6 +42,11 @@ struct HostPlatform {
 // Makes the process's event loop (once per process, with what a desktop application needs) and
 // every port on it.
 HostPlatform makeHostPlatform(int& argc, char** argv);
+
+// Runs the desktop application in place of this process: a program of its own, which loads what a
+// desktop needs. Returns only when it cannot, having said why on standard error, with the status
+// to exit with.
+int startHostApplication(char** argv);
 
 // What a user installs once to let the application reach the dongle (on Linux, a udev rule), with
 // a line on where it goes; none where the host needs no such step.

@@ -1,21 +1,49 @@
-#include <QCoreApplication>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <iostream>
 #include <memory>
 #include <string>
 
+#include "backends/linux/fd_line_output.h"
 #include "backends/linux/journal_log.h"
+#include "backends/linux/linux_app_bundle.h"
 #include "backends/linux/linux_hid.h"
 #include "backends/linux/local_time.h"
-#include "backends/linux/qt_event_loop.h"
+#include "backends/linux/poll_event_loop.h"
+#include "backends/linux/program_files.h"
 #include "backends/linux/udev_rule.h"
 #include "ports/host_platform.h"
 
 namespace quillby {
 
-DevicePlatform makeHostDevicePlatform(int& argc, char** argv) {
-  // Qt takes its own options out of argc and argv here.
-  auto loop = std::make_shared<QtEventLoop>(std::make_unique<QCoreApplication>(argc, argv));
+DevicePlatform makeHostDevicePlatform(int&, char**) {
+  // Times of day as the user's locale writes them; numbers in JSON stay the C locale's.
+  std::setlocale(LC_TIME, "");
+  auto loop = std::make_shared<PollEventLoop>();
   auto hid = std::make_shared<LinuxHid>(loop, loop);
-  return {loop, std::move(hid), std::make_shared<JournalLog>(), localTimeOfDay};
+  auto output = std::make_shared<FdLineOutput>(loop, STDOUT_FILENO);
+  return {loop, std::move(hid), std::make_shared<JournalLog>(), localTimeOfDay, std::move(output)};
+}
+
+int startHostApplication(char** argv) {
+  const auto command = LinuxAppBundle::runningExecutable();
+  const auto tray = ProgramFiles::findTray(command);
+  if (!tray) {
+    std::cerr << "quillby: the tray application is missing; looked for";
+    for (const auto& candidate : ProgramFiles::trayCandidates(command)) {
+      std::cerr << ' ' << candidate.string();
+    }
+    std::cerr << "\nReinstall Quillby. The commands work without it (quillby --help).\n";
+    return 1;
+  }
+  std::string name = tray->string();
+  argv[0] = name.data();
+  ::execv(name.c_str(), argv);
+  std::cerr << "quillby: cannot run " << name << ": " << std::strerror(errno) << '\n';
+  return 126;
 }
 
 std::optional<std::string> hostDeviceAccessSetup() {

@@ -4,7 +4,7 @@
 
 namespace quillby {
 
-// Qt's application object has adopted the user's locale (setlocale) by the time this runs.
+// The platform's assembly has adopted the user's locale for times (setlocale) before this runs.
 std::string localTimeOfDay(std::chrono::system_clock::time_point when) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
   std::tm parts{};

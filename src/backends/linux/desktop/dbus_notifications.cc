@@ -1,0 +1,27 @@
+#include "backends/linux/desktop/dbus_notifications.h"
+
+#include <QDBusMessage>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <utility>
+
+namespace quillby {
+
+DbusNotifications::DbusNotifications(QDBusConnection sessionBus) : bus_(std::move(sessionBus)) {}
+
+void DbusNotifications::notify(const std::string& title, const std::string& body) {
+  if (!bus_.isConnected()) return;
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.Notifications"),
+      QStringLiteral("/org/freedesktop/Notifications"),
+      QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+  // The server shows the body as markup where it can: an ampersand or angle bracket is escaped.
+  const QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue(uchar{1})},
+                          {QStringLiteral("desktop-entry"), QStringLiteral("quillby")}};
+  call << QStringLiteral("Quillby") << uint{0} << QString() << QString::fromStdString(title)
+       << QString::fromStdString(body).toHtmlEscaped() << QStringList() << hints << -1;
+  bus_.send(call);
+}
+
+}  // namespace quillby

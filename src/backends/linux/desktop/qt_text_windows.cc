@@ -1,0 +1,104 @@
+#include "backends/linux/desktop/qt_text_windows.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "backends/linux/desktop/qt_font.h"
+
+namespace quillby {
+namespace {
+
+// A window that cannot be closed ignores the request; one that can only hides, since its holder
+// owns it and shows it again.
+class Frame final : public QWidget {
+ public:
+  explicit Frame(bool closable) : closable_(closable) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (closable_) {
+      event->accept();
+    } else {
+      event->ignore();
+    }
+  }
+
+ private:
+  bool closable_;
+};
+
+// The document has one margin all round; a wider inset on one axis is added around the viewport.
+class InsetTextView final : public QPlainTextEdit {
+ public:
+  InsetTextView(int insetX, int insetY, QWidget* parent) : QPlainTextEdit(parent) {
+    const int margin = std::min(insetX, insetY);
+    document()->setDocumentMargin(margin);
+    setViewportMargins(insetX - margin, insetY - margin, insetX - margin, insetY - margin);
+  }
+};
+
+Qt::WindowFlags flagsFor(const TextWindowSettings& settings) {
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (settings.closable) flags |= Qt::WindowCloseButtonHint;
+  if (settings.miniaturizable) flags |= Qt::WindowMinimizeButtonHint;
+  if (settings.resizable) flags |= Qt::WindowMaximizeButtonHint;
+  return flags;
+}
+
+int pixels(double points) {
+  return static_cast<int>(std::lround(std::max(points, 0.0)));
+}
+
+class QtTextWindow final : public TextWindow {
+ public:
+  explicit QtTextWindow(const TextWindowSettings& settings) : frame_(settings.closable) {
+    frame_.setWindowFlags(flagsFor(settings));
+    frame_.setWindowTitle(QString::fromStdString(settings.title));
+    auto* layout = new QVBoxLayout(&frame_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view =
+        new InsetTextView(pixels(settings.insetWidth), pixels(settings.insetHeight), &frame_);
+    view->setReadOnly(!settings.editable);
+    view->setFont(qtFont(settings.font));
+    view->setPlainText(QString::fromStdString(settings.text));
+    layout->addWidget(view);
+    const QSize size(pixels(settings.contentWidth), pixels(settings.contentHeight));
+    if (settings.resizable) {
+      frame_.resize(size);
+    } else {
+      frame_.setFixedSize(size);
+    }
+  }
+
+  void center() override {
+    const QScreen* screen = frame_.screen() ? frame_.screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect place(QPoint(), frame_.size());
+    place.moveCenter(screen->availableGeometry().center());
+    frame_.move(place.topLeft());
+  }
+
+  void makeKeyAndOrderFront() override {
+    frame_.show();
+    frame_.raise();
+    frame_.activateWindow();
+  }
+
+ private:
+  Frame frame_;
+};
+
+}  // namespace
+
+std::shared_ptr<TextWindow> QtTextWindows::make(const TextWindowSettings& settings) {
+  return std::make_shared<QtTextWindow>(settings);
+}
+
+}  // namespace quillby
