@@ -14,16 +14,17 @@ constexpr double firstLaunchDelay = 1.5;
 
 AppDelegate::AppDelegate(std::shared_ptr<HeadsetMonitor> monitor,
                          std::shared_ptr<DongleChannel> channel, std::shared_ptr<StatusMenu> menu,
-                         std::function<bool()> linkUsedByAnotherApp, Ports ports)
+                         std::function<bool()> linkUsedByAnotherApp,
+                         std::shared_ptr<Installer> installer,
+                         std::shared_ptr<InfoWindows> infoWindows, Platform platform)
     : monitor_(std::move(monitor)),
       channel_(std::move(channel)),
       menu_(std::move(menu)),
       linkUsedByAnotherApp_(std::move(linkUsedByAnotherApp)),
-      ports_(std::move(ports)),
-      session_(std::make_shared<BatterySession>(
-          monitor_, channel_,
-          BatterySession::Ports{ports_.mainQueue, nullptr, ports_.log, nullptr,
-                                ports_.formatTime})) {}
+      installer_(std::move(installer)),
+      infoWindows_(std::move(infoWindows)),
+      ports_(std::move(platform)),
+      session_(std::make_shared<BatterySession>(monitor_, channel_, ports_)) {}
 
 void AppDelegate::applicationDidFinishLaunching() {
   session_->onChange = weakly(&AppDelegate::render);

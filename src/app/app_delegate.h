@@ -12,12 +12,7 @@
 #include "info/info_windows.h"
 #include "install/installer.h"
 #include "monitor/headset_monitor.h"
-#include "ports/install_rules.h"
-#include "ports/login_item_service.h"
-#include "ports/main_queue.h"
-#include "ports/notifications.h"
-#include "ports/system_log.h"
-#include "ports/wake_notifier.h"
+#include "ports/platform.h"
 #include "status/status_menu.h"
 #include "transport/dongle_channel.h"
 
@@ -31,33 +26,13 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
  public:
   using TimePoint = std::chrono::system_clock::time_point;
 
-  // What the shell reaches of its platform, besides the three parts.
-  struct Ports {
-    std::shared_ptr<MainQueue> mainQueue;
-    std::shared_ptr<SystemLog> log;
-    std::shared_ptr<LoginItemService> loginItems;
-    // The platform's words for the login notice.
-    std::shared_ptr<InstallRules> installRules;
-    std::shared_ptr<WakeNotifier> wake;
-    std::shared_ptr<Installer> installer;
-    std::shared_ptr<InfoWindows> infoWindows;
-    // The time of day of a reading, as the user's locale writes it.
-    std::function<std::string(TimePoint)> formatTime;
-    // Where the low battery is told outside the menu; none tells nothing.
-    std::shared_ptr<Notifications> notifications;
-  };
-
-  static constexpr double statusPollSeconds = BatterySession::statusPollSeconds;
-  static constexpr double batteryPollSeconds = BatterySession::batteryPollSeconds;
-
   AppDelegate(std::shared_ptr<HeadsetMonitor> monitor, std::shared_ptr<DongleChannel> channel,
               std::shared_ptr<StatusMenu> menu, std::function<bool()> linkUsedByAnotherApp,
-              Ports ports);
+              std::shared_ptr<Installer> installer, std::shared_ptr<InfoWindows> infoWindows,
+              Platform platform);
 
   void applicationDidFinishLaunching();
   void applicationWillTerminate();
-
-  const std::optional<std::string>& loginError() const { return loginError_; }
 
  private:
   void connectMenu();
@@ -82,7 +57,9 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   std::shared_ptr<DongleChannel> channel_;
   std::shared_ptr<StatusMenu> menu_;
   std::function<bool()> linkUsedByAnotherApp_;
-  Ports ports_;
+  std::shared_ptr<Installer> installer_;
+  std::shared_ptr<InfoWindows> infoWindows_;
+  Platform ports_;
   std::shared_ptr<BatterySession> session_;
   std::optional<std::string> loginError_;
   LowBatteryAlert lowBattery_;

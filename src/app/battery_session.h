@@ -9,10 +9,7 @@
 
 #include "monitor/action_scheduler.h"
 #include "monitor/headset_monitor.h"
-#include "ports/dispatch.h"
-#include "ports/hid_port.h"
-#include "ports/main_queue.h"
-#include "ports/system_log.h"
+#include "ports/platform.h"
 #include "status/status_presenter.h"
 #include "transport/dongle_channel.h"
 
@@ -26,14 +23,8 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
  public:
   using TimePoint = std::chrono::system_clock::time_point;
 
-  struct Ports {
-    std::shared_ptr<MainQueue> mainQueue;
-    std::shared_ptr<HidPort> hid;
-    std::shared_ptr<SystemLog> log;
-    // Where transmits run; null gives each dongle a serial queue of its own.
-    std::shared_ptr<DispatchQueue> sendQueue;
-    std::function<std::string(TimePoint)> formatTime;
-  };
+  // Its hid and sendQueue are not used when the session is given its monitor and channel.
+  using Ports = DevicePorts;
 
   static constexpr double statusPollSeconds = 15.0;
   static constexpr double batteryPollSeconds = 60.0;

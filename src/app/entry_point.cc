@@ -14,22 +14,14 @@ AppProcess makeApplication(const Platform& platform) {
                                                     platform.mainQueue);
   process.menu = std::make_shared<StatusMenu>(*platform.statusBar);
 
-  const auto installer = std::make_shared<Installer>(
-      Installer::Ports{platform.loginItems, platform.defaults, platform.bundle, platform.files,
-                       platform.workspace, platform.runningApps, platform.alerts,
-                       platform.application, platform.installRules},
-      platform.mainQueue);
-  const auto infoWindows = std::make_shared<InfoWindows>(
-      InfoWindows::Ports{platform.application, platform.bundle, platform.files, platform.aboutPanel,
-                         platform.textWindows});
+  auto installer = std::make_shared<Installer>(platform, platform.mainQueue);
+  auto infoWindows = std::make_shared<InfoWindows>(platform);
   auto linkUsedByAnotherApp = [apps = platform.runningApps] {
-    return !apps->withBundleIdentifier(KnownApps::shokzConnectBundleID).empty();
+    return !apps->withIdentifier(KnownApps::shokzConnectBundleID).empty();
   };
   process.delegate = std::make_shared<AppDelegate>(
       process.monitor, process.channel, process.menu, std::move(linkUsedByAnotherApp),
-      AppDelegate::Ports{platform.mainQueue, platform.log, platform.loginItems,
-                         platform.installRules, platform.wake, installer, infoWindows,
-                         platform.formatTime, platform.notifications});
+      std::move(installer), std::move(infoWindows), platform);
   return process;
 }
 

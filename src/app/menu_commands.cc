@@ -10,32 +10,32 @@ void AppDelegate::refresh() {
 void AppDelegate::toggleLogin() {
   switch (ports_.loginItems->status()) {
     case LoginItemStatus::enabled:
-      loginError_ = ports_.installer->setLaunchAtLogin(false);
+      loginError_ = installer_->setLaunchAtLogin(false);
       break;
     case LoginItemStatus::requiresApproval:
       ports_.loginItems->openLoginItemsSettings();
       break;
     default:
-      loginError_ = ports_.installer->setLaunchAtLogin(true);
+      loginError_ = installer_->setLaunchAtLogin(true);
       break;
   }
   render();
 }
 
 void AppDelegate::about() {
-  ports_.infoWindows->showAbout();
+  infoWindows_->showAbout();
 }
 
 void AppDelegate::license() {
-  ports_.infoWindows->showLicense();
+  infoWindows_->showLicense();
 }
 
 void AppDelegate::uninstall() {
-  ports_.installer->uninstall();
+  installer_->uninstall();
 }
 
 void AppDelegate::firstLaunch() {
-  ports_.installer->runFirstLaunchFlow();
+  installer_->runFirstLaunchFlow();
 }
 
 }  // namespace quillby

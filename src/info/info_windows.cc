@@ -16,13 +16,12 @@ const std::string_view InfoWindows::missingLicense =
     "The license text is missing from this copy of the app.\n\n"
     "Copyright \u00A9 2026 the Quillby developers.";
 
-InfoWindows::InfoWindows(Ports ports) : ports_(std::move(ports)) {}
+InfoWindows::InfoWindows(Platform platform) : ports_(std::move(platform)) {}
 
 void InfoWindows::showAbout() {
-  ports_.application->activate(true);
-  const std::string shortVersion =
-      ports_.bundle->infoString("CFBundleShortVersionString").value_or("");
-  const std::string build = ports_.bundle->infoString("CFBundleVersion").value_or("");
+  ports_.application->activate();
+  const std::string shortVersion = ports_.identity->version().value_or("");
+  const std::string build = ports_.identity->build().value_or("");
   ports_.aboutPanel->show({
       .credits = {.text = std::string(credits),
                   .font = Font::system(11),
@@ -34,31 +33,22 @@ void InfoWindows::showAbout() {
 }
 
 void InfoWindows::showLicense() {
-  ports_.application->activate(true);
-  if (licenseWindow_) {
-    licenseWindow_->makeKeyAndOrderFront();
-    return;
+  ports_.application->activate();
+  if (!licenseWindow_) {
+    licenseWindow_ = ports_.textWindows->make({
+        .title = "Quillby License",
+        .text = licenseText(),
+        .width = 600,
+        .height = 480,
+        .closable = true,
+        .resizable = true,
+    });
   }
-  licenseWindow_ = ports_.windows->make({
-      .title = "Quillby License",
-      .contentWidth = 600,
-      .contentHeight = 480,
-      .closable = true,
-      .resizable = true,
-      .miniaturizable = false,
-      .releasedWhenClosed = false,
-      .text = licenseText(),
-      .editable = false,
-      .font = Font::monospaced(12, Font::Weight::regular),
-      .insetWidth = 16,
-      .insetHeight = 16,
-  });
-  licenseWindow_->center();
-  licenseWindow_->makeKeyAndOrderFront();
+  licenseWindow_->show();
 }
 
 std::string InfoWindows::licenseText() const {
-  const auto resource = ports_.bundle->resourcePath("LICENSE", "txt");
+  const auto resource = ports_.identity->licenseFile();
   if (!resource) return std::string(missingLicense);
   auto content = ports_.files->readFile(*resource);
   if (!content || !Utf8::isValid(*content)) return std::string(missingLicense);

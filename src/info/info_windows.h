@@ -3,31 +3,20 @@
 #include <memory>
 #include <string_view>
 
-#include "ports/about_panel.h"
-#include "ports/app_bundle.h"
-#include "ports/application.h"
-#include "ports/file_system.h"
-#include "ports/text_window.h"
+#include "ports/platform.h"
 
 namespace quillby {
 
 // The About panel and the License window. Main thread only.
 class InfoWindows {
  public:
-  struct Ports {
-    std::shared_ptr<Application> application;
-    std::shared_ptr<AppBundle> bundle;
-    std::shared_ptr<FileSystem> files;
-    std::shared_ptr<AboutPanel> aboutPanel;
-    std::shared_ptr<TextWindows> windows;
-  };
-
   static const std::string_view credits;
   static const std::string_view missingLicense;
 
-  explicit InfoWindows(Ports ports);
+  // Uses the platform's application, identity, files, About panel and text windows.
+  explicit InfoWindows(Platform platform);
 
-  // Rebuilds the options from the bundle at each call.
+  // Rebuilds the options from the application's identity at each call.
   void showAbout();
   // Makes the window the first time; afterwards shows that same window, text as first read.
   void showLicense();
@@ -35,7 +24,7 @@ class InfoWindows {
  private:
   std::string licenseText() const;
 
-  Ports ports_;
+  Platform ports_;
   std::shared_ptr<TextWindow> licenseWindow_;
 };
 

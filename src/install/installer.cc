@@ -10,8 +10,8 @@ namespace fs = std::filesystem;
 
 using Place = InstallRules::Place;
 
-AlertAnswer showAlert(const Installer::Ports& ports, const Alert& alert) {
-  ports.application->activate(true);
+AlertAnswer showAlert(const Platform& ports, const Alert& alert) {
+  ports.application->activate();
   return ports.alerts->runModal(alert);
 }
 
@@ -47,14 +47,14 @@ Alert uninstallConfirmation(const InstallRules::Words& words) {
           .buttons = {"Uninstall", "Cancel"}};
 }
 
-// A bundle path may end in a separator; its name is the last real component.
+// A path may end in a separator; its name is the last real component.
 fs::path withoutTrailingSeparators(fs::path path) {
   while (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
   return path;
 }
 
 // Runs on the main queue, once the workspace has answered.
-void afterOpen(const Installer::Ports& ports, const std::optional<std::string>& error) {
+void afterOpen(const Platform& ports, const std::optional<std::string>& error) {
   if (error) {
     showAlert(ports, failure("Moved, but could not open the app", *error));
     return;
@@ -62,21 +62,20 @@ void afterOpen(const Installer::Ports& ports, const std::optional<std::string>& 
   ports.application->terminate();
 }
 
-void showTrashFailed(const Installer::Ports& ports, const std::string& error,
-                     const fs::path& item) {
-  const auto& words = ports.rules->words();
+void showTrashFailed(const Platform& ports, const std::string& error, const fs::path& item) {
+  const auto& words = ports.installRules->words();
   showAlert(ports, failure(words.trashFailedTitle,
                            error + "\n\n" + words.trashFailedHint + item.string()));
 }
 
-void afterRecycle(const Installer::Ports& ports, const std::optional<std::string>& error,
-                  const fs::path& bundle) {
+void afterRecycle(const Platform& ports, const std::optional<std::string>& error,
+                  const fs::path& copy) {
   if (error) {
-    showTrashFailed(ports, *error, bundle);
+    showTrashFailed(ports, *error, copy);
     return;
   }
   // After the copy itself: should one of them stay, it points at nothing and starts nothing.
-  for (const auto& companion : ports.rules->companions(bundle, ports.files->homeDirectory())) {
+  for (const auto& companion : ports.installRules->companions(copy, ports.files->homeDirectory())) {
     if (!ports.files->exists(companion.path)) continue;
     if (const auto trashError = ports.files->moveToTrash(companion.path)) {
       showTrashFailed(ports, *trashError, companion.path);
@@ -88,13 +87,13 @@ void afterRecycle(const Installer::Ports& ports, const std::optional<std::string
 
 }  // namespace
 
-Installer::Installer(Ports ports, std::shared_ptr<DispatchQueue> mainQueue)
+Installer::Installer(Platform ports, std::shared_ptr<DispatchQueue> mainQueue)
     : ports_(std::move(ports)), mainQueue_(std::move(mainQueue)) {}
 
 InstallRules::Place Installer::location() const {
-  const fs::path bundle = ports_.bundle->path();
-  const bool readOnly = ports_.files->isOnReadOnlyVolume(bundle).value_or(false);
-  return ports_.rules->classify(bundle, ports_.files->homeDirectory(), readOnly);
+  const fs::path copy = ports_.identity->path();
+  const bool readOnly = ports_.files->isOnReadOnlyVolume(copy).value_or(false);
+  return ports_.installRules->classify(copy, ports_.files->homeDirectory(), readOnly);
 }
 
 std::optional<std::string> Installer::setLaunchAtLogin(bool enabled) {
@@ -111,9 +110,9 @@ void Installer::runFirstLaunchFlow() {
 }
 
 void Installer::offerLaunchAtLogin() {
-  if (ports_.defaults->boolForKey(askedLoginKey)) return;
+  if (flag(*ports_.settings, askedLoginKey)) return;
   // Written before anything is asked, so that the question comes at most once.
-  ports_.defaults->setBool(askedLoginKey, true);
+  setFlag(*ports_.settings, askedLoginKey, true);
   if (ports_.loginItems->status() == LoginItemStatus::enabled) return;
 
   if (showAlert(ports_, loginQuestion()).button != 0) return;
@@ -122,51 +121,52 @@ void Installer::offerLaunchAtLogin() {
     return;
   }
   if (ports_.loginItems->status() == LoginItemStatus::requiresApproval) {
-    const auto& words = ports_.rules->words();
+    const auto& words = ports_.installRules->words();
     showAlert(ports_, failure(words.approvalTitle, words.approvalText));
     ports_.loginItems->openLoginItemsSettings();
   }
 }
 
 void Installer::offerMove(Place where) {
-  if (ports_.defaults->boolForKey(skipMoveKey)) return;
+  if (flag(*ports_.settings, skipMoveKey)) return;
   const AlertAnswer answer =
-      showAlert(ports_, moveQuestion(ports_.rules->words(), locationDescription(where)));
-  if (answer.suppressed) ports_.defaults->setBool(skipMoveKey, true);
+      showAlert(ports_, moveQuestion(ports_.installRules->words(), locationDescription(where)));
+  if (answer.suppressed) setFlag(*ports_.settings, skipMoveKey, true);
   if (answer.button == 0) moveToInstallFolder();
 }
 
 std::string Installer::locationDescription(Place where) const {
-  if (where == Place::temporary) return ports_.rules->words().temporaryPlace;
-  return withoutTrailingSeparators(ports_.bundle->path()).parent_path().string();
+  if (where == Place::temporary) return ports_.installRules->words().temporaryPlace;
+  return withoutTrailingSeparators(ports_.identity->path()).parent_path().string();
 }
 
 std::optional<fs::path> Installer::destination() const {
-  const fs::path name = withoutTrailingSeparators(ports_.bundle->path()).filename();
+  const fs::path name = withoutTrailingSeparators(ports_.identity->path()).filename();
   // A name that would climb out of the install folder or name the folder itself.
   if (name.empty() || name == "." || name == "..") return std::nullopt;
-  return (ports_.rules->installFolder(ports_.files->homeDirectory()) / name).lexically_normal();
+  return (ports_.installRules->installFolder(ports_.files->homeDirectory()) / name)
+      .lexically_normal();
 }
 
 void Installer::moveToInstallFolder() {
-  const auto& words = ports_.rules->words();
-  const fs::path source = ports_.bundle->path();
+  const auto& words = ports_.installRules->words();
+  const fs::path source = ports_.identity->path();
   const auto destination = this->destination();
   if (!destination) {
     showAlert(ports_, moveFailed(words, words.unusableName));
     return;
   }
-  // Reached through another spelling of its path, the bundle may already be the destination:
+  // Reached through another spelling of its path, the copy may already be the destination:
   // trashing "the installed copy" would then trash the running app itself.
   if (withoutTrailingSeparators(source).lexically_normal() == *destination) {
     showAlert(ports_, moveFailed(words, words.alreadyInstalled));
     return;
   }
 
-  // Other copies would keep the old bundle busy and confuse which one runs.
-  if (const auto identifier = ports_.bundle->identifier()) {
+  // Other copies would keep the old copy busy and confuse which one runs.
+  if (const auto identifier = ports_.identity->identifier()) {
     const auto current = ports_.runningApps->current();
-    for (const auto app : ports_.runningApps->withBundleIdentifier(*identifier)) {
+    for (const auto app : ports_.runningApps->withIdentifier(*identifier)) {
       if (app != current) ports_.runningApps->terminate(app);
     }
   }
@@ -182,7 +182,7 @@ void Installer::moveToInstallFolder() {
     return;
   }
   for (const auto& companion :
-       ports_.rules->companions(*destination, ports_.files->homeDirectory())) {
+       ports_.installRules->companions(*destination, ports_.files->homeDirectory())) {
     if (const auto error = placeCompanion(companion)) {
       showAlert(ports_, moveFailed(words, *error));
       return;
@@ -205,7 +205,7 @@ std::optional<std::string> Installer::placeCompanion(const InstallRules::Compani
 }
 
 void Installer::uninstall() {
-  const auto& words = ports_.rules->words();
+  const auto& words = ports_.installRules->words();
   if (location() == Place::temporary) {
     showAlert(ports_, failure(words.uninstallRefusalTitle, words.uninstallRefusalText));
     return;
@@ -214,14 +214,12 @@ void Installer::uninstall() {
 
   // A login item that will not unregister must not keep the app from leaving.
   ports_.loginItems->unregisterItem();
-  if (const auto identifier = ports_.bundle->identifier()) {
-    ports_.defaults->removePersistentDomain(*identifier);
-  }
-  const fs::path bundle = ports_.bundle->path();
-  ports_.workspace->recycle(bundle, [ports = ports_, queue = mainQueue_,
-                                     bundle](std::optional<std::string> error) {
-    queue->async([ports, bundle, error = std::move(error)] { afterRecycle(ports, error, bundle); });
-  });
+  ports_.settings->clear();
+  const fs::path copy = ports_.identity->path();
+  ports_.workspace->recycle(
+      copy, [ports = ports_, queue = mainQueue_, copy](std::optional<std::string> error) {
+        queue->async([ports, copy, error = std::move(error)] { afterRecycle(ports, error, copy); });
+      });
 }
 
 }  // namespace quillby

@@ -101,7 +101,7 @@ int runOnHost(int& argc, char** argv,
   auto host = makeHostDevicePlatform(argc, argv);
   int status = 0;
   {
-    Command command = make({host.loop, host.hid, host.log, nullptr, host.formatTime}, host);
+    Command command = make(host.ports, host);
     command.onFinished = [loop = host.loop](int finished) { loop->quit(finished); };
     host.loop->onTerminationRequest([&command] { command.terminate(); });
     host.loop->async([&command] { command.start(); });

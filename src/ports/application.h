@@ -7,8 +7,8 @@ class Application {
  public:
   virtual ~Application() = default;
 
-  // Brings the application to the front.
-  virtual void activate(bool ignoringOtherApps) = 0;
+  // Brings the application to the front, before it shows a window or panel of its own.
+  virtual void activate() = 0;
   // Quits through the application's normal termination path.
   virtual void terminate() = 0;
 };

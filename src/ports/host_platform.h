@@ -1,29 +1,21 @@
 #pragma once
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "ports/event_loop.h"
-#include "ports/hid_port.h"
 #include "ports/line_output.h"
 #include "ports/platform.h"
-#include "ports/system_log.h"
 
 // The real platform this program was built for. The build links exactly one backend that defines
 // these functions (QUILLBY_PLATFORM); the simulated platform has its own assembly.
 namespace quillby {
 
-// What the device commands need of the host: the process's event loop, its HID devices and its
-// log.
+// What the device commands need of the host: the process's event loop, and the device ports on it.
 struct DevicePlatform {
   std::shared_ptr<EventLoop> loop;
-  std::shared_ptr<HidPort> hid;
-  std::shared_ptr<SystemLog> log;
-  // The time of day of a reading, as the user's locale writes it.
-  std::function<std::string(std::chrono::system_clock::time_point)> formatTime;
+  DevicePorts ports;
   // The process's standard output, for lines that a status bar reads as they come.
   std::shared_ptr<LineOutput> output;
 };

@@ -7,7 +7,7 @@
 
 #include "ports/about_panel.h"
 #include "ports/alerts.h"
-#include "ports/app_bundle.h"
+#include "ports/app_identity.h"
 #include "ports/application.h"
 #include "ports/dispatch.h"
 #include "ports/file_system.h"
@@ -17,28 +17,34 @@
 #include "ports/main_queue.h"
 #include "ports/notifications.h"
 #include "ports/running_apps.h"
+#include "ports/settings.h"
 #include "ports/status_bar.h"
 #include "ports/system_log.h"
 #include "ports/text_window.h"
-#include "ports/user_defaults.h"
 #include "ports/wake_notifier.h"
 #include "ports/workspace.h"
 
 namespace quillby {
 
-// Every port the application shell reaches, as one backend provides them. Each backend has one
-// function that builds this bundle; the shell takes it as it is and fetches nothing else.
-struct Platform {
+// The ports the battery part of the application runs on; the device commands need no others.
+struct DevicePorts {
   std::shared_ptr<MainQueue> mainQueue;
   std::shared_ptr<HidPort> hid;
   // Where dongle transmits run; null gives each dongle a serial queue of its own.
   std::shared_ptr<DispatchQueue> sendQueue;
   std::shared_ptr<SystemLog> log;
+  // The time of day of a reading, as the user's locale writes it.
+  std::function<std::string(std::chrono::system_clock::time_point)> formatTime;
+};
+
+// Every port the application shell reaches, as one backend provides them. Each backend has one
+// function that builds this bundle; the shell takes it as it is and fetches nothing else.
+struct Platform : DevicePorts {
   std::shared_ptr<StatusBar> statusBar;
   std::shared_ptr<LoginItemService> loginItems;
   std::shared_ptr<InstallRules> installRules;
-  std::shared_ptr<UserDefaults> defaults;
-  std::shared_ptr<AppBundle> bundle;
+  std::shared_ptr<Settings> settings;
+  std::shared_ptr<AppIdentity> identity;
   std::shared_ptr<FileSystem> files;
   std::shared_ptr<Workspace> workspace;
   std::shared_ptr<RunningApps> runningApps;
@@ -48,8 +54,6 @@ struct Platform {
   std::shared_ptr<TextWindows> textWindows;
   std::shared_ptr<WakeNotifier> wake;
   std::shared_ptr<Notifications> notifications;
-  // The time of day of a reading, as the user's locale writes it.
-  std::function<std::string(std::chrono::system_clock::time_point)> formatTime;
 };
 
 }  // namespace quillby

@@ -12,7 +12,7 @@ class RunningApps {
 
   virtual ~RunningApps() = default;
 
-  virtual std::vector<ProcessId> withBundleIdentifier(std::string_view bundleIdentifier) const = 0;
+  virtual std::vector<ProcessId> withIdentifier(std::string_view identifier) const = 0;
   virtual ProcessId current() const = 0;
   // Asks the application to quit; does not wait for it.
   virtual void terminate(ProcessId application) = 0;

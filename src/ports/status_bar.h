@@ -5,31 +5,27 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace quillby {
 
 // The three-way check mark of a menu row: none, a check mark, or the mixed mark.
 enum class MenuItemState { off, on, mixed };
 
-// Where a status button's image stands against its title.
-enum class ImagePosition { imageLeading };
+// What the status item shows, handed over whole each time it changes. Each backend draws it its own
+// way: a symbol and a coloured title in a menu bar, the number drawn into a tray icon, a line in a
+// transcript.
+struct StatusFace {
+  // The battery's percentage while a current reading is known; none otherwise.
+  std::optional<int> percent;
+  // Shown in the platform's warning colour.
+  bool isLow = false;
+  // The item's own text (" 80%", or empty), where the platform shows text beside the symbol.
+  std::string title;
+  // What hovering over the item tells, a line each: the menu's information rows.
+  std::vector<std::string> details;
 
-// A system symbol used as a status button's image.
-struct SymbolImage {
-  std::string symbolName;
-  std::string accessibilityDescription;
-  // Drawn in the menu bar's own colour, so it follows light and dark appearance.
-  bool isTemplate = false;
-
-  friend bool operator==(const SymbolImage&, const SymbolImage&) = default;
-};
-
-// How a status button's title is drawn, always in the menu bar's own font at its default size.
-struct TitleAttributes {
-  // The system red instead of the default text colour.
-  bool systemRed = false;
-
-  friend bool operator==(const TitleAttributes&, const TitleAttributes&) = default;
+  friend bool operator==(const StatusFace&, const StatusFace&) = default;
 };
 
 // What choosing a menu row does.
@@ -78,31 +74,21 @@ class MenuDelegate {
 class Menu {
  public:
   virtual ~Menu() = default;
-  // Appends an enabled, visible, unchecked row. The key equivalent is a single character taken
-  // with the platform's default modifier (Command), or empty for none. The row lives as long as
-  // the menu.
+  // Appends an enabled, visible, unchecked row. The key equivalent is a single character, taken
+  // with the platform's usual modifier for menu shortcuts, or empty for none. The row lives as
+  // long as the menu.
   virtual MenuItem& addItem(std::string title, MenuAction action, std::string keyEquivalent) = 0;
   virtual void addSeparator() = 0;
   // Not owned: whoever sets it clears it (null) before going away.
   virtual void setDelegate(MenuDelegate* delegate) = 0;
 };
 
-// The clickable face of a status item.
-class StatusButton {
- public:
-  virtual ~StatusButton() = default;
-  virtual void setImagePosition(ImagePosition position) = 0;
-  // None clears the image; a symbol the platform does not have shows as none.
-  virtual void setImage(std::optional<SymbolImage> image) = 0;
-  virtual void setTitle(std::string text, TitleAttributes attributes) = 0;
-};
-
 // One item in the system status bar, shown while it is held.
 class StatusItem {
  public:
   virtual ~StatusItem() = default;
-  // Null when the platform gives this item no button; otherwise it lives as long as the item.
-  virtual StatusButton* button() = 0;
+  // Replaces what the item shows.
+  virtual void show(const StatusFace& face) = 0;
   // The menu that drops down from the item; the item keeps it.
   virtual void setMenu(std::shared_ptr<Menu> menu) = 0;
 };

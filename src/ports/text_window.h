@@ -3,25 +3,18 @@
 #include <memory>
 #include <string>
 
-#include "ports/font.h"
-
 namespace quillby {
 
-// A window holding one scrollable, plain text view. Every such window has a title bar.
+// A window with a title that shows one read-only, scrollable plain text, in the platform's
+// fixed-width font.
 struct TextWindowSettings {
   std::string title;
-  double contentWidth = 0;
-  double contentHeight = 0;
+  std::string text;
+  // The size of the text's area, in points.
+  double width = 0;
+  double height = 0;
   bool closable = false;
   bool resizable = false;
-  bool miniaturizable = false;
-  bool releasedWhenClosed = true;
-
-  std::string text;
-  bool editable = true;
-  Font font;
-  double insetWidth = 0;
-  double insetHeight = 0;
 
   bool operator==(const TextWindowSettings&) const = default;
 };
@@ -31,9 +24,8 @@ class TextWindow {
  public:
   virtual ~TextWindow() = default;
 
-  virtual void center() = 0;
-  // Brings the window to the front as the key window.
-  virtual void makeKeyAndOrderFront() = 0;
+  // Brings the window to the front for the user to read, centred on the screen the first time.
+  virtual void show() = 0;
 };
 
 class TextWindows {

@@ -22,10 +22,9 @@ class ShownWindow final : public TextWindow {
  public:
   ShownWindow(std::shared_ptr<TextWindow> inner, std::string title, Print print)
       : inner_(std::move(inner)), title_(std::move(title)), print_(std::move(print)) {}
-  void center() override { inner_->center(); }
-  void makeKeyAndOrderFront() override {
+  void show() override {
     print_("window: " + title_);
-    inner_->makeKeyAndOrderFront();
+    inner_->show();
   }
 
  private:

@@ -183,17 +183,17 @@ World::Error World::execute(const ScenarioCommand& command) {
 
 World::Error World::start() {
   if (process_) return "the application has already started";
-  sim_.bundle->setPath(location_);
-  sim_.bundle->setInfoString("CFBundleShortVersionString", "0.1.0");
-  sim_.bundle->setInfoString("CFBundleVersion", "1");
+  sim_.identity->setPath(location_);
+  sim_.identity->setVersion("0.1.0");
+  sim_.identity->setBuild("1");
   const std::filesystem::path license = location_ + "/Contents/Resources/LICENSE.txt";
   sim_.files->addFolder(location_);
   sim_.files->addFile(license, licenseText);
-  sim_.bundle->setResource("LICENSE", "txt", license);
+  sim_.identity->setLicenseFile(license);
   if (readOnly_) sim_.files->setReadOnlyVolume(location_);
 
   const ObservedPorts::Print print = [this](const std::string& line) { this->print(line); };
-  Platform platform = sim_.ports();
+  Platform platform = sim_.ports;
   if (!options_.inlineSends) platform.sendQueue = nullptr;
   platform.loginItems = observedLoginItems_;
   platform.workspace = std::make_shared<ObservedPorts::Workspaces>(sim_.workspace, print);
@@ -289,9 +289,9 @@ World::Error World::companion(bool running) {
 
 std::string World::display() const {
   StatusDisplay display;
-  if (const auto button = sim_.statusBar->button()) {
-    display.menuBarText = button->title;
-    display.isLow = button->titleAttributes.systemRed;
+  if (const auto face = sim_.statusBar->face()) {
+    display.menuBarText = face->title;
+    display.isLow = face->isLow;
   }
   LoginMenuState login = LoginMenuState::off;
   const auto rows = sim_.statusBar->rows();

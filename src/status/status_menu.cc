@@ -28,14 +28,22 @@ MenuItem& addInformationRow(Menu& menu) {
   return row;
 }
 
+// The information rows that have something to say, as the item's details.
+StatusFace faceOf(const StatusDisplay& display) {
+  StatusFace face{display.percent, display.isLow, display.menuBarText, {}};
+  for (const std::string* row : {&display.batteryRow, &display.rawRow, &display.updatedRow}) {
+    if (!row->empty()) face.details.push_back(*row);
+  }
+  if (display.noticeRow && !display.noticeRow->empty()) face.details.push_back(*display.noticeRow);
+  return face;
+}
+
 }  // namespace
 
 StatusMenu::StatusMenu(StatusBar& bar)
     : self_(std::make_shared<StatusMenu*>(this)),
       item_(bar.makeStatusItem()),
       menu_(bar.makeMenu()) {
-  if (StatusButton* button = item_->button()) button->setImagePosition(ImagePosition::imageLeading);
-
   batteryRow_ = &addInformationRow(*menu_);
   rawRow_ = &addInformationRow(*menu_);
   updatedRow_ = &addInformationRow(*menu_);
@@ -67,16 +75,13 @@ MenuAction StatusMenu::command(void (StatusMenu::*method)()) {
 }
 
 void StatusMenu::apply(const StatusDisplay& display, LoginMenuState loginState) {
-  if (StatusButton* button = item_->button()) {
-    button->setImage(SymbolImage{"headphones", "Headset battery", /*isTemplate=*/true});
-    button->setTitle(display.menuBarText, TitleAttributes{.systemRed = display.isLow});
-  }
   batteryRow_->setTitle(display.batteryRow);
   rawRow_->setTitle(display.rawRow);
   updatedRow_->setTitle(display.updatedRow);
   noticeRow_->setTitle(display.noticeRow.value_or(""));
   noticeRow_->setHidden(!display.noticeRow.has_value());
   loginRow_->setState(stateOf(loginState));
+  item_->show(faceOf(display));
 }
 
 void StatusMenu::menuWillOpen() {

@@ -71,6 +71,7 @@ StatusDisplay display(
     const StatusInput& input,
     const std::function<std::string(std::chrono::system_clock::time_point)>& formatTime) {
   StatusDisplay out;
+  out.percent = input.percent;
   out.menuBarText = input.percent ? " " + percentText(*input.percent) : " –";
   out.isLow = input.percent && *input.percent <= lowPercent;
   out.batteryRow = batteryRow(input);

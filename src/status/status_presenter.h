@@ -31,8 +31,10 @@ struct StatusInput {
                                  std::optional<std::string> notice);
 };
 
-// The menu-bar title, the low flag and the four information rows of the menu.
+// The menu-bar title, the low flag and the four information rows of the menu, and the percentage
+// the title shows (none while there is no current reading).
 struct StatusDisplay {
+  std::optional<int> percent{};
   std::string menuBarText{};
   bool isLow = false;
   std::string batteryRow{}, rawRow{}, updatedRow{};

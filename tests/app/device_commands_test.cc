@@ -46,11 +46,7 @@ class DeviceCommandsTest : public ::testing::Test {
     return emulator;
   }
 
-  BatterySession::Ports ports() const {
-    const auto platform = sim.ports();
-    return {platform.mainQueue, platform.hid, platform.log, platform.sendQueue,
-            platform.formatTime};
-  }
+  BatterySession::Ports ports() const { return sim.ports; }
 
   std::shared_ptr<VirtualMainLoop> loop = std::make_shared<VirtualMainLoop>(noon());
   SimPlatform sim = makeSimPlatform(loop);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "backends/sim/sim_about_panel.h"
-#include "backends/sim/sim_app_bundle.h"
+#include "backends/sim/sim_app_identity.h"
 #include "backends/sim/sim_application.h"
 #include "backends/sim/sim_file_system.h"
 #include "backends/sim/sim_text_windows.h"
@@ -24,16 +24,23 @@ class InfoWindowsTest : public testing::Test {
  protected:
   void putLicense(std::string content) {
     files->addFile("/Applications/Quillby.app/Contents/Resources/LICENSE.txt", std::move(content));
-    bundle->setResource("LICENSE", "txt",
-                        "/Applications/Quillby.app/Contents/Resources/LICENSE.txt");
+    identity->setLicenseFile("/Applications/Quillby.app/Contents/Resources/LICENSE.txt");
   }
 
   std::shared_ptr<SimApplication> application = std::make_shared<SimApplication>();
-  std::shared_ptr<SimAppBundle> bundle = std::make_shared<SimAppBundle>();
+  std::shared_ptr<SimAppIdentity> identity = std::make_shared<SimAppIdentity>();
   std::shared_ptr<SimFileSystem> files = std::make_shared<SimFileSystem>();
   std::shared_ptr<SimAboutPanel> aboutPanel = std::make_shared<SimAboutPanel>();
   std::shared_ptr<SimTextWindows> windows = std::make_shared<SimTextWindows>();
-  InfoWindows info{{application, bundle, files, aboutPanel, windows}};
+  InfoWindows info{[this] {
+    Platform platform;
+    platform.application = application;
+    platform.identity = identity;
+    platform.files = files;
+    platform.aboutPanel = aboutPanel;
+    platform.textWindows = windows;
+    return platform;
+  }()};
 };
 
 TEST(InfoWindowsCredits, ThreeParagraphsOf211Bytes) {
@@ -56,13 +63,12 @@ class AboutVersions : public InfoWindowsTest, public testing::WithParamInterface
 
 TEST_P(AboutVersions, PassesExactlyCreditsAndBothVersions) {
   const auto& c = GetParam();
-  bundle->setInfoString("CFBundleShortVersionString", c.shortVersion);
-  bundle->setInfoString("CFBundleVersion", c.build);
+  identity->setVersion(c.shortVersion);
+  identity->setBuild(c.build);
 
   info.showAbout();
 
   EXPECT_EQ(application->activations(), 1);
-  EXPECT_EQ(application->politeActivations(), 0);
   const AboutOptions expected{.credits = {.text = std::string(InfoWindows::credits),
                                           .font = Font::system(11),
                                           .alignment = AboutCredits::Alignment::centred,
@@ -82,9 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                     VersionCase{"1.2", "1.2.0", "1.2", "1.2.0"}));
 
 TEST_F(InfoWindowsTest, AboutIsRebuiltAtEachCall) {
-  bundle->setInfoString("CFBundleShortVersionString", "1.2");
+  identity->setVersion("1.2");
   info.showAbout();
-  bundle->setInfoString("CFBundleVersion", "8");
+  identity->setBuild("8");
   info.showAbout();
   ASSERT_EQ(aboutPanel->shown().size(), 2u);
   EXPECT_EQ(aboutPanel->shown()[0].version, "");
@@ -99,19 +105,12 @@ TEST_F(InfoWindowsTest, LicenseWindowShowsTheResourceInAPlainReadOnlyWindow) {
   ASSERT_EQ(windows->made().size(), 1u);
   const auto& window = *windows->made()[0];
   const TextWindowSettings expected{.title = "Quillby License",
-                                    .contentWidth = 600,
-                                    .contentHeight = 480,
-                                    .closable = true,
-                                    .resizable = true,
-                                    .miniaturizable = false,
-                                    .releasedWhenClosed = false,
                                     .text = "MIT License\n\nCopyright \xC2\xA9 2026\n",
-                                    .editable = false,
-                                    .font = Font::monospaced(12, Font::Weight::regular),
-                                    .insetWidth = 16,
-                                    .insetHeight = 16};
+                                    .width = 600,
+                                    .height = 480,
+                                    .closable = true,
+                                    .resizable = true};
   EXPECT_EQ(window.settings(), expected);
-  EXPECT_TRUE(window.isCentred());
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(application->activations(), 1);
 }
@@ -143,7 +142,7 @@ class LicenseFallback : public InfoWindowsTest, public testing::WithParamInterfa
 TEST_P(LicenseFallback, UnusableResourceShowsTheFallbackText) {
   const auto& c = GetParam();
   const std::string path = "/Applications/Quillby.app/Contents/Resources/LICENSE.txt";
-  if (c.listed) bundle->setResource("LICENSE", "txt", path);
+  if (c.listed) identity->setLicenseFile(path);
   if (c.content) files->addFile(path, *c.content);
 
   info.showLicense();
@@ -154,7 +153,7 @@ TEST_P(LicenseFallback, UnusableResourceShowsTheFallbackText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Resources, LicenseFallback,
-                         testing::Values(LicenseCase{"NotInBundle", false, "MIT License"},
+                         testing::Values(LicenseCase{"NoneNamed", false, "MIT License"},
                                          LicenseCase{"Unreadable", true, std::nullopt},
                                          LicenseCase{"Latin1", true, "Copyright \xA9 2026"},
                                          LicenseCase{"CutSequence", true, "License\xE2\x80"}),

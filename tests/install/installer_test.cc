@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "backends/sim/sim_alerts.h"
-#include "backends/sim/sim_app_bundle.h"
+#include "backends/sim/sim_app_identity.h"
 #include "backends/sim/sim_application.h"
 #include "backends/sim/sim_file_system.h"
 #include "backends/sim/sim_install_rules.h"
 #include "backends/sim/sim_login_item_service.h"
 #include "backends/sim/sim_running_apps.h"
-#include "backends/sim/sim_user_defaults.h"
+#include "backends/sim/sim_settings.h"
 #include "backends/sim/sim_workspace.h"
 #include "backends/sim/virtual_main_loop.h"
 
@@ -123,7 +123,7 @@ class InstallerTest : public testing::Test {
   }
 
   void runFrom(const std::string& path) {
-    bundle->setPath(path);
+    identity->setPath(path);
     files->addFolder(path);
   }
 
@@ -133,13 +133,12 @@ class InstallerTest : public testing::Test {
     for (std::size_t i = 0; i < activationsAtAlerts.size(); ++i) {
       EXPECT_EQ(activationsAtAlerts[i], static_cast<int>(i) + 1) << "alert " << i;
     }
-    EXPECT_EQ(application->politeActivations(), 0);
   }
 
   std::shared_ptr<SimLoginItemService> loginItems = std::make_shared<SimLoginItemService>();
-  std::shared_ptr<SimUserDefaults> defaults = std::make_shared<SimUserDefaults>("local.quillby");
-  std::shared_ptr<SimAppBundle> bundle =
-      std::make_shared<SimAppBundle>("/Volumes/Quillby/Quillby.app", "local.quillby");
+  std::shared_ptr<SimSettings> settings = std::make_shared<SimSettings>();
+  std::shared_ptr<SimAppIdentity> identity =
+      std::make_shared<SimAppIdentity>("/Volumes/Quillby/Quillby.app", "local.quillby");
   std::shared_ptr<SimFileSystem> files = std::make_shared<SimFileSystem>("/Users/a");
   std::shared_ptr<SimWorkspace> workspace = std::make_shared<SimWorkspace>();
   std::shared_ptr<SimRunningApps> runningApps = std::make_shared<SimRunningApps>("local.quillby");
@@ -149,9 +148,22 @@ class InstallerTest : public testing::Test {
   std::shared_ptr<VirtualMainLoop> loop =
       std::make_shared<VirtualMainLoop>(std::chrono::system_clock::time_point{});
   std::shared_ptr<PostingThreads> mainQueue = std::make_shared<PostingThreads>(loop);
-  Installer installer{
-      {loginItems, defaults, bundle, files, workspace, runningApps, alerts, application, rules},
-      mainQueue};
+  // The platform with these backends, and the given install rules.
+  Platform platform(std::shared_ptr<InstallRules> installRules) const {
+    Platform platform;
+    platform.loginItems = loginItems;
+    platform.settings = settings;
+    platform.identity = identity;
+    platform.files = files;
+    platform.workspace = workspace;
+    platform.runningApps = runningApps;
+    platform.alerts = alerts;
+    platform.application = application;
+    platform.installRules = std::move(installRules);
+    return platform;
+  }
+
+  Installer installer{platform(rules), mainQueue};
   std::vector<int> activationsAtAlerts;
 };
 
@@ -222,7 +234,7 @@ TEST_P(FirstLaunchFromApplications, AsksAboutLaunchAtLoginOnce) {
   const auto& c = GetParam();
   runFrom("/Applications/Quillby.app");
   loginItems->setStatus(c.status);
-  if (c.askedBefore) defaults->seed(Installer::askedLoginKey, true);
+  if (c.askedBefore) settings->seed(Installer::askedLoginKey, "true");
   for (const std::size_t answer : c.answers) alerts->answer(answer);
   loginItems->failRegister(c.registerError);
   loginItems->registerNeedsApproval(c.needsApproval);
@@ -230,7 +242,7 @@ TEST_P(FirstLaunchFromApplications, AsksAboutLaunchAtLoginOnce) {
   int settingsOpenedDuringAlerts = 0;
   alerts->onShow = [&](const Alert&) {
     activationsAtAlerts.push_back(application->activations());
-    keyWrittenBeforeAsking = keyWrittenBeforeAsking && defaults->boolForKey("askedLaunchAtLogin");
+    keyWrittenBeforeAsking = keyWrittenBeforeAsking && flag(*settings, "askedLaunchAtLogin");
     settingsOpenedDuringAlerts += loginItems->settingsOpened();
   };
 
@@ -244,10 +256,9 @@ TEST_P(FirstLaunchFromApplications, AsksAboutLaunchAtLoginOnce) {
   EXPECT_EQ(loginItems->settingsOpened(), c.expectedSettingsOpened);
   EXPECT_EQ(settingsOpenedDuringAlerts, 0) << "settings open only once the alert is closed";
   if (c.askedBefore) {
-    EXPECT_THAT(defaults->writes(), IsEmpty());
+    EXPECT_THAT(settings->writes(), IsEmpty());
   } else {
-    EXPECT_THAT(defaults->writes(),
-                ElementsAre(SimUserDefaults::Write{"askedLaunchAtLogin", true}));
+    EXPECT_THAT(settings->writes(), ElementsAre(SimSettings::Write{"askedLaunchAtLogin", "true"}));
   }
   EXPECT_THAT(files->operations(), IsEmpty());
   EXPECT_THAT(workspace->opened(), IsEmpty());
@@ -398,10 +409,10 @@ TEST_P(MoveQuestionAnswer, BoxIsHonouredWhicheverButton) {
   loop->runUntilIdle();
 
   if (c.expectSkipWritten) {
-    EXPECT_THAT(defaults->writes(),
-                ElementsAre(SimUserDefaults::Write{"skipMoveToApplicationsPrompt", true}));
+    EXPECT_THAT(settings->writes(),
+                ElementsAre(SimSettings::Write{"skipMoveToApplicationsPrompt", "true"}));
   } else {
-    EXPECT_THAT(defaults->writes(), IsEmpty());
+    EXPECT_THAT(settings->writes(), IsEmpty());
   }
   EXPECT_EQ(!workspace->opened().empty(), c.expectMoved);
   EXPECT_EQ(files->operations().empty(), !c.expectMoved);
@@ -416,10 +427,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return param.param.name; });
 
 TEST_F(InstallerTest, SkipKeySilencesTheMoveQuestion) {
-  defaults->seed(Installer::skipMoveKey, true);
+  settings->seed(Installer::skipMoveKey, "true");
   installer.runFirstLaunchFlow();
   EXPECT_THAT(shown(), IsEmpty());
-  EXPECT_THAT(defaults->writes(), IsEmpty());
+  EXPECT_THAT(settings->writes(), IsEmpty());
 }
 
 // The move itself
@@ -433,7 +444,7 @@ TEST_F(InstallerTest, MoveReplacesTheInstalledCopyOpensTheNewOneAndQuits) {
   installer.runFirstLaunchFlow();
 
   EXPECT_THAT(runningApps->terminated(), ElementsAre(older));
-  EXPECT_THAT(runningApps->withBundleIdentifier("com.example.other"), ElementsAre(unrelated));
+  EXPECT_THAT(runningApps->withIdentifier("com.example.other"), ElementsAre(unrelated));
   EXPECT_THAT(files->operations(),
               ElementsAre(Op::trash("/Applications/Quillby.app"),
                           Op::copy("/Volumes/Quillby/Quillby.app", "/Applications/Quillby.app")));
@@ -450,7 +461,7 @@ TEST_F(InstallerTest, MoveReplacesTheInstalledCopyOpensTheNewOneAndQuits) {
 
 TEST_F(InstallerTest, MoveAlwaysTargetsTheSystemApplicationsFolder) {
   runFrom("/Users/a/Downloads/Build 7/Quillby Beta.app");
-  bundle->setIdentifier(std::nullopt);
+  identity->setIdentifier(std::nullopt);
   alerts->answer(firstButton);
   installer.runFirstLaunchFlow();
   EXPECT_THAT(files->operations(),
@@ -485,8 +496,8 @@ TEST_P(MoveFailure, ShowsTheErrorAndKeepsRunning) {
   EXPECT_THAT(workspace->opened(), IsEmpty());
   EXPECT_EQ(application->terminations(), 0);
   // The failure does not touch the key; only the ticked box wrote it.
-  EXPECT_THAT(defaults->writes(),
-              ElementsAre(SimUserDefaults::Write{"skipMoveToApplicationsPrompt", true}));
+  EXPECT_THAT(settings->writes(),
+              ElementsAre(SimSettings::Write{"skipMoveToApplicationsPrompt", "true"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -499,7 +510,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(InstallerTest, BundleNameThatWouldLeaveApplicationsIsRefused) {
   for (const std::string path : {"/Users/a/Downloads/..", "/Users/a/Downloads/.", "/"}) {
     SCOPED_TRACE(path);
-    bundle->setPath(path);
+    identity->setPath(path);
     alerts->answer(firstButton);
     const auto before = shown().size();
     installer.runFirstLaunchFlow();
@@ -513,7 +524,7 @@ TEST_F(InstallerTest, BundleNameThatWouldLeaveApplicationsIsRefused) {
 
 TEST_F(InstallerTest, ABundleThatAlreadyIsTheDestinationIsNeverTrashed) {
   files->addFolder("/Applications/Quillby.app");
-  bundle->setPath("/Users/a/../../Applications/Quillby.app");
+  identity->setPath("/Users/a/../../Applications/Quillby.app");
   alerts->answer(firstButton);
   installer.runFirstLaunchFlow();
   ASSERT_EQ(shown().size(), 2U);
@@ -570,14 +581,14 @@ TEST_F(InstallerTest, TemporaryCopiesOnlyRefuse) {
   EXPECT_EQ(shown().size(), 2u);
   expectEachAlertInFront();
   EXPECT_EQ(loginItems->unregisterCalls(), 0);
-  EXPECT_THAT(defaults->removedDomains(), IsEmpty());
+  EXPECT_EQ(settings->clears(), 0);
   EXPECT_THAT(workspace->recycled(), IsEmpty());
 }
 
 TEST_F(InstallerTest, CancelChangesNothing) {
   runFrom("/Applications/Quillby.app");
   loginItems->setStatus(LoginItemStatus::enabled);
-  defaults->seed(Installer::askedLoginKey, true);
+  settings->seed(Installer::askedLoginKey, "true");
   alerts->answer(secondButton);
 
   installer.uninstall();
@@ -586,8 +597,8 @@ TEST_F(InstallerTest, CancelChangesNothing) {
   EXPECT_EQ(shown(), std::vector{uninstallConfirmation()});
   EXPECT_EQ(loginItems->status(), LoginItemStatus::enabled);
   EXPECT_EQ(loginItems->unregisterCalls(), 0);
-  EXPECT_EQ(defaults->value(Installer::askedLoginKey), true);
-  EXPECT_THAT(defaults->removedDomains(), IsEmpty());
+  EXPECT_EQ(settings->get(Installer::askedLoginKey), "true");
+  EXPECT_EQ(settings->clears(), 0);
   EXPECT_THAT(workspace->recycled(), IsEmpty());
   EXPECT_EQ(application->terminations(), 0);
 }
@@ -604,10 +615,10 @@ class UninstallConfirmed : public InstallerTest,
 TEST_P(UninstallConfirmed, LoginItemOffPreferencesGoneBundleTrashedThenQuits) {
   const auto& c = GetParam();
   runFrom(c.path);
-  bundle->setIdentifier(c.identifier);
+  identity->setIdentifier(c.identifier);
   loginItems->setStatus(LoginItemStatus::enabled);
   loginItems->failUnregister(c.unregisterError);
-  defaults->seed(Installer::askedLoginKey, true);
+  settings->seed(Installer::askedLoginKey, "true");
   alerts->answer(firstButton);
   // The Trash is asked last, once the login item and the preferences are dealt with.
   workspace->setDelivery(SimWorkspace::Delivery::held);
@@ -616,11 +627,9 @@ TEST_P(UninstallConfirmed, LoginItemOffPreferencesGoneBundleTrashedThenQuits) {
 
   EXPECT_EQ(shown(), std::vector{uninstallConfirmation()});
   EXPECT_EQ(loginItems->unregisterCalls(), 1);
-  if (c.identifier) {
-    EXPECT_THAT(defaults->removedDomains(), ElementsAre(*c.identifier));
-  } else {
-    EXPECT_THAT(defaults->removedDomains(), IsEmpty());
-  }
+  // Whatever the platform calls this application, its own settings go.
+  EXPECT_EQ(settings->clears(), 1);
+  EXPECT_EQ(settings->get(Installer::askedLoginKey), std::nullopt);
   EXPECT_THAT(workspace->recycled(), ElementsAre(c.path));
   loop->runUntilIdle();
   EXPECT_EQ(application->terminations(), 0) << "waits for the Trash";
@@ -662,18 +671,18 @@ TEST_F(InstallerTest, TrashFailureNamesTheBundlePathAndKeepsRunning) {
   expectEachAlertInFront();
   EXPECT_EQ(application->terminations(), 0);
   EXPECT_EQ(loginItems->status(), LoginItemStatus::notRegistered);
-  EXPECT_THAT(defaults->removedDomains(), ElementsAre("local.quillby"));
+  EXPECT_EQ(settings->clears(), 1);
 }
 
 TEST_F(InstallerTest, AfterUninstallBothQuestionsComeAgain) {
   runFrom("/Applications/Quillby.app");
-  defaults->seed(Installer::askedLoginKey, true);
-  defaults->seed(Installer::skipMoveKey, true);
+  settings->seed(Installer::askedLoginKey, "true");
+  settings->seed(Installer::skipMoveKey, "true");
   alerts->answer(firstButton);
   installer.uninstall();
   loop->runUntilIdle();
-  EXPECT_EQ(defaults->value(Installer::askedLoginKey), std::nullopt);
-  EXPECT_EQ(defaults->value(Installer::skipMoveKey), std::nullopt);
+  EXPECT_EQ(settings->get(Installer::askedLoginKey), std::nullopt);
+  EXPECT_EQ(settings->get(Installer::skipMoveKey), std::nullopt);
 
   installer.runFirstLaunchFlow();
   runFrom("/Users/a/Downloads/Quillby.app");
@@ -738,9 +747,7 @@ class AnotherPlatformsRules : public InstallerTest {
         .suppressionTitle = "Never ask"};
   }
 
-  Installer other{{loginItems, defaults, bundle, files, workspace, runningApps, alerts, application,
-                   std::make_shared<HomeBinRules>()},
-                  mainQueue};
+  Installer other{platform(std::make_shared<HomeBinRules>()), mainQueue};
   const std::filesystem::path entry = "/home/u/.local/share/applications/quillby.desktop";
   const std::filesystem::path icon = "/home/u/.local/share/icons/quillby.svg";
 };
@@ -818,7 +825,7 @@ TEST_F(AnotherPlatformsRules, AnEntryThatStaysIsNamedAndTheAppKeepsRunning) {
 
 TEST_F(AnotherPlatformsRules, TheirInstalledCopyIsNeverTrashedToMakeRoomForItself) {
   files->addFolder("/home/u/.local/bin/quillby");
-  bundle->setPath("/home/u/Downloads/../.local/bin/quillby");
+  identity->setPath("/home/u/Downloads/../.local/bin/quillby");
   alerts->answer(firstButton);
 
   other.runFirstLaunchFlow();

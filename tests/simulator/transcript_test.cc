@@ -28,7 +28,7 @@ TEST(Transcript, PrintsTimeAndDisplay) {
   EXPECT_EQ(Transcript::timePrefix(12.05), "[+12.050] ");
   EXPECT_EQ(Transcript::timePrefix(0), "[+0.000] ");
   const StatusDisplay display{
-      " 80%",      false, "Headset battery: 80%", "Raw reading: 00 07", "Updated: 12:00:01",
+      80,          " 80%", false, "Headset battery: 80%", "Raw reading: 00 07", "Updated: 12:00:01",
       std::nullopt};
   EXPECT_EQ(Transcript::describeDisplay(display, LoginMenuState::mixed),
             "menubar: \" 80%\"\n"

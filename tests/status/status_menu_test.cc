@@ -49,7 +49,8 @@ Row quit() {
 }
 
 StatusDisplay display(std::optional<std::string> notice = std::nullopt, bool isLow = false) {
-  return StatusDisplay{.menuBarText = isLow ? " 20%" : " 80%",
+  return StatusDisplay{.percent = isLow ? 20 : 80,
+                       .menuBarText = isLow ? " 20%" : " 80%",
                        .isLow = isLow,
                        .batteryRow = isLow ? "Headset battery: 20%" : "Headset battery: 80%",
                        .rawRow = "Raw reading: 0a ff 01",
@@ -83,7 +84,7 @@ class StatusMenuTest : public testing::Test {
 
 TEST_F(StatusMenuTest, LaysOutTheMenuOnceAndShowsNothingBeforeTheFirstApply) {
   ASSERT_TRUE(bar.hasItem());
-  EXPECT_EQ(bar.button(), (SimStatusBar::Button{.imagePosition = ImagePosition::imageLeading}));
+  EXPECT_EQ(bar.face(), std::nullopt);
   expectRows(bar.rows(), {
                              info(""),
                              info(""),
@@ -119,20 +120,39 @@ TEST_F(StatusMenuTest, ApplyFillsTheInformationRowsAndLeavesTheRestOfTheLayout) 
                          });
 }
 
-TEST_F(StatusMenuTest, TitleIsRedExactlyWhileTheBatteryIsLow) {
-  const SymbolImage headphones{"headphones", "Headset battery", /*isTemplate=*/true};
+TEST_F(StatusMenuTest, TheItemShowsThePercentageLowExactlyWhileTheBatteryIsLow) {
   const struct {
     bool isLow;
+    int percent;
     std::string title;
-  } steps[] = {{true, " 20%"}, {false, " 80%"}, {true, " 20%"}};
+  } steps[] = {{true, 20, " 20%"}, {false, 80, " 80%"}, {true, 20, " 20%"}};
 
   for (const auto& step : steps) {
     menu->apply(display(std::nullopt, step.isLow), LoginMenuState::off);
-    EXPECT_EQ(bar.button(), (SimStatusBar::Button{.imagePosition = ImagePosition::imageLeading,
-                                                  .image = headphones,
-                                                  .title = step.title,
-                                                  .titleAttributes = {.systemRed = step.isLow}}))
-        << "low " << step.isLow;
+    const auto face = bar.face();
+    ASSERT_TRUE(face.has_value());
+    EXPECT_EQ(face->percent, step.percent);
+    EXPECT_EQ(face->isLow, step.isLow);
+    EXPECT_EQ(face->title, step.title);
+  }
+}
+
+TEST_F(StatusMenuTest, TheItemsDetailsAreTheInformationRowsThatSaySomething) {
+  const struct {
+    StatusDisplay display;
+    std::vector<std::string> details;
+  } cases[] = {
+      {display(), {"Headset battery: 80%", "Raw reading: 0a ff 01", "Updated 10:42:00"}},
+      {display("a notice"),
+       {"Headset battery: 80%", "Raw reading: 0a ff 01", "Updated 10:42:00", "a notice"}},
+      {StatusDisplay{.menuBarText = " –", .batteryRow = "Dongle not found"}, {"Dongle not found"}},
+  };
+
+  for (const auto& c : cases) {
+    menu->apply(c.display, LoginMenuState::off);
+    ASSERT_TRUE(bar.face().has_value());
+    EXPECT_EQ(bar.face()->details, c.details);
+    EXPECT_EQ(bar.face()->percent, c.display.percent);
   }
 }
 
@@ -220,7 +240,7 @@ TEST_F(StatusMenuTest, OpeningTellsOnWillOpenOncePerOpening) {
 TEST_F(StatusMenuTest, ChoosingBeforeCallbacksAreInstalledDoesNothing) {
   menu->apply(display("a notice"), LoginMenuState::mixed);
   const auto rowsBefore = bar.rows();
-  const auto buttonBefore = bar.button();
+  const auto faceBefore = bar.face();
 
   EXPECT_TRUE(bar.open());
   for (const char* title :
@@ -228,7 +248,7 @@ TEST_F(StatusMenuTest, ChoosingBeforeCallbacksAreInstalledDoesNothing) {
     EXPECT_TRUE(bar.choose(title)) << title;
   }
   EXPECT_EQ(bar.rows(), rowsBefore);
-  EXPECT_EQ(bar.button(), buttonBefore);
+  EXPECT_EQ(bar.face(), faceBefore);
 }
 
 TEST_F(StatusMenuTest, EmptiedCallbacksAreSkipped) {
@@ -250,40 +270,12 @@ TEST_F(StatusMenuTest, ACallbackMayReplaceItselfWhileRunning) {
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
 }
 
-TEST(StatusMenuWithoutButton, ApplyStillUpdatesEveryRow) {
-  SimStatusBar bar;
-  bar.setGivesButtons(false);
-  StatusMenu menu(bar);
-
-  menu.apply(display("a notice", /*isLow=*/true), LoginMenuState::mixed);
-
-  ASSERT_TRUE(bar.hasItem());
-  EXPECT_EQ(bar.button(), std::nullopt);
-  expectRows(bar.rows(), {
-                             info("Headset battery: 20%"),
-                             info("Raw reading: 0a ff 01"),
-                             info("Updated 10:42:00"),
-                             info("a notice"),
-                             separator(),
-                             command("Refresh now", "r"),
-                             command("Launch at login", "", MenuItemState::mixed),
-                             separator(),
-                             command("About Quillby"),
-                             command("License\u2026"),
-                             command("Uninstall\u2026"),
-                             quit(),
-                         });
-  // Nothing in the bar to click.
-  EXPECT_FALSE(bar.open());
-  EXPECT_FALSE(bar.choose("Refresh now"));
-}
-
 TEST_F(StatusMenuTest, TheItemLeavesTheBarWithTheMenu) {
   installCallbacks();
   menu.reset();
 
   EXPECT_FALSE(bar.hasItem());
-  EXPECT_EQ(bar.button(), std::nullopt);
+  EXPECT_EQ(bar.face(), std::nullopt);
   EXPECT_THAT(bar.rows(), testing::IsEmpty());
   EXPECT_FALSE(bar.open());
   EXPECT_FALSE(bar.choose("Refresh now"));

@@ -28,7 +28,7 @@ StatusDisplay present(const StatusInput& input) {
 
 TEST(StatusPresenter, DefaultInputShowsThatNothingIsThere) {
   EXPECT_EQ(present(StatusInput{}),
-            (StatusDisplay{" –", false, "Dongle not found", "Raw reading: none yet",
+            (StatusDisplay{std::nullopt, " –", false, "Dongle not found", "Raw reading: none yet",
                            "No reading yet", std::nullopt}));
   // A space and U+2013 EN DASH, in UTF-8.
   EXPECT_EQ(present(StatusInput{}).menuBarText, "\x20\xE2\x80\x93");
@@ -215,8 +215,8 @@ TEST_F(StatusInputFromMonitor, TakesTheShownPercentNotTheLevel) {
   EXPECT_EQ(input.percent, std::nullopt);
   EXPECT_EQ(input.connected, std::nullopt);
   EXPECT_EQ(present(input),
-            (StatusDisplay{" –", false, "No battery reading yet", "Raw reading: 00 07",
-                           "Updated: 12:00:07", std::nullopt}));
+            (StatusDisplay{std::nullopt, " –", false, "No battery reading yet",
+                           "Raw reading: 00 07", "Updated: 12:00:07", std::nullopt}));
 }
 
 TEST_F(StatusInputFromMonitor, UnrecognisedReadingPointsToTheRawBytes) {
@@ -224,7 +224,8 @@ TEST_F(StatusInputFromMonitor, UnrecognisedReadingPointsToTheRawBytes) {
   feed(2, 0x8003, "00 0A");
   const auto display =
       present(StatusInput::fromMonitor(monitor, true, {}, std::nullopt, std::nullopt));
-  EXPECT_EQ(display, (StatusDisplay{" –", false, "Battery value not understood (see raw reading)",
+  EXPECT_EQ(display, (StatusDisplay{std::nullopt, " –", false,
+                                    "Battery value not understood (see raw reading)",
                                     "Raw reading: 00 0a", "Updated: 12:00:07", std::nullopt}));
 }
 
@@ -232,7 +233,7 @@ TEST_F(StatusInputFromMonitor, FreshLowReadingIsShownInRed) {
   feed(17, 0x8009, "01");
   feed(2, 0x8003, "00 01");
   const auto display = present(StatusInput::fromMonitor(monitor, true, {}, std::nullopt, "n"));
-  EXPECT_EQ(display, (StatusDisplay{" 20%", true, "Headset battery: 20%", "Raw reading: 00 01",
+  EXPECT_EQ(display, (StatusDisplay{20, " 20%", true, "Headset battery: 20%", "Raw reading: 00 01",
                                     "Updated: 12:00:07", "n"}));
 }
 

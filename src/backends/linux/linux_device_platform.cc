@@ -9,7 +9,7 @@
 
 #include "backends/linux/fd_line_output.h"
 #include "backends/linux/journal_log.h"
-#include "backends/linux/linux_app_bundle.h"
+#include "backends/linux/linux_app_identity.h"
 #include "backends/linux/linux_hid.h"
 #include "backends/linux/local_time.h"
 #include "backends/linux/poll_event_loop.h"
@@ -24,12 +24,17 @@ DevicePlatform makeHostDevicePlatform(int&, char**) {
   std::setlocale(LC_TIME, "");
   auto loop = std::make_shared<PollEventLoop>();
   auto hid = std::make_shared<LinuxHid>(loop, loop);
+  DevicePorts ports;
+  ports.mainQueue = loop;
+  ports.hid = std::move(hid);
+  ports.log = std::make_shared<JournalLog>();
+  ports.formatTime = localTimeOfDay;
   auto output = std::make_shared<FdLineOutput>(loop, STDOUT_FILENO);
-  return {loop, std::move(hid), std::make_shared<JournalLog>(), localTimeOfDay, std::move(output)};
+  return {std::move(loop), std::move(ports), std::move(output)};
 }
 
 int startHostApplication(char** argv) {
-  const auto command = LinuxAppBundle::runningExecutable();
+  const auto command = LinuxAppIdentity::runningExecutable();
   const auto tray = ProgramFiles::findTray(command);
   if (!tray) {
     std::cerr << "quillby: the tray application is missing; looked for";

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <utility>
 
-#include "backends/linux/linux_app_bundle.h"
+#include "backends/linux/linux_app_identity.h"
 
 namespace quillby {
 namespace {
@@ -98,10 +98,10 @@ bool LinuxRunningApps::isOurApplication(const fs::path& process) const {
   return home && comparable(*home) == home_;
 }
 
-std::vector<RunningApps::ProcessId> LinuxRunningApps::withBundleIdentifier(
-    std::string_view bundleIdentifier) const {
+std::vector<RunningApps::ProcessId> LinuxRunningApps::withIdentifier(
+    std::string_view identifier) const {
   std::vector<ProcessId> found;
-  if (bundleIdentifier != LinuxAppBundle::bundleIdentifier ||
+  if (identifier != LinuxAppIdentity::applicationIdentifier ||
       !programName_.starts_with("quillby")) {
     return found;
   }

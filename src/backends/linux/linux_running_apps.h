@@ -10,12 +10,12 @@
 
 namespace quillby {
 
-// Running applications on Linux. Nothing names a process by bundle identifier here, so our own is
-// looked for the way a user would see it: this user's processes, in the same home, that run a
-// program file of the same name as this one with no command (the tray application, never
-// `quillby watch` feeding a status bar). Only a name that begins with "quillby" is looked for, so
-// that a copy renamed to something common never stops a stranger. The headset maker offers no
-// companion application on Linux: it is never found, so the control link is always closed at quit.
+// Running applications on Linux. Nothing names a process by an application identifier here, so our
+// own is looked for the way a user would see it: this user's processes, in the same home, that run
+// a program file of the same name as this one with no command (the tray application, never `quillby
+// watch` feeding a status bar). Only a name that begins with "quillby" is looked for, so that a
+// copy renamed to something common never stops a stranger. The headset maker offers no companion
+// application on Linux: it is never found, so the control link is always closed at quit.
 class LinuxRunningApps final : public RunningApps {
  public:
   // procRoot: where the processes are listed (/proc); programName: this copy's file name; home:
@@ -23,7 +23,7 @@ class LinuxRunningApps final : public RunningApps {
   LinuxRunningApps(std::filesystem::path procRoot, std::string programName,
                    std::filesystem::path home);
 
-  std::vector<ProcessId> withBundleIdentifier(std::string_view bundleIdentifier) const override;
+  std::vector<ProcessId> withIdentifier(std::string_view identifier) const override;
   // This process's id.
   ProcessId current() const override;
   // SIGTERM, and only to a process this port named: never one that merely has that number.

@@ -2,11 +2,6 @@
 
 namespace quillby {
 
-void SimApplication::activate(bool ignoringOtherApps) {
-  ++activations_;
-  if (!ignoringOtherApps) ++politeActivations_;
-}
-
 void SimApplication::terminate() {
   ++terminations_;
   onTerminate();

@@ -25,51 +25,40 @@ std::string utcTimeOfDay(std::chrono::system_clock::time_point when) {
 
 }  // namespace
 
-SimPlatform makeSimPlatform(std::shared_ptr<MainQueue> mainQueue) {
-  SimPlatform sim;
-  sim.hid = std::make_shared<SimHid>(mainQueue);
-  sim.mainQueue = std::move(mainQueue);
-  sim.log = std::make_shared<SimSystemLog>();
-  sim.statusBar = std::make_shared<SimStatusBar>();
-  sim.loginItems = std::make_shared<SimLoginItemService>();
-  sim.installRules = std::make_shared<SimInstallRules>();
-  sim.defaults = std::make_shared<SimUserDefaults>();
-  sim.bundle = std::make_shared<SimAppBundle>();
-  sim.files = std::make_shared<SimFileSystem>();
-  sim.workspace = std::make_shared<SimWorkspace>();
-  sim.runningApps = std::make_shared<SimRunningApps>();
-  sim.alerts = std::make_shared<SimAlerts>();
-  sim.application = std::make_shared<SimApplication>();
-  sim.aboutPanel = std::make_shared<SimAboutPanel>();
-  sim.textWindows = std::make_shared<SimTextWindows>();
-  sim.wake = std::make_shared<SimWakeNotifier>();
-  sim.notifications = std::make_shared<SimNotifications>();
-  sim.sendQueue = std::make_shared<HoldableQueue>();
-  return sim;
+namespace {
+
+// The same backend in the bundle and, by its own type, in the simulated platform.
+template <class Port, class Sim>
+std::shared_ptr<Sim> fit(std::shared_ptr<Port>& slot, std::shared_ptr<Sim> backend) {
+  slot = backend;
+  return backend;
 }
 
-Platform SimPlatform::ports() const {
-  Platform platform;
-  platform.mainQueue = mainQueue;
-  platform.hid = hid;
-  platform.sendQueue = sendQueue;
-  platform.log = log;
-  platform.statusBar = statusBar;
-  platform.loginItems = loginItems;
-  platform.installRules = installRules;
-  platform.defaults = defaults;
-  platform.bundle = bundle;
-  platform.files = files;
-  platform.workspace = workspace;
-  platform.runningApps = runningApps;
-  platform.alerts = alerts;
-  platform.application = application;
-  platform.aboutPanel = aboutPanel;
-  platform.textWindows = textWindows;
-  platform.wake = wake;
-  platform.notifications = notifications;
-  platform.formatTime = utcTimeOfDay;
-  return platform;
+}  // namespace
+
+SimPlatform makeSimPlatform(std::shared_ptr<MainQueue> mainQueue) {
+  SimPlatform sim;
+  Platform& ports = sim.ports;
+  ports.mainQueue = mainQueue;
+  ports.formatTime = utcTimeOfDay;
+  sim.hid = fit(ports.hid, std::make_shared<SimHid>(mainQueue));
+  sim.sendQueue = fit(ports.sendQueue, std::make_shared<HoldableQueue>());
+  sim.log = fit(ports.log, std::make_shared<SimSystemLog>());
+  sim.statusBar = fit(ports.statusBar, std::make_shared<SimStatusBar>());
+  sim.loginItems = fit(ports.loginItems, std::make_shared<SimLoginItemService>());
+  sim.installRules = fit(ports.installRules, std::make_shared<SimInstallRules>());
+  sim.settings = fit(ports.settings, std::make_shared<SimSettings>());
+  sim.identity = fit(ports.identity, std::make_shared<SimAppIdentity>());
+  sim.files = fit(ports.files, std::make_shared<SimFileSystem>());
+  sim.workspace = fit(ports.workspace, std::make_shared<SimWorkspace>());
+  sim.runningApps = fit(ports.runningApps, std::make_shared<SimRunningApps>());
+  sim.alerts = fit(ports.alerts, std::make_shared<SimAlerts>());
+  sim.application = fit(ports.application, std::make_shared<SimApplication>());
+  sim.aboutPanel = fit(ports.aboutPanel, std::make_shared<SimAboutPanel>());
+  sim.textWindows = fit(ports.textWindows, std::make_shared<SimTextWindows>());
+  sim.wake = fit(ports.wake, std::make_shared<SimWakeNotifier>());
+  sim.notifications = fit(ports.notifications, std::make_shared<SimNotifications>());
+  return sim;
 }
 
 }  // namespace quillby

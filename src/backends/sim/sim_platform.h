@@ -5,7 +5,7 @@
 #include "backends/sim/inline_queue.h"
 #include "backends/sim/sim_about_panel.h"
 #include "backends/sim/sim_alerts.h"
-#include "backends/sim/sim_app_bundle.h"
+#include "backends/sim/sim_app_identity.h"
 #include "backends/sim/sim_application.h"
 #include "backends/sim/sim_file_system.h"
 #include "backends/sim/sim_hid.h"
@@ -13,10 +13,10 @@
 #include "backends/sim/sim_login_item_service.h"
 #include "backends/sim/sim_notifications.h"
 #include "backends/sim/sim_running_apps.h"
+#include "backends/sim/sim_settings.h"
 #include "backends/sim/sim_status_bar.h"
 #include "backends/sim/sim_system_log.h"
 #include "backends/sim/sim_text_windows.h"
-#include "backends/sim/sim_user_defaults.h"
 #include "backends/sim/sim_wake_notifier.h"
 #include "backends/sim/sim_workspace.h"
 #include "ports/main_queue.h"
@@ -25,16 +25,15 @@
 namespace quillby {
 
 // The simulated platform: each port's simulated backend, kept by its own type so that a test or the
-// simulator can script and inspect it.
+// simulator can script and inspect it, and the same backends as the bundle the shell takes.
 struct SimPlatform {
-  std::shared_ptr<MainQueue> mainQueue;
   std::shared_ptr<SimHid> hid;
   std::shared_ptr<SimSystemLog> log;
   std::shared_ptr<SimStatusBar> statusBar;
   std::shared_ptr<SimLoginItemService> loginItems;
   std::shared_ptr<SimInstallRules> installRules;
-  std::shared_ptr<SimUserDefaults> defaults;
-  std::shared_ptr<SimAppBundle> bundle;
+  std::shared_ptr<SimSettings> settings;
+  std::shared_ptr<SimAppIdentity> identity;
   std::shared_ptr<SimFileSystem> files;
   std::shared_ptr<SimWorkspace> workspace;
   std::shared_ptr<SimRunningApps> runningApps;
@@ -49,7 +48,7 @@ struct SimPlatform {
 
   // The bundle the shell takes. Dongle transmits run on sendQueue, so that a run in virtual time is
   // deterministic; times of day are written in UTC.
-  Platform ports() const;
+  Platform ports;
 };
 
 // Every simulated backend in its initial state, its events carried by mainQueue.

@@ -4,14 +4,14 @@
 
 namespace quillby {
 
-SimRunningApps::SimRunningApps(std::string currentBundleIdentifier)
-    : current_(launch(std::move(currentBundleIdentifier))) {}
+SimRunningApps::SimRunningApps(std::string currentIdentifier)
+    : current_(launch(std::move(currentIdentifier))) {}
 
-std::vector<RunningApps::ProcessId> SimRunningApps::withBundleIdentifier(
-    std::string_view bundleIdentifier) const {
+std::vector<RunningApps::ProcessId> SimRunningApps::withIdentifier(
+    std::string_view identifier) const {
   std::vector<ProcessId> found;
-  for (const auto& [id, bundle] : running_) {
-    if (bundle == bundleIdentifier) found.push_back(id);
+  for (const auto& [id, owner] : running_) {
+    if (owner == identifier) found.push_back(id);
   }
   return found;
 }
@@ -21,9 +21,9 @@ void SimRunningApps::terminate(ProcessId application) {
   running_.erase(application);
 }
 
-RunningApps::ProcessId SimRunningApps::launch(std::string bundleIdentifier) {
+RunningApps::ProcessId SimRunningApps::launch(std::string identifier) {
   const ProcessId id = next_++;
-  running_[id] = std::move(bundleIdentifier);
+  running_[id] = std::move(identifier);
   return id;
 }
 

@@ -8,18 +8,18 @@
 
 namespace quillby {
 
-// Running applications in memory. The current process runs from the start, under the bundle
+// Running applications in memory. The current process runs from the start, under the
 // identifier given at construction; a terminated application leaves the list at once.
 class SimRunningApps : public RunningApps {
  public:
-  explicit SimRunningApps(std::string currentBundleIdentifier = "local.quillby");
+  explicit SimRunningApps(std::string currentIdentifier = "local.quillby");
 
-  std::vector<ProcessId> withBundleIdentifier(std::string_view bundleIdentifier) const override;
+  std::vector<ProcessId> withIdentifier(std::string_view identifier) const override;
   ProcessId current() const override { return current_; }
   void terminate(ProcessId application) override;
 
   // Scripting: starts an application and returns its process identifier.
-  ProcessId launch(std::string bundleIdentifier);
+  ProcessId launch(std::string identifier);
 
   // Inspection.
   const std::vector<ProcessId>& terminated() const { return terminated_; }

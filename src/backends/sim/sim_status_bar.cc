@@ -72,37 +72,19 @@ class SimStatusBar::MenuModel : public Menu {
   MenuDelegate* delegate_ = nullptr;
 };
 
-class SimStatusBar::ButtonModel : public StatusButton {
- public:
-  void setImagePosition(ImagePosition position) override { button_.imagePosition = position; }
-  void setImage(std::optional<SymbolImage> image) override { button_.image = std::move(image); }
-  void setTitle(std::string text, TitleAttributes attributes) override {
-    button_.title = std::move(text);
-    button_.titleAttributes = attributes;
-  }
-
-  const Button& button() const { return button_; }
-
- private:
-  Button button_;
-};
-
 class SimStatusBar::ItemModel : public StatusItem {
  public:
-  explicit ItemModel(bool withButton)
-      : button_(withButton ? std::make_unique<ButtonModel>() : nullptr) {}
-
-  StatusButton* button() override { return button_.get(); }
+  void show(const StatusFace& face) override { face_ = face; }
   // A menu made by another bar cannot be shown here and counts as none.
   void setMenu(std::shared_ptr<Menu> menu) override {
     menu_ = std::dynamic_pointer_cast<MenuModel>(std::move(menu));
   }
 
-  const ButtonModel* buttonModel() const { return button_.get(); }
+  const std::optional<StatusFace>& face() const { return face_; }
   const std::shared_ptr<MenuModel>& menu() const { return menu_; }
 
  private:
-  std::unique_ptr<ButtonModel> button_;
+  std::optional<StatusFace> face_;
   std::shared_ptr<MenuModel> menu_;
 };
 
@@ -111,17 +93,13 @@ SimStatusBar::~SimStatusBar() = default;
 
 std::shared_ptr<StatusItem> SimStatusBar::makeStatusItem() {
   std::erase_if(items_, [](const auto& item) { return item.expired(); });
-  auto item = std::make_shared<ItemModel>(givesButtons_);
+  auto item = std::make_shared<ItemModel>();
   items_.push_back(item);
   return item;
 }
 
 std::shared_ptr<Menu> SimStatusBar::makeMenu() {
   return std::make_shared<MenuModel>();
-}
-
-void SimStatusBar::setGivesButtons(bool gives) {
-  givesButtons_ = gives;
 }
 
 std::shared_ptr<SimStatusBar::ItemModel> SimStatusBar::current() const {
@@ -135,10 +113,10 @@ bool SimStatusBar::hasItem() const {
   return current() != nullptr;
 }
 
-std::optional<SimStatusBar::Button> SimStatusBar::button() const {
+std::optional<StatusFace> SimStatusBar::face() const {
   auto item = current();
-  if (!item || !item->buttonModel()) return std::nullopt;
-  return item->buttonModel()->button();
+  if (!item) return std::nullopt;
+  return item->face();
 }
 
 std::vector<SimStatusBar::Row> SimStatusBar::rows() const {
@@ -150,7 +128,7 @@ std::vector<SimStatusBar::Row> SimStatusBar::rows() const {
 bool SimStatusBar::open() {
   // Held for the whole click, so whatever the delegate does cannot pull the menu away under it.
   auto item = current();
-  if (!item || !item->buttonModel() || !item->menu()) return false;
+  if (!item || !item->menu()) return false;
   auto menu = item->menu();
   menu->willOpen();
   return true;
@@ -158,7 +136,7 @@ bool SimStatusBar::open() {
 
 bool SimStatusBar::choose(std::string_view title) {
   auto item = current();
-  if (!item || !item->buttonModel() || !item->menu()) return false;
+  if (!item || !item->menu()) return false;
   auto menu = item->menu();
   auto action = menu->actionFor(title);
   if (!action) return false;

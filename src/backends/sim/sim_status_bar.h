@@ -16,16 +16,6 @@ namespace quillby {
 // newest item made that is still held; the bar itself keeps no item alive.
 class SimStatusBar : public StatusBar {
  public:
-  // What the item's button shows.
-  struct Button {
-    std::optional<ImagePosition> imagePosition;
-    std::optional<SymbolImage> image;
-    std::string title;
-    TitleAttributes titleAttributes;
-
-    friend bool operator==(const Button&, const Button&) = default;
-  };
-
   // One menu row as it stands.
   struct Row {
     bool isSeparator = false;
@@ -47,19 +37,17 @@ class SimStatusBar : public StatusBar {
   std::shared_ptr<StatusItem> makeStatusItem() override;
   std::shared_ptr<Menu> makeMenu() override;
 
-  // Items made from now on come with a button (the default) or without one.
-  void setGivesButtons(bool gives);
   // Called when a row whose action goes to the application (terminate) is chosen.
   std::function<void()> onTerminate = [] {};
 
   bool hasItem() const;
-  // None without an item, or when the item has no button.
-  std::optional<Button> button() const;
+  // What the item shows; none without an item, or before it was first shown.
+  std::optional<StatusFace> face() const;
   // Top to bottom, hidden rows included; empty without an item or an attached menu.
   std::vector<Row> rows() const;
 
   // Clicks the item: its menu's delegate hears that the menu will open. False when there is
-  // nothing to click (no item, no button or no menu).
+  // nothing to click (no item or no menu).
   bool open();
   // Picks the first enabled, visible row with this title from the menu as it stands and runs its
   // action. False, and nothing runs, when no such row has an action or there is nothing to click.
@@ -68,14 +56,12 @@ class SimStatusBar : public StatusBar {
 
  private:
   class ItemModel;
-  class ButtonModel;
   class MenuModel;
   class RowModel;
 
   std::shared_ptr<ItemModel> current() const;
 
   std::vector<std::weak_ptr<ItemModel>> items_;
-  bool givesButtons_ = true;
 };
 
 }  // namespace quillby

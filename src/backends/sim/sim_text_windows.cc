@@ -2,7 +2,7 @@
 
 namespace quillby {
 
-void SimTextWindow::makeKeyAndOrderFront() {
+void SimTextWindow::show() {
   visible_ = true;
   ++timesShown_;
 }

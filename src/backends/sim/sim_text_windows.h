@@ -13,20 +13,17 @@ class SimTextWindow : public TextWindow {
  public:
   explicit SimTextWindow(TextWindowSettings settings) : settings_(std::move(settings)) {}
 
-  void center() override { centred_ = true; }
-  void makeKeyAndOrderFront() override;
+  void show() override;
 
   // Scripting: the user closes the window, which only hides it.
   void close() { visible_ = false; }
 
   const TextWindowSettings& settings() const { return settings_; }
-  bool isCentred() const { return centred_; }
   bool isVisible() const { return visible_; }
   int timesShown() const { return timesShown_; }
 
  private:
   TextWindowSettings settings_;
-  bool centred_ = false;
   bool visible_ = false;
   int timesShown_ = 0;
 };

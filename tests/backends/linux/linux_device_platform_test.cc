@@ -15,11 +15,11 @@ TEST(LinuxDevicePlatformTest, MakesALoopThatRunsAndPortsOnIt) {
   {
     const DevicePlatform platform = makeHostDevicePlatform(argc, argv);
     ASSERT_NE(platform.loop, nullptr);
-    ASSERT_NE(platform.hid, nullptr);
-    ASSERT_NE(platform.log, nullptr);
+    ASSERT_NE(platform.ports.hid, nullptr);
+    ASSERT_NE(platform.ports.log, nullptr);
+    EXPECT_EQ(platform.ports.mainQueue, platform.loop);
     platform.loop->async([&] { platform.loop->quit(3); });
     EXPECT_EQ(platform.loop->run(), 3);
-    EXPECT_TRUE(platform.hid->accessGranted());
   }
 }
 

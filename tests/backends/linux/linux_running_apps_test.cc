@@ -66,11 +66,11 @@ TEST(LinuxRunningAppsTest, FindsThisUsersTrayApplicationsRunByAProgramOfTheSameN
   processes.add("self", me, "quillby\0"s, "/home/u/.local/bin/quillby");
 
   LinuxRunningApps apps(processes.root(), "quillby", "/home/u");
-  auto found = apps.withBundleIdentifier("local.quillby");
+  auto found = apps.withIdentifier("local.quillby");
   std::sort(found.begin(), found.end());
 
   EXPECT_EQ(found, (std::vector<ProcessId>{100, 101, 110}));
-  EXPECT_TRUE(apps.withBundleIdentifier("com.shokz.connect").empty()) << "no companion on Linux";
+  EXPECT_TRUE(apps.withIdentifier("com.shokz.connect").empty()) << "no companion on Linux";
   EXPECT_EQ(apps.current(), ::getpid());
 }
 
@@ -81,7 +81,7 @@ TEST(LinuxRunningAppsTest, ACopyNotNamedLikeQuillbyLooksForNoOne) {
 
   LinuxRunningApps apps(processes.root(), "python3", "/home/u");
 
-  EXPECT_TRUE(apps.withBundleIdentifier("local.quillby").empty());
+  EXPECT_TRUE(apps.withIdentifier("local.quillby").empty());
 }
 
 // Without a fake: a program file named like ours, running without arguments, is found in /proc
@@ -117,7 +117,7 @@ class RealProcesses : public testing::Test {
   // Waits for the copy's exec, which the listing sees only once it is done.
   static bool listed(const LinuxRunningApps& apps, pid_t child) {
     for (int attempt = 0; attempt < 500; ++attempt) {
-      const auto found = apps.withBundleIdentifier("local.quillby");
+      const auto found = apps.withIdentifier("local.quillby");
       if (std::find(found.begin(), found.end(), child) != found.end()) return true;
       ::usleep(10'000);
     }

@@ -8,7 +8,7 @@
 
 namespace quillby {
 
-// Fills the Linux desktop's services into the bundle: login item (XDG autostart), user defaults,
+// Fills the Linux desktop's services into the bundle: login item (XDG autostart), settings,
 // the running copy, files and trash, starting programs, running applications, install rules,
 // wake from sleep. The tray, dialogs and windows are filled by the assembly that owns the Qt
 // application.

@@ -8,9 +8,9 @@ namespace quillby {
 
 QtApplication::QtApplication(std::function<void()> quitPath) : quitPath_(std::move(quitPath)) {}
 
-void QtApplication::activate(bool) {
+void QtApplication::activate() {
   // A desktop decides by itself whether a background program may take the focus; asking is all
-  // there is, with or without regard for other applications.
+  // there is.
   QWidget* last = nullptr;
   for (QWidget* window : QApplication::topLevelWidgets()) {
     const auto type = window->windowType();

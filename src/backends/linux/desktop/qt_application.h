@@ -13,7 +13,7 @@ class QtApplication final : public Application {
   explicit QtApplication(std::function<void()> quitPath);
 
   // Raises the application's own windows, the last one made active.
-  void activate(bool ignoringOtherApps) override;
+  void activate() override;
   void terminate() override;
 
  private:

@@ -34,20 +34,14 @@ class Frame final : public QWidget {
   bool closable_;
 };
 
-// The document has one margin all round; a wider inset on one axis is added around the viewport.
-class InsetTextView final : public QPlainTextEdit {
- public:
-  InsetTextView(int insetX, int insetY, QWidget* parent) : QPlainTextEdit(parent) {
-    const int margin = std::min(insetX, insetY);
-    document()->setDocumentMargin(margin);
-    setViewportMargins(insetX - margin, insetY - margin, insetX - margin, insetY - margin);
-  }
-};
+// Room around the text, as much on every side.
+constexpr int textInset = 16;
+// The fixed-width font the text is read in.
+constexpr Font textFont = Font::monospaced(12, Font::Weight::regular);
 
 Qt::WindowFlags flagsFor(const TextWindowSettings& settings) {
   Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   if (settings.closable) flags |= Qt::WindowCloseButtonHint;
-  if (settings.miniaturizable) flags |= Qt::WindowMinimizeButtonHint;
   if (settings.resizable) flags |= Qt::WindowMaximizeButtonHint;
   return flags;
 }
@@ -63,13 +57,13 @@ class QtTextWindow final : public TextWindow {
     frame_.setWindowTitle(QString::fromStdString(settings.title));
     auto* layout = new QVBoxLayout(&frame_);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* view =
-        new InsetTextView(pixels(settings.insetWidth), pixels(settings.insetHeight), &frame_);
-    view->setReadOnly(!settings.editable);
-    view->setFont(qtFont(settings.font));
+    auto* view = new QPlainTextEdit(&frame_);
+    view->document()->setDocumentMargin(textInset);
+    view->setReadOnly(true);
+    view->setFont(qtFont(textFont));
     view->setPlainText(QString::fromStdString(settings.text));
     layout->addWidget(view);
-    const QSize size(pixels(settings.contentWidth), pixels(settings.contentHeight));
+    const QSize size(pixels(settings.width), pixels(settings.height));
     if (settings.resizable) {
       frame_.resize(size);
     } else {
@@ -77,7 +71,18 @@ class QtTextWindow final : public TextWindow {
     }
   }
 
-  void center() override {
+  void show() override {
+    if (!placed_) {
+      centre();
+      placed_ = true;
+    }
+    frame_.show();
+    frame_.raise();
+    frame_.activateWindow();
+  }
+
+ private:
+  void centre() {
     const QScreen* screen = frame_.screen() ? frame_.screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     QRect place(QPoint(), frame_.size());
@@ -85,14 +90,8 @@ class QtTextWindow final : public TextWindow {
     frame_.move(place.topLeft());
   }
 
-  void makeKeyAndOrderFront() override {
-    frame_.show();
-    frame_.raise();
-    frame_.activateWindow();
-  }
-
- private:
   Frame frame_;
+  bool placed_ = false;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 namespace quillby {
 namespace {
@@ -145,13 +146,6 @@ void drawHeadphonesWithDash(QPainter& painter, const QRectF& room) {
 
 }  // namespace
 
-std::string TrayIconPainter::digitsOf(const std::string& title) {
-  std::string digits;
-  std::copy_if(title.begin(), title.end(), std::back_inserter(digits),
-               [](char c) { return c >= '0' && c <= '9'; });
-  return digits;
-}
-
 QImage TrayIconPainter::paint(const Look& look, int size, qreal devicePixelRatio) {
   const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
   const int pixels = std::max(1, qRound(std::max(size, 1) * ratio));
@@ -167,14 +161,13 @@ QImage TrayIconPainter::paint(const Look& look, int size, qreal devicePixelRatio
     painter.setBrush(badge);
     painter.drawRoundedRect(square, pixels * 0.2, pixels * 0.2);
 
-    const std::string digits = digitsOf(look.title);
-    if (digits.empty()) {
+    if (!look.percent) {
       const qreal margin = pixels * 0.12;
       drawHeadphonesWithDash(painter, square.adjusted(margin, margin, -margin, -margin));
     } else {
       const qreal side = std::max(1.0, pixels * 0.07);
       const qreal top = pixels * 0.17;
-      drawDigits(painter, square.adjusted(side, top, -side, -top), digits);
+      drawDigits(painter, square.adjusted(side, top, -side, -top), std::to_string(*look.percent));
     }
   }
   if (look.dimmed) {

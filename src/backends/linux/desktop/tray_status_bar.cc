@@ -54,19 +54,11 @@ QIcon partlyCheckedMark(QWidget& menu) {
 
 class Row final : public MenuItem {
  public:
-  Row(QAction* action, std::string title, MenuAction::Kind kind, std::function<void()> changed)
-      : action_(action), title_(std::move(title)), kind_(kind), changed_(std::move(changed)) {}
+  explicit Row(QAction* action) : action_(action) {}
 
-  void setTitle(std::string title) override {
-    title_ = std::move(title);
-    action_->setText(menuText(title_));
-    changed_();
-  }
+  void setTitle(std::string title) override { action_->setText(menuText(title)); }
   void setEnabled(bool enabled) override { action_->setEnabled(enabled); }
-  void setHidden(bool hidden) override {
-    action_->setVisible(!hidden);
-    changed_();
-  }
+  void setHidden(bool hidden) override { action_->setVisible(!hidden); }
   void setState(MenuItemState state) override {
     if (state == MenuItemState::mixed) {
       action_->setChecked(false);
@@ -81,20 +73,8 @@ class Row final : public MenuItem {
     action_->setChecked(state == MenuItemState::on);
   }
 
-  // A visible row that only tells something: these go into the tooltip too.
-  std::optional<std::string> information() const {
-    if (kind_ != MenuAction::Kind::none || action_->isSeparator() || !action_->isVisible() ||
-        title_.empty()) {
-      return std::nullopt;
-    }
-    return title_;
-  }
-
  private:
   QAction* action_;
-  std::string title_;
-  MenuAction::Kind kind_;
-  std::function<void()> changed_;
 };
 
 class TrayMenu final : public Menu {
@@ -121,7 +101,7 @@ class TrayMenu final : public Menu {
       QObject::connect(row, &QAction::triggered, row,
                        [application = application_] { application->terminate(); });
     }
-    rows_.push_back(std::make_unique<Row>(row, std::move(title), kind, [this] { changed(); }));
+    rows_.push_back(std::make_unique<Row>(row));
     return *rows_.back();
   }
 
@@ -130,22 +110,7 @@ class TrayMenu final : public Menu {
 
   QMenu& widget() { return *menu_; }
 
-  std::vector<std::string> information() const {
-    std::vector<std::string> lines;
-    for (const auto& row : rows_) {
-      if (auto line = row->information()) lines.push_back(std::move(*line));
-    }
-    return lines;
-  }
-
-  // Told whenever a row's title or visibility changes.
-  std::function<void()> onRowsChanged;
-
  private:
-  void changed() {
-    if (onRowsChanged) onRowsChanged();
-  }
-
   std::shared_ptr<Application> application_;
   std::unique_ptr<QMenu> menu_;
   std::vector<std::unique_ptr<Row>> rows_;
@@ -166,7 +131,7 @@ QIcon trayIconFor(const TrayIconPainter::Look& look) {
 
 }  // namespace
 
-class TrayStatusBar::Item final : public StatusItem, public StatusButton {
+class TrayStatusBar::Item final : public StatusItem {
  public:
   Item() : icon_(std::make_unique<QSystemTrayIcon>()) {
     // A left click opens the menu too, as the status item of a menu bar does; the tray opens the
@@ -177,68 +142,43 @@ class TrayStatusBar::Item final : public StatusItem, public StatusButton {
                          menu_->widget().popup(QCursor::pos());
                        }
                      });
-    redraw();
+    show(StatusFace{});
   }
-  ~Item() override {
-    if (menu_) menu_->onRowsChanged = nullptr;
-    icon_->setContextMenu(nullptr);
-  }
+  ~Item() override { icon_->setContextMenu(nullptr); }
   Item(const Item&) = delete;
   Item& operator=(const Item&) = delete;
 
-  StatusButton* button() override { return this; }
+  // Most trays show an icon and no text: the number is drawn into the icon, which fades while
+  // there is no current reading. The tooltip says the rest.
+  void show(const StatusFace& face) override {
+    const TrayIconPainter::Look look{face.percent, face.isLow, !face.percent.has_value()};
+    if (look != drawn_) {
+      icon_->setIcon(trayIconFor(look));
+      drawn_ = look;
+    }
+    icon_->setToolTip(toolTip(face));
+  }
+
   // A menu made by another bar cannot be shown here and counts as none.
   void setMenu(std::shared_ptr<Menu> menu) override {
-    if (menu_) menu_->onRowsChanged = nullptr;
     menu_ = std::dynamic_pointer_cast<TrayMenu>(std::move(menu));
     icon_->setContextMenu(menu_ ? &menu_->widget() : nullptr);
-    if (menu_) menu_->onRowsChanged = [this] { updateToolTip(); };
-    updateToolTip();
   }
 
-  // The icon is the image and the title in one; where the image stands has no meaning here.
-  void setImagePosition(ImagePosition) override {}
-  // The headphones are always drawn when there is no number, image or not.
-  void setImage(std::optional<SymbolImage>) override {}
-  void setTitle(std::string text, TitleAttributes attributes) override {
-    title_ = std::move(text);
-    low_ = attributes.systemRed;
-    redraw();
-    updateToolTip();
-  }
-
-  void show() { icon_->show(); }
+  void appear() { icon_->show(); }
   QSystemTrayIcon* trayIcon() const { return icon_.get(); }
 
  private:
-  void redraw() {
-    // The presenter's title carries a number exactly when there is a current reading; without one
-    // the headset is off, the dongle missing or nothing read yet, and the icon fades.
-    TrayIconPainter::Look look{title_, low_, TrayIconPainter::digitsOf(title_).empty()};
-    if (drawn_ && drawn_->title == look.title && drawn_->low == look.low &&
-        drawn_->dimmed == look.dimmed) {
-      return;
-    }
-    icon_->setIcon(trayIconFor(look));
-    drawn_ = std::move(look);
-  }
-
-  void updateToolTip() {
+  static QString toolTip(const StatusFace& face) {
     QString tip = QStringLiteral("Quillby");
-    const QString title = QString::fromStdString(title_).trimmed();
+    const QString title = QString::fromStdString(face.title).trimmed();
     if (!title.isEmpty()) tip += QLatin1Char(' ') + title;
-    if (menu_) {
-      for (const auto& line : menu_->information()) {
-        tip += QLatin1Char('\n') + QString::fromStdString(line);
-      }
-    }
-    icon_->setToolTip(tip);
+    for (const auto& line : face.details) tip += QLatin1Char('\n') + QString::fromStdString(line);
+    return tip;
   }
 
   std::shared_ptr<TrayMenu> menu_;
   std::unique_ptr<QSystemTrayIcon> icon_;
-  std::string title_;
-  bool low_ = false;
   std::optional<TrayIconPainter::Look> drawn_;
 };
 
@@ -256,7 +196,7 @@ std::shared_ptr<StatusItem> TrayStatusBar::makeStatusItem() {
   auto item = std::make_shared<Item>();
   items_.push_back(item);
   if (trayFound_) {
-    item->show();
+    item->appear();
   } else {
     lookForTray();
   }
@@ -295,7 +235,7 @@ void TrayStatusBar::lookForTray() {
     log_->write("tray", LogLevel::info, "A system tray is there now: the Quillby icon is shown.");
   }
   for (const auto& held : items_) {
-    if (auto item = held.lock()) item->show();
+    if (auto item = held.lock()) item->appear();
   }
 }
 

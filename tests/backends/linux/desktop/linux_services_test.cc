@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "backends/linux/linux_app_bundle.h"
+#include "backends/linux/linux_app_identity.h"
 #include "backends/linux/recording_log.h"
 #include "backends/linux/temp_home.h"
 #include "backends/linux/test_files.h"
@@ -36,21 +36,21 @@ TEST_F(LinuxServicesTest, FillsEveryServiceOnTheUsersOwnFolders) {
   Platform platform;
   addLinuxServices(platform, nullptr, log);
 
-  ASSERT_TRUE(platform.loginItems && platform.defaults && platform.bundle && platform.files &&
+  ASSERT_TRUE(platform.loginItems && platform.settings && platform.identity && platform.files &&
               platform.workspace && platform.runningApps && platform.installRules &&
               platform.wake && platform.notifications);
 
-  EXPECT_EQ(platform.bundle->path(), fs::read_symlink("/proc/self/exe"));
-  EXPECT_EQ(platform.bundle->identifier(), "local.quillby");
+  EXPECT_EQ(platform.identity->path(), fs::read_symlink("/proc/self/exe"));
+  EXPECT_EQ(platform.identity->identifier(), "local.quillby");
   EXPECT_EQ(platform.files->homeDirectory(), home.home());
 
   EXPECT_EQ(platform.loginItems->registerItem(), std::nullopt);
   const auto entry = TestFiles::read(home.config() / "autostart/quillby.desktop");
   ASSERT_TRUE(entry.has_value());
-  EXPECT_NE(entry->find("Exec=\"" + platform.bundle->path().string() + "\"\n"), std::string::npos)
+  EXPECT_NE(entry->find("Exec=\"" + platform.identity->path().string() + "\"\n"), std::string::npos)
       << *entry;
 
-  platform.defaults->setBool("askedLaunchAtLogin", true);
+  setFlag(*platform.settings, "askedLaunchAtLogin", true);
   EXPECT_TRUE(fs::exists(home.config() / "quillby/quillby.conf"));
 
   EXPECT_EQ(platform.installRules->installFolder(platform.files->homeDirectory()),
@@ -58,28 +58,24 @@ TEST_F(LinuxServicesTest, FillsEveryServiceOnTheUsersOwnFolders) {
   ASSERT_EQ(log->lines.size(), 1u) << "the missing system bus, once";
 }
 
-TEST(LinuxAppBundleTest, AnswersTheVersionForBothVersionEntries) {
-  const LinuxAppBundle bundle("/usr/bin/quillby");
-  const auto version = bundle.infoString("CFBundleShortVersionString");
+TEST(LinuxAppIdentityTest, AnswersTheProjectsVersionAndNoSeparateBuild) {
+  const LinuxAppIdentity identity("/usr/bin/quillby");
+  const auto version = identity.version();
   ASSERT_TRUE(version.has_value());
   EXPECT_FALSE(version->empty());
-  EXPECT_EQ(bundle.infoString("CFBundleVersion"), version);
-  EXPECT_EQ(bundle.infoString("CFBundleName"), std::nullopt);
+  EXPECT_EQ(identity.build(), std::nullopt);
 }
 
-TEST(LinuxAppBundleTest, FindsTheLicenseInThePackagesDocFolderOnly) {
+TEST(LinuxAppIdentityTest, FindsTheLicenseInThePackagesDocFolderOnly) {
   TempHome home;
   const fs::path prefix = home.home() / "prefix";
   TestFiles::write(prefix / "share/doc/quillby/copyright", "license");
   TestFiles::write(home.home() / "build/LICENSE.txt", "license");
 
-  EXPECT_EQ(LinuxAppBundle(prefix / "bin/quillby").resourcePath("LICENSE", "txt"),
+  EXPECT_EQ(LinuxAppIdentity(prefix / "bin/quillby").licenseFile(),
             prefix / "share/doc/quillby/copyright");
-  EXPECT_EQ(LinuxAppBundle(prefix / "bin/quillby").resourcePath("README", "txt"), std::nullopt);
-  EXPECT_EQ(LinuxAppBundle(home.home() / "build/quillby").resourcePath("LICENSE", "txt"),
-            std::nullopt);
-  EXPECT_EQ(LinuxAppBundle(home.home() / "bin/quillby").resourcePath("LICENSE", "txt"),
-            std::nullopt);
+  EXPECT_EQ(LinuxAppIdentity(home.home() / "build/quillby").licenseFile(), std::nullopt);
+  EXPECT_EQ(LinuxAppIdentity(home.home() / "bin/quillby").licenseFile(), std::nullopt);
 }
 
 }  // namespace

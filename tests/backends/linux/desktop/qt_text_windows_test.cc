@@ -12,7 +12,7 @@
 
 #include "backends/linux/desktop/qt_about_panel.h"
 #include "backends/linux/desktop/qt_application.h"
-#include "backends/sim/sim_app_bundle.h"
+#include "backends/sim/sim_app_identity.h"
 #include "backends/sim/sim_file_system.h"
 #include "desktop_test.h"
 #include "info/info_windows.h"
@@ -31,14 +31,21 @@ std::vector<QWidget*> windowsTitled(const QString& title) {
 class QtTextWindowsTest : public DesktopTest {
  protected:
   QtTextWindowsTest() {
-    bundle->setResource("LICENSE", "txt", "/app/LICENSE.txt");
+    identity->setLicenseFile("/app/LICENSE.txt");
     files->addFile("/app/LICENSE.txt", "MIT License\n\nCopyright (c) 2026\n");
   }
 
-  std::shared_ptr<SimAppBundle> bundle = std::make_shared<SimAppBundle>();
+  std::shared_ptr<SimAppIdentity> identity = std::make_shared<SimAppIdentity>();
   std::shared_ptr<SimFileSystem> files = std::make_shared<SimFileSystem>();
-  InfoWindows info{{std::make_shared<QtApplication>(nullptr), bundle, files,
-                    std::make_shared<QtAboutPanel>(), std::make_shared<QtTextWindows>()}};
+  InfoWindows info{[this] {
+    Platform platform;
+    platform.application = std::make_shared<QtApplication>(nullptr);
+    platform.identity = identity;
+    platform.files = files;
+    platform.aboutPanel = std::make_shared<QtAboutPanel>();
+    platform.textWindows = std::make_shared<QtTextWindows>();
+    return platform;
+  }()};
 };
 
 TEST_F(QtTextWindowsTest, TheLicenseWindowShowsTheTextReadOnlyInAFixedFont) {
@@ -77,22 +84,19 @@ TEST_F(QtTextWindowsTest, TheLicenseWindowIsMadeOnceAndClosingOnlyHidesIt) {
 TEST_F(QtTextWindowsTest, HonoursWhatTheSettingsAllow) {
   TextWindowSettings settings;
   settings.title = "Notes";
-  settings.contentWidth = 300;
-  settings.contentHeight = 200;
+  settings.width = 300;
+  settings.height = 200;
   settings.closable = false;
   settings.resizable = false;
   settings.text = "draft";
-  settings.editable = true;
-  settings.font = Font::system(13);
   const auto window = QtTextWindows().make(settings);
   EXPECT_TRUE(windowsTitled(QStringLiteral("Notes")).at(0)->isHidden());
-  window->center();
-  window->makeKeyAndOrderFront();
+  window->show();
   QWidget& shown = *windowsTitled(QStringLiteral("Notes")).at(0);
   EXPECT_TRUE(shown.isVisible());
   EXPECT_EQ(shown.minimumSize(), QSize(300, 200));
   EXPECT_EQ(shown.maximumSize(), QSize(300, 200));
-  EXPECT_FALSE(shown.findChild<QPlainTextEdit*>()->isReadOnly());
+  EXPECT_TRUE(shown.findChild<QPlainTextEdit*>()->isReadOnly());
   EXPECT_FALSE(shown.windowFlags() & Qt::WindowCloseButtonHint);
   // A window without a close button stays when asked to close.
   EXPECT_FALSE(shown.close());

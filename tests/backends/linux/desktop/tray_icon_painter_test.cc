@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QRect>
+#include <optional>
 #include <string>
 
 #include "desktop_test.h"
@@ -58,76 +59,78 @@ int contrast(const QImage& image) {
 
 TEST_F(TrayIconPainterTest, IsRedExactlyWhenTheDisplaySaysLow) {
   struct Case {
-    std::string title;
+    std::optional<int> percent;
     bool low;
     bool dimmed;
     bool red;
   };
   const Case cases[] = {
-      {" 20%", true, false, true},     {" 10%", true, false, true},
-      {" 30%", false, false, false},   {" 100%", false, false, false},
-      {" \u2013", false, true, false}, {"", false, true, false},
+      {20, true, false, true},
+      {10, true, false, true},
+      {30, false, false, false},
+      {100, false, false, false},
+      {std::nullopt, false, true, false},
   };
   for (const auto& c : cases) {
     for (const int size : {16, 22, 32, 48}) {
-      const QImage icon = TrayIconPainter::paint({c.title, c.low, c.dimmed}, size, 1);
-      EXPECT_EQ(redPixels(icon) > 0, c.red) << '"' << c.title << "\" at " << size;
+      const QImage icon = TrayIconPainter::paint({c.percent, c.low, c.dimmed}, size, 1);
+      EXPECT_EQ(redPixels(icon) > 0, c.red) << c.percent.value_or(-1) << " at " << size;
     }
   }
 }
 
 TEST_F(TrayIconPainterTest, DimmedIconIsFainterThanTheSameIconAwake) {
-  for (const std::string title : {" \u2013", " 80%"}) {
-    const QImage awake = TrayIconPainter::paint({title, false, false}, 32, 1);
-    const QImage dimmed = TrayIconPainter::paint({title, false, true}, 32, 1);
-    EXPECT_EQ(highestAlpha(awake), 255) << title;
-    EXPECT_LT(highestAlpha(dimmed), 160) << title;
-    EXPECT_LT(contrast(dimmed), contrast(awake) / 2) << title;
+  for (const std::optional<int> percent : {std::optional<int>(), std::optional<int>(80)}) {
+    const QImage awake = TrayIconPainter::paint({percent, false, false}, 32, 1);
+    const QImage dimmed = TrayIconPainter::paint({percent, false, true}, 32, 1);
+    EXPECT_EQ(highestAlpha(awake), 255) << percent.value_or(-1);
+    EXPECT_LT(highestAlpha(dimmed), 160) << percent.value_or(-1);
+    EXPECT_LT(contrast(dimmed), contrast(awake) / 2) << percent.value_or(-1);
   }
 }
 
 TEST_F(TrayIconPainterTest, DigitsFillTheIconAtEveryTraySize) {
   for (const int size : {16, 22, 32, 48}) {
-    for (const std::string title : {" 80%", " 100%", " 10%"}) {
-      const QImage icon = TrayIconPainter::paint({title, false, false}, size, 1);
+    for (const int percent : {80, 100, 10}) {
+      const QImage icon = TrayIconPainter::paint({percent, false, false}, size, 1);
       const QRect ink = inkBounds(icon);
-      EXPECT_GE(ink.width(), size * 6 / 10) << title << " at " << size;
-      EXPECT_GE(ink.height(), size * 4 / 10) << title << " at " << size;
-      EXPECT_TRUE(QRect(0, 0, size, size).contains(ink)) << title << " at " << size;
+      EXPECT_GE(ink.width(), size * 6 / 10) << percent << " at " << size;
+      EXPECT_GE(ink.height(), size * 4 / 10) << percent << " at " << size;
+      EXPECT_TRUE(QRect(0, 0, size, size).contains(ink)) << percent << " at " << size;
     }
   }
 }
 
 TEST_F(TrayIconPainterTest, DifferentNumbersLookDifferentAtEveryTraySize) {
   for (const int size : {16, 22, 32, 48}) {
-    const QImage eighty = TrayIconPainter::paint({" 80%", false, false}, size, 1);
-    const QImage twenty = TrayIconPainter::paint({" 20%", false, false}, size, 1);
-    const QImage ninety = TrayIconPainter::paint({" 90%", false, false}, size, 1);
+    const QImage eighty = TrayIconPainter::paint({80, false, false}, size, 1);
+    const QImage twenty = TrayIconPainter::paint({20, false, false}, size, 1);
+    const QImage ninety = TrayIconPainter::paint({90, false, false}, size, 1);
     EXPECT_NE(eighty, twenty) << size;
     EXPECT_NE(eighty, ninety) << size;
   }
 }
 
 TEST_F(TrayIconPainterTest, WithoutANumberItShowsTheHeadphonesAcrossTheIcon) {
-  const QImage none = TrayIconPainter::paint({" \u2013", false, false}, 32, 1);
+  const QImage none = TrayIconPainter::paint({std::nullopt, false, false}, 32, 1);
   const QRect ink = inkBounds(none);
   EXPECT_GE(ink.width(), 32 * 6 / 10);
   EXPECT_GE(ink.height(), 32 * 6 / 10);
-  EXPECT_NE(none, TrayIconPainter::paint({" 0%", false, false}, 32, 1));
+  EXPECT_NE(none, TrayIconPainter::paint({0, false, false}, 32, 1));
 }
 
 TEST_F(TrayIconPainterTest, DoubleDensityIsDrawnAtFullResolution) {
   for (const int size : {16, 22}) {
-    const QImage sharp = TrayIconPainter::paint({" 80%", false, false}, size, 2);
+    const QImage sharp = TrayIconPainter::paint({80, false, false}, size, 2);
     EXPECT_EQ(sharp.width(), size * 2);
     EXPECT_EQ(sharp.height(), size * 2);
     EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
     // The same pixels as a native icon of twice the size, not an enlargement of the small one.
-    QImage native = TrayIconPainter::paint({" 80%", false, false}, size * 2, 1);
+    QImage native = TrayIconPainter::paint({80, false, false}, size * 2, 1);
     native.setDevicePixelRatio(2);
     EXPECT_EQ(sharp, native) << size;
     QImage enlarged =
-        TrayIconPainter::paint({" 80%", false, false}, size, 1)
+        TrayIconPainter::paint({80, false, false}, size, 1)
             .scaled(size * 2, size * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     enlarged.setDevicePixelRatio(2);
     EXPECT_NE(sharp, enlarged) << size;
@@ -137,32 +140,24 @@ TEST_F(TrayIconPainterTest, DoubleDensityIsDrawnAtFullResolution) {
 // The digits are drawn from our own strokes: a desktop's font, or none installed, changes nothing.
 TEST_F(TrayIconPainterTest, DigitsLookTheSameWhateverTheDesktopsFont) {
   const QFont before = QGuiApplication::font();
-  const QImage plain = TrayIconPainter::paint({" 80%", false, false}, 22, 1);
+  const QImage plain = TrayIconPainter::paint({80, false, false}, 22, 1);
   QFont odd(QStringLiteral("DejaVu Serif"), 31);
   odd.setItalic(true);
   QGuiApplication::setFont(odd);
-  const QImage withOddFont = TrayIconPainter::paint({" 80%", false, false}, 22, 1);
+  const QImage withOddFont = TrayIconPainter::paint({80, false, false}, 22, 1);
   QGuiApplication::setFont(before);
   EXPECT_EQ(plain, withOddFont);
 }
 
 TEST_F(TrayIconPainterTest, EveryDigitHasInkOfItsOwn) {
-  for (char digit = '0'; digit <= '9'; ++digit) {
-    const std::string title = std::string(" ") + digit + "%";
-    const QImage icon = TrayIconPainter::paint({title, false, false}, 32, 1);
+  for (int digit = 0; digit <= 9; ++digit) {
+    const QImage icon = TrayIconPainter::paint({digit, false, false}, 32, 1);
     EXPECT_GE(inkBounds(icon).height(), 32 * 4 / 10) << digit;
-    for (char other = '0'; other < digit; ++other) {
-      EXPECT_NE(icon, TrayIconPainter::paint({std::string(" ") + other + "%", false, false}, 32, 1))
+    for (int other = 0; other < digit; ++other) {
+      EXPECT_NE(icon, TrayIconPainter::paint({other, false, false}, 32, 1))
           << digit << " looks like " << other;
     }
   }
-}
-
-TEST_F(TrayIconPainterTest, TakesTheDigitsOfTheTitle) {
-  EXPECT_EQ(TrayIconPainter::digitsOf(" 80%"), "80");
-  EXPECT_EQ(TrayIconPainter::digitsOf(" 100%"), "100");
-  EXPECT_EQ(TrayIconPainter::digitsOf(" \u2013"), "");
-  EXPECT_EQ(TrayIconPainter::digitsOf(""), "");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ namespace {
 
 class RecordingApplication final : public Application {
  public:
-  void activate(bool) override {}
+  void activate() override {}
   void terminate() override { ++terminations; }
   int terminations = 0;
 };
@@ -81,12 +81,18 @@ Row command(std::string title, std::string shortcut = "") {
 }
 
 const StatusDisplay reading{
-    " 80%", false, "Headset battery: 80%", "Raw reading: 00 07", "Updated: 12:00:00", std::nullopt};
+    80,          " 80%", false, "Headset battery: 80%", "Raw reading: 00 07", "Updated: 12:00:00",
+    std::nullopt};
 const StatusDisplay lowReading{
-    " 10%", true, "Headset battery: 10%", "Raw reading: 00 00", "Updated: 12:01:00", std::nullopt};
-const StatusDisplay headsetOff{
-    " \u2013",        false,       "Headset is off or not connected", "Raw reading: none yet",
-    "No reading yet", std::nullopt};
+    10,          " 10%", true, "Headset battery: 10%", "Raw reading: 00 00", "Updated: 12:01:00",
+    std::nullopt};
+const StatusDisplay headsetOff{std::nullopt,
+                               " \u2013",
+                               false,
+                               "Headset is off or not connected",
+                               "Raw reading: none yet",
+                               "No reading yet",
+                               std::nullopt};
 
 class TrayStatusBarTest : public DesktopTest {
  protected:

@@ -5,28 +5,28 @@
 #include <string>
 #include <string_view>
 
-#include "ports/app_bundle.h"
+#include "ports/app_identity.h"
 
 namespace quillby {
 
 // The running copy on Linux is one executable file. Its license text is the package's copyright
 // file, <prefix>/share/doc/quillby/copyright for a program in <prefix>/bin; a copy anywhere else
 // (a build tree, a download) has none.
-class LinuxAppBundle final : public AppBundle {
+class LinuxAppIdentity final : public AppIdentity {
  public:
-  static constexpr std::string_view bundleIdentifier = "local.quillby";
+  static constexpr std::string_view applicationIdentifier = "local.quillby";
 
-  explicit LinuxAppBundle(std::filesystem::path executable);
+  explicit LinuxAppIdentity(std::filesystem::path executable);
   // The process's own executable, as /proc/self/exe names it.
   static std::filesystem::path runningExecutable();
 
   std::filesystem::path path() const override { return executable_; }
   std::optional<std::string> identifier() const override;
-  // Both version entries answer the project's version.
-  std::optional<std::string> infoString(std::string_view key) const override;
-  // Only "LICENSE" with "txt", and only while the file is there.
-  std::optional<std::filesystem::path> resourcePath(std::string_view name,
-                                                    std::string_view extension) const override;
+  // The project's version; a build number is not kept apart from it.
+  std::optional<std::string> version() const override;
+  std::optional<std::string> build() const override { return std::nullopt; }
+  // Only while the file is there.
+  std::optional<std::filesystem::path> licenseFile() const override;
 
  private:
   std::filesystem::path executable_;

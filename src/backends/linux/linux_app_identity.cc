@@ -1,4 +1,4 @@
-#include "backends/linux/linux_app_bundle.h"
+#include "backends/linux/linux_app_identity.h"
 
 #include <string>
 #include <system_error>
@@ -10,9 +10,9 @@ namespace quillby {
 
 namespace fs = std::filesystem;
 
-LinuxAppBundle::LinuxAppBundle(fs::path executable) : executable_(std::move(executable)) {}
+LinuxAppIdentity::LinuxAppIdentity(fs::path executable) : executable_(std::move(executable)) {}
 
-fs::path LinuxAppBundle::runningExecutable() {
+fs::path LinuxAppIdentity::runningExecutable() {
   std::error_code error;
   fs::path executable = fs::read_symlink("/proc/self/exe", error);
   // Without /proc (a strange container) the copy has no known place; nothing gets installed from
@@ -26,20 +26,15 @@ fs::path LinuxAppBundle::runningExecutable() {
   return executable;
 }
 
-std::optional<std::string> LinuxAppBundle::identifier() const {
-  return std::string(bundleIdentifier);
+std::optional<std::string> LinuxAppIdentity::identifier() const {
+  return std::string(applicationIdentifier);
 }
 
-std::optional<std::string> LinuxAppBundle::infoString(std::string_view key) const {
-  if (key == "CFBundleShortVersionString" || key == "CFBundleVersion") {
-    return std::string(projectVersion());
-  }
-  return std::nullopt;
+std::optional<std::string> LinuxAppIdentity::version() const {
+  return std::string(projectVersion());
 }
 
-std::optional<fs::path> LinuxAppBundle::resourcePath(std::string_view name,
-                                                     std::string_view extension) const {
-  if (name != "LICENSE" || extension != "txt") return std::nullopt;
+std::optional<fs::path> LinuxAppIdentity::licenseFile() const {
   const fs::path folder = executable_.parent_path();
   if (folder.filename() != "bin") return std::nullopt;
   const fs::path copyright = folder.parent_path() / "share" / "doc" / "quillby" / "copyright";
