@@ -25,6 +25,7 @@ namespace quillby::e2e {
 namespace {
 
 using ::testing::AnyOfArray;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -365,6 +366,108 @@ TEST_F(FakeDongleTest, TermWhileWritesFindNoRoomEndsAtOnceAndCleanly) {
       EXPECT_EQ(member(lines.back(), "raw"), "\"0007\"");
     }
   }
+}
+
+// A second signal while the command closes changes nothing: the close proceeds, the link it opened
+// is closed, and the exit status is the one a single signal gives.
+TEST_F(FakeDongleTest, ASecondSignalWhileClosingChangesNothing) {
+  struct Case {
+    std::vector<std::string> command;
+    std::string first;
+    std::vector<int> gaps;  // milliseconds from the first signal to TERM
+    double at;
+    int exit;
+    bool linkOurs;
+  };
+  const Case cases[] = {
+      {{"watch", "--json"}, "INT", {0, 1, 2, 3, 5, 8, 10, 15, 20}, 3, 0, true},
+      {{"watch"}, "TERM", {0, 10}, 3, 0, true},
+      {{"watch", "--json"}, "HUP", {0, 10}, 3, 0, true},
+      // The dongle does not answer: status ends with no percentage, and the link never came up,
+      // so it is not ours to close.
+      {{"status", "--timeout", "30"}, "INT", {0, 5, 20}, 2.5, 3, false},
+  };
+  for (const auto& c : cases) {
+    for (const int gap : c.gaps) {
+      SCOPED_TRACE(c.command[0] + " " + c.first + " then TERM " + std::to_string(gap) +
+                   " ms later");
+      std::string steps = "at " + std::to_string(c.at) + " signal " + c.first + "; at " +
+                          std::to_string(c.at + gap / 1000.0) + " signal TERM";
+      if (!c.linkOurs) steps += "; at 0 silent on";
+      const auto result = run({"--steps", steps}, c.command);
+      EXPECT_EQ(result.exit, c.exit) << result.err;
+      EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
+      EXPECT_LT(result.seconds, c.at + 2);
+      const auto frames = written();
+      ASSERT_FALSE(frames.empty());
+      EXPECT_EQ(frames.front(), "17/9");
+      if (c.linkOurs) {
+        EXPECT_EQ(frames.back(), "16/6");
+      } else {
+        EXPECT_THAT(frames, Not(Contains("16/6")));
+      }
+    }
+  }
+}
+
+// Steps that change what watch shows every 0.3 s from `from` to `to` seconds: the headset goes
+// off, its battery changes, and it comes back on; the last code is 5 (60 %).
+std::string busyBattery(double from, double to) {
+  std::string steps;
+  int code = 0;
+  for (double at = from; at + 0.3 < to; at += 0.3) {
+    steps += "at " + std::to_string(at) + " headset off; at " + std::to_string(at + 0.1) +
+             " battery " + std::to_string(code++ % 9) + "; at " + std::to_string(at + 0.2) +
+             " headset on;";
+  }
+  return steps + "at " + std::to_string(to) + " battery 5; at " + std::to_string(to) +
+         " headset off; at " + std::to_string(to + 0.2) + " headset on;";
+}
+
+TEST_F(FakeDongleTest, AReaderThatStopsReadingNeverHoldsWatchUp) {
+  struct Case {
+    std::string name;
+    std::string steps;
+    double signalledAt;
+    bool readsTheEnd;  // whether the reader reads what watch wrote last
+  };
+  const Case cases[] = {
+      // Stops reading for 10 s while the display changes many times, and TERM comes while the
+      // pipe is full: watch ends at once.
+      {"still stopped", "at 2 reader pause;" + busyBattery(2.5, 11) + "at 12 signal TERM", 12,
+       false},
+      // Reads again: it catches up, and the last line it reads is the current display.
+      {"reading again",
+       "at 2 reader pause;" + busyBattery(2.5, 11) + "at 12.5 reader resume; at 14 signal TERM", 14,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = run({"--reader", "--steps", c.steps}, {"watch", "--json"});
+    EXPECT_EQ(result.exit, 0) << result.err;
+    EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
+    EXPECT_LT(result.seconds, c.signalledAt + 1) << result.err;
+    EXPECT_EQ(written().back(), "16/6");
+    const auto lines = linesOf(result.out);
+    ASSERT_FALSE(lines.empty());
+    // Whole lines only, whatever was dropped in between.
+    for (const auto& line : lines) EXPECT_EQ(line.back(), '}') << line;
+    EXPECT_TRUE(result.out.ends_with("\n"));
+    if (c.readsTheEnd) {
+      EXPECT_EQ(member(lines.back(), "percent"), "60") << lines.back();
+      EXPECT_EQ(member(lines.back(), "raw"), "\"0005\"");
+    }
+  }
+}
+
+TEST_F(FakeDongleTest, AReaderThatGoesAwayEndsWatchCleanly) {
+  // Nothing changes after the reader goes: watch notices without having to write.
+  const auto result =
+      run({"--reader", "--steps", "at 3 reader close; at 20 signal KILL"}, {"watch", "--json"});
+  EXPECT_EQ(result.exit, 0) << result.err;
+  EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
+  EXPECT_LT(result.seconds, 5);
+  EXPECT_EQ(written().back(), "16/6");
 }
 
 }  // namespace
