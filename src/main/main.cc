@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/doctor_report.h"
 #include "app/status_command.h"
 #include "app/watch_command.h"
 #include "ports/host_platform.h"
@@ -34,6 +35,8 @@ constexpr std::string_view usage =
     "                           exit status 0 read, 1 no dongle, 3 no percentage, 4 no access\n"
     "  watch [--json]           a line each time the battery display changes, until Ctrl-C\n"
     "  udev-rule                print the udev rule that gives you access to the dongle\n"
+    "  doctor [--json]          check what reading the battery and the tray need, and say how\n"
+    "                           to fix what is missing; exit status 0 ready, 1 not\n"
     "  simulate [--script FILE] the application on a simulated dongle: the built-in story in\n"
     "                           real time, or a scenario in virtual time (FILE may be -)\n"
     "  --help, --version\n";
@@ -153,6 +156,17 @@ int udevRule(const std::vector<std::string_view>& args) {
   return 0;
 }
 
+int doctor(const std::vector<std::string_view>& args) {
+  bool json = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] != "--json") return usageError("doctor does not take " + std::string(args[i]));
+    json = true;
+  }
+  const auto checks = checkHost();
+  std::cout << (json ? DoctorReport::json(checks) + "\n" : DoctorReport::text(checks));
+  return DoctorReport::exitStatus(checks);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,5 +185,6 @@ int main(int argc, char** argv) {
   if (command == "status") return status(argc, argv, args);
   if (command == "watch") return watch(argc, argv, args);
   if (command == "udev-rule") return udevRule(args);
+  if (command == "doctor") return doctor(args);
   return usageError("unknown command " + std::string(command));
 }

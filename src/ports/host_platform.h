@@ -3,8 +3,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ports/event_loop.h"
+#include "ports/host_check.h"
 #include "ports/line_output.h"
 #include "ports/platform.h"
 
@@ -39,6 +41,10 @@ HostPlatform makeHostPlatform(int& argc, char** argv);
 // desktop needs. Returns only when it cannot, having said why on standard error, with the status
 // to exit with.
 int startHostApplication(char** argv);
+
+// Checks, in order, what reading the battery and the desktop application need of this host
+// (`quillby doctor`), without a desktop library.
+std::vector<HostCheck> checkHost();
 
 // What a user installs once to let the application reach the dongle (on Linux, a udev rule), with
 // a line on where it goes; none where the host needs no such step.

@@ -7,9 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "backends/linux/doctor_probes.h"
 #include "backends/linux/fd_line_output.h"
 #include "backends/linux/journal_log.h"
 #include "backends/linux/linux_app_identity.h"
+#include "backends/linux/linux_doctor.h"
 #include "backends/linux/linux_hid.h"
 #include "backends/linux/local_time.h"
 #include "backends/linux/poll_event_loop.h"
@@ -49,6 +51,10 @@ int startHostApplication(char** argv) {
   ::execv(name.c_str(), argv);
   std::cerr << "quillby: cannot run " << name << ": " << std::strerror(errno) << '\n';
   return 126;
+}
+
+std::vector<HostCheck> checkHost() {
+  return LinuxDoctor::judge(DoctorProbes::gather());
 }
 
 std::optional<std::string> hostDeviceAccessSetup() {
