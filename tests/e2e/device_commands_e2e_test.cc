@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "backends/linux/session_bus.h"
 #include "e2e/process.h"
 #include "e2e/umockdev_world.h"
 #include "emulator/dongle_emulator.h"
@@ -468,6 +469,95 @@ TEST_F(FakeDongleTest, AReaderThatGoesAwayEndsWatchCleanly) {
   EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
   EXPECT_LT(result.seconds, 5);
   EXPECT_EQ(written().back(), "16/6");
+}
+
+// The verdict of each of the doctor's checks in its JSON, by name.
+std::map<std::string, std::string> verdicts(const std::string& json) {
+  static const std::regex check(R"re(\{"name":"([a-z]+)","title":"[^"]*","verdict":"([a-z]+)")re");
+  std::map<std::string, std::string> found;
+  for (auto it = std::sregex_iterator(json.begin(), json.end(), check);
+       it != std::sregex_iterator(); ++it) {
+    found[(*it)[1]] = (*it)[2];
+  }
+  return found;
+}
+
+TEST_F(FakeDongleTest, DoctorOnUmockdevWorlds) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> options;
+    int exit;
+    std::string dongle;
+    std::string access;
+  };
+  const Case cases[] = {
+      {"all fine", {}, 0, "ok", "ok"},
+      {"no dongle", {"--absent"}, 1, "failed", "ok"},
+      {"no access", {"--no-access"}, 1, "ok", "failed"},
+      {"only another product", {"--absent", "--other-product"}, 1, "failed", "ok"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = run(c.options, {"doctor", "--json"});
+    EXPECT_EQ(result.exit, c.exit) << result.out << result.err;
+    const auto found = verdicts(result.out);
+    EXPECT_EQ(found.size(), 6U) << result.out;
+    EXPECT_EQ(found.count("dongle") ? found.at("dongle") : "", c.dongle) << result.out;
+    // Root reads any node: without a dongle, access is judged from the rules, and as root it needs
+    // none. With its file capabilities dropped, the command is refused like any user.
+    if (c.name != "no dongle" && c.name != "only another product") {
+      EXPECT_EQ(found.count("access") ? found.at("access") : "", c.access) << result.out;
+    }
+    EXPECT_THAT(result.err, IsEmpty());
+    // Only the dongle and access decide the exit status.
+    const auto text = run(c.options, {"doctor"});
+    EXPECT_EQ(text.exit, c.exit);
+    EXPECT_THAT(text.out,
+                HasSubstr(c.exit == 0 ? "Everything needed to read the battery is in place."
+                                      : "Reading the battery needs what failed above."));
+  }
+  const auto denied = run({"--no-access"}, {"doctor"});
+  EXPECT_THAT(denied.out, HasSubstr("FAILED  Access: cannot open /dev/hidraw0 for reading and "
+                                    "writing (Permission denied)"));
+  EXPECT_THAT(denied.out, HasSubstr("        Fix: "));
+  const auto fine = run({}, {"doctor"});
+  EXPECT_THAT(fine.out, HasSubstr("ok      Dongle: /dev/hidraw0 (interface 3)"));
+}
+
+TEST_F(FakeDongleTest, DoctorWithAndWithoutASessionBus) {
+  SessionBus bus;
+  ASSERT_TRUE(bus.isRunning()) << "dbus-daemon is needed";
+  const auto doctor = [&](const std::string& address) {
+    std::vector<std::string> command{"env",
+                                     "DBUS_SESSION_BUS_ADDRESS=" + address,
+                                     "DISPLAY=",
+                                     "XDG_CURRENT_DESKTOP=GNOME",
+                                     "XDG_SESSION_TYPE=wayland",
+                                     QUILLBY_EXECUTABLE,
+                                     "doctor",
+                                     "--json"};
+    std::vector<std::string> full{QUILLBY_FAKE_DONGLE, "--"};
+    full.insert(full.end(), command.begin(), command.end());
+    return runProcess(full);
+  };
+  const auto without = doctor("unix:path=/nonexistent/bus");
+  EXPECT_EQ(without.exit, 0) << without.out << without.err;
+  EXPECT_EQ(verdicts(without.out)["tray"], "warning");
+  EXPECT_EQ(verdicts(without.out)["notifications"], "warning");
+  EXPECT_THAT(without.out, HasSubstr("No session bus answered."));
+  EXPECT_THAT(without.out, HasSubstr("gnome-shell-extension-appindicator"));
+
+  const auto empty = doctor(bus.address());
+  EXPECT_EQ(verdicts(empty.out)["tray"], "warning");
+  EXPECT_THAT(empty.out, Not(HasSubstr("No session bus answered.")));
+
+  ASSERT_TRUE(bus.claim("org.kde.StatusNotifierWatcher"));
+  ASSERT_TRUE(bus.claim("org.freedesktop.Notifications"));
+  const auto full = doctor(bus.address());
+  EXPECT_EQ(full.exit, 0);
+  EXPECT_EQ(verdicts(full.out)["tray"], "ok") << full.out;
+  EXPECT_EQ(verdicts(full.out)["notifications"], "ok");
+  EXPECT_THAT(full.out, HasSubstr("Wayland session (GNOME), with a StatusNotifierItem host"));
 }
 
 }  // namespace
