@@ -46,8 +46,8 @@ int startHostApplication(char** argv) {
     std::cerr << "\nReinstall Quillby. The commands work without it (quillby --help).\n";
     return 1;
   }
-  std::string name = tray->string();
-  argv[0] = name.data();
+  // argv[0] stays what the user ran: process lists show `quillby`, as typed or as the menu has it.
+  const std::string name = tray->string();
   ::execv(name.c_str(), argv);
   std::cerr << "quillby: cannot run " << name << ": " << std::strerror(errno) << '\n';
   return 126;
