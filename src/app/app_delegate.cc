@@ -50,8 +50,9 @@ void AppDelegate::connectMenu() {
 
 void AppDelegate::render() {
   const auto status = ports_.loginItems->status();
-  const auto notice =
-      LaunchAtLoginNotice::text(status, loginError_, ports_.installRules->words().approvalText);
+  const auto& approval = ports_.installRules->words().approval;
+  const auto notice = approval ? LaunchAtLoginNotice::text(status, loginError_, approval->text)
+                               : LaunchAtLoginNotice::text(status, loginError_);
   auto input = session_->input();
   input.notice = notice;
   menu_->apply(session_->display(input), LoginMenuState(status));

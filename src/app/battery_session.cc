@@ -59,7 +59,7 @@ StatusDisplay BatterySession::display(const StatusInput& input) const {
 }
 
 bool BatterySession::accessDenied() const {
-  return ports_.hid && channel_->isAttached() && channel_->problem() == ports_.hid->accessProblem();
+  return channel_->isAttached() && channel_->accessDenied();
 }
 
 void BatterySession::connectParts() {

@@ -29,11 +29,9 @@ Alert moveQuestion(const InstallRules::Words& words, const std::string& where) {
           .suppressionTitle = words.dontAskAgain};
 }
 
-Alert loginQuestion() {
+Alert loginQuestion(const InstallRules::Words& words) {
   return {.messageText = "Start Quillby when you log in?",
-          .informativeText =
-              "The battery then stays in your menu bar after a restart. You can "
-              "change this later from the menu.",
+          .informativeText = words.loginReason + " You can change this later from the menu.",
           .buttons = {"Start at Login", "No Thanks"}};
 }
 
@@ -115,14 +113,14 @@ void Installer::offerLaunchAtLogin() {
   setFlag(*ports_.settings, askedLoginKey, true);
   if (ports_.loginItems->status() == LoginItemStatus::enabled) return;
 
-  if (showAlert(ports_, loginQuestion()).button != 0) return;
+  const auto& words = ports_.installRules->words();
+  if (showAlert(ports_, loginQuestion(words)).button != 0) return;
   if (const auto error = setLaunchAtLogin(true)) {
     showAlert(ports_, failure("Could not turn on launch at login", *error));
     return;
   }
   if (ports_.loginItems->status() == LoginItemStatus::requiresApproval) {
-    const auto& words = ports_.installRules->words();
-    showAlert(ports_, failure(words.approvalTitle, words.approvalText));
+    if (words.approval) showAlert(ports_, failure(words.approval->title, words.approval->text));
     ports_.loginItems->openLoginItemsSettings();
   }
 }

@@ -15,7 +15,7 @@ struct HidResult {
   enum class Kind {
     ok,
     // The platform does not let this process reach the device (a privilege, a device node's
-    // permissions); the backend's accessProblem() says how to grant it.
+    // permissions); the description says how to grant the access.
     notPermitted,
     // The device went away.
     gone,
@@ -24,13 +24,14 @@ struct HidResult {
 
   Kind kind = Kind::ok;
   // For the kinds other than ok: the platform's status or error number, and the system's own
-  // description of it when it has one (empty otherwise).
+  // description of it when it has one (empty otherwise). For notPermitted, the description is the
+  // platform's own words for what the user can do about it, shown to them as they are.
   std::int64_t code = 0;
   std::string description;
 
   static HidResult ok() { return {}; }
-  static HidResult notPermitted(std::int64_t code = 0, std::string description = {}) {
-    return {Kind::notPermitted, code, std::move(description)};
+  static HidResult notPermitted(std::string fix, std::int64_t code = 0) {
+    return {Kind::notPermitted, code, std::move(fix)};
   }
   static HidResult gone(std::int64_t code = 0, std::string description = {}) {
     return {Kind::gone, code, std::move(description)};
@@ -87,22 +88,13 @@ class HidPort {
 
   virtual ~HidPort() = default;
 
-  // Starts discovery of the interfaces of this vendor whose primary usage page is usagePage, once.
-  // A result other than ok means the platform refused discovery; devices it still reports are
-  // reported all the same.
+  // Starts discovery of the interfaces of this vendor whose primary usage page is usagePage. A
+  // result other than ok means the platform refused discovery (where it can, the backend offers
+  // the user the missing access itself); devices it still reports are reported all the same. Called
+  // again after such a result, it tries again with the first call's handlers, and answers what
+  // stands now; once it has answered ok, a call changes nothing.
   virtual HidResult start(std::int64_t vendor, std::int64_t usagePage, Handlers handlers) = 0;
-  // After start() failed: tries again, with the same handlers.
-  virtual HidResult restart() = 0;
-  // Whether the platform says this process may reach the devices now.
-  virtual bool accessGranted() = 0;
-  // Asks the platform to offer the access to the user; the answer comes later, if at all.
-  virtual void requestAccess() = 0;
   virtual Opened open(const HidDeviceRecord& device, InputHandler onInput) = 0;
-
-  // The platform's words, shown to the user as they are: what to do when access is missing...
-  virtual std::string accessProblem() const = 0;
-  // ...and that access granted now only takes effect after a restart of the application.
-  virtual std::string restartProblem() const = 0;
 };
 
 }  // namespace quillby

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,17 @@ class InstallRules {
     std::string unusableName;
     std::string alreadyInstalled;
 
-    // Launch at login waits for the user's approval: the alert after registering; approvalText
-    // is also the menu's notice.
-    std::string approvalTitle;
-    std::string approvalText;
+    // Why to start at login, in the question after the install: where the battery stays.
+    std::string loginReason;
+
+    // Where launch at login may wait for the user's approval: the alert after registering; its
+    // text is also the menu's notice. None where the platform asks no one's approval.
+    struct Approval {
+      std::string title;
+      std::string text;
+      bool operator==(const Approval&) const = default;
+    };
+    std::optional<Approval> approval;
 
     // A temporary copy refuses to uninstall itself.
     std::string uninstallRefusalTitle;

@@ -32,7 +32,7 @@ HidResult openResult(std::int64_t status) {
   constexpr std::uint32_t notPermitted = 0xE00002E2u;
   if (status == 0) return HidResult::ok();
   if (static_cast<std::uint32_t>(status) == notPermitted) {
-    return HidResult::notPermitted(notPermitted);
+    return HidResult::notPermitted({}, notPermitted);
   }
   return HidResult::failed(status);
 }

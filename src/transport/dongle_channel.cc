@@ -41,7 +41,16 @@ std::optional<std::string> DongleChannel::problem() const {
   return sendProblem_;
 }
 
+bool DongleChannel::accessDenied() const {
+  if (openProblem_) return openDenied_;
+  return deviceProblem_ && deviceDenied_;
+}
+
 void DongleChannel::start() {
+  startedOrFailed(hid_->start(Proto::vendorID, Proto::usagePage, handlers()));
+}
+
+HidPort::Handlers DongleChannel::handlers() {
   HidPort::Handlers handlers;
   handlers.arrived = [weak = weak_from_this()](const HidDeviceRecord& device) {
     if (const auto self = weak.lock()) self->attach(device);
@@ -49,17 +58,17 @@ void DongleChannel::start() {
   handlers.removed = [weak = weak_from_this()](const HidDeviceRecord& device) {
     if (const auto self = weak.lock()) self->detach(device);
   };
-  startedOrFailed(hid_->start(Proto::vendorID, Proto::usagePage, std::move(handlers)));
+  return handlers;
 }
 
 void DongleChannel::startedOrFailed(const HidResult& result) {
+  openDenied_ = result.kind == HidResult::Kind::notPermitted;
   switch (result.kind) {
     case HidResult::Kind::ok:
       openProblem_.reset();
       break;
     case HidResult::Kind::notPermitted:
-      openProblem_ = hid_->accessProblem();
-      hid_->requestAccess();
+      openProblem_ = result.description;
       break;
     case HidResult::Kind::gone:
     case HidResult::Kind::failed:
@@ -69,10 +78,7 @@ void DongleChannel::startedOrFailed(const HidResult& result) {
 }
 
 void DongleChannel::retryOpenIfAllowed() {
-  if (openProblem_ && hid_->accessGranted()) {
-    startedOrFailed(hid_->restart());
-    if (openProblem_) openProblem_ = hid_->restartProblem();
-  }
+  if (openProblem_) start();
   // Access fixed while the dongle stayed plugged in takes effect without replugging it.
   for (const auto& device : std::exchange(unopened_, {})) openInterface(device);
 }
@@ -113,9 +119,8 @@ void DongleChannel::openInterface(const HidDeviceRecord& device) {
     callback(bytes);
   });
   if (!opened.result.isOk() || !opened.connection) {
-    deviceProblem_ = opened.result.kind == HidResult::Kind::notPermitted
-                         ? hid_->accessProblem()
-                         : couldNotOpen(opened.result);
+    deviceDenied_ = opened.result.kind == HidResult::Kind::notPermitted;
+    deviceProblem_ = deviceDenied_ ? opened.result.description : couldNotOpen(opened.result);
     unopened_.push_back(device);
     return;
   }

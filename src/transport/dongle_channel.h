@@ -38,8 +38,8 @@ class DongleChannel : public std::enable_shared_from_this<DongleChannel> {
 
   // Starts discovery. Called once, after the callbacks are set.
   void start();
-  // Starts discovery again if it failed before and access is now granted, and tries again to open
-  // the dongles whose open failed.
+  // Starts discovery again if it failed before (the platform decides whether anything has changed),
+  // and tries again to open the dongles whose open failed.
   void retryOpenIfAllowed();
   // Writes the request to the current dongle; the outcome shows in problem() and onChange.
   void send(const Request& request);
@@ -48,6 +48,8 @@ class DongleChannel : public std::enable_shared_from_this<DongleChannel> {
 
   bool isAttached() const { return registry_.hasDongle(); }
   std::optional<std::string> problem() const;
+  // Whether problem() is the platform refusing this process the dongle.
+  bool accessDenied() const;
   std::vector<std::int64_t> otherShokzProductIDs() const { return registry_.otherProductIDs(); }
 
  private:
@@ -58,6 +60,7 @@ class DongleChannel : public std::enable_shared_from_this<DongleChannel> {
     std::shared_ptr<BoundedSender> sender;  // its transmit holds the connection
   };
 
+  HidPort::Handlers handlers();
   void startedOrFailed(const HidResult& result);
   void attach(const HidDeviceRecord& device);
   void detach(const HidDeviceRecord& device);
@@ -71,6 +74,8 @@ class DongleChannel : public std::enable_shared_from_this<DongleChannel> {
   const std::shared_ptr<DispatchQueue> replyQueue_;
   std::optional<std::string> openProblem_;
   std::optional<std::string> deviceProblem_;  // a dongle interface could not be opened
+  bool openDenied_ = false;                   // what the open problems are about
+  bool deviceDenied_ = false;
   std::optional<std::string> sendProblem_;
   Registry registry_;
   std::vector<Interface> interfaces_;

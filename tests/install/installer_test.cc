@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "backends/macos/rules/mac_install_rules.h"
 #include "backends/sim/sim_alerts.h"
 #include "backends/sim/sim_app_identity.h"
 #include "backends/sim/sim_application.h"
 #include "backends/sim/sim_file_system.h"
-#include "backends/sim/sim_install_rules.h"
 #include "backends/sim/sim_login_item_service.h"
 #include "backends/sim/sim_running_apps.h"
 #include "backends/sim/sim_settings.h"
@@ -144,7 +144,7 @@ class InstallerTest : public testing::Test {
   std::shared_ptr<SimRunningApps> runningApps = std::make_shared<SimRunningApps>("local.quillby");
   std::shared_ptr<SimAlerts> alerts = std::make_shared<SimAlerts>();
   std::shared_ptr<SimApplication> application = std::make_shared<SimApplication>();
-  std::shared_ptr<InstallRules> rules = std::make_shared<SimInstallRules>();
+  std::shared_ptr<InstallRules> rules = std::make_shared<MacInstallRules>();
   std::shared_ptr<VirtualMainLoop> loop =
       std::make_shared<VirtualMainLoop>(std::chrono::system_clock::time_point{});
   std::shared_ptr<PostingThreads> mainQueue = std::make_shared<PostingThreads>(loop);
@@ -713,25 +713,28 @@ class HomeBinRules : public InstallRules {
             {home / ".local/share/icons/quillby.svg", "<svg/>"}};
   }
   const Words& words() const override { return words_; }
+  // For a platform that asks no one's approval.
+  void withoutApproval() { words_.approval.reset(); }
 
  private:
-  Words words_{.temporaryPlace = "a temporary folder",
-               .moveTitle = "Install Quillby for you?",
-               .moveReason = "Installed, it can start at login.",
-               .moveButton = "Install",
-               .declineButton = "Later",
-               .dontAskAgain = "Never ask",
-               .moveFailedHint = "Copy it to ~/.local/bin yourself.",
-               .unusableName = "Unusable name.",
-               .alreadyInstalled = "Already installed.",
-               .approvalTitle = "Approval needed",
-               .approvalText = "Approve it in the session settings.",
-               .uninstallRefusalTitle = "Install it first",
-               .uninstallRefusalText = "A temporary copy cannot remove itself.",
-               .uninstallTitle = "Remove Quillby?",
-               .uninstallText = "It will stop starting at login and be removed.",
-               .trashFailedTitle = "Could not remove the app",
-               .trashFailedHint = "Remove it by hand: "};
+  Words words_{
+      .temporaryPlace = "a temporary folder",
+      .moveTitle = "Install Quillby for you?",
+      .moveReason = "Installed, it can start at login.",
+      .moveButton = "Install",
+      .declineButton = "Later",
+      .dontAskAgain = "Never ask",
+      .moveFailedHint = "Copy it to ~/.local/bin yourself.",
+      .unusableName = "Unusable name.",
+      .alreadyInstalled = "Already installed.",
+      .loginReason = "The battery then stays in your panel.",
+      .approval = Words::Approval{"Approval needed", "Approve it in the session settings."},
+      .uninstallRefusalTitle = "Install it first",
+      .uninstallRefusalText = "A temporary copy cannot remove itself.",
+      .uninstallTitle = "Remove Quillby?",
+      .uninstallText = "It will stop starting at login and be removed.",
+      .trashFailedTitle = "Could not remove the app",
+      .trashFailedHint = "Remove it by hand: "};
 };
 
 class AnotherPlatformsRules : public InstallerTest {
@@ -747,10 +750,31 @@ class AnotherPlatformsRules : public InstallerTest {
         .suppressionTitle = "Never ask"};
   }
 
+  static Alert loginQuestionInTheirWords() {
+    return {.messageText = "Start Quillby when you log in?",
+            .informativeText =
+                "The battery then stays in your panel. You can change this later from the menu.",
+            .buttons = {"Start at Login", "No Thanks"}};
+  }
+
   Installer other{platform(std::make_shared<HomeBinRules>()), mainQueue};
   const std::filesystem::path entry = "/home/u/.local/share/applications/quillby.desktop";
   const std::filesystem::path icon = "/home/u/.local/share/icons/quillby.svg";
 };
+
+TEST_F(AnotherPlatformsRules, LaunchAtLoginIsOfferedInTheirWordsAndNeedsNoApproval) {
+  runFrom("/home/u/.local/bin/quillby");
+  alerts->answer(firstButton);
+  // Even should their service report it, rules without approval words show no approval alert.
+  loginItems->registerNeedsApproval(true);
+  auto theirs = std::make_shared<HomeBinRules>();
+  theirs->withoutApproval();
+  Installer withoutApproval{platform(theirs), mainQueue};
+
+  withoutApproval.runFirstLaunchFlow();
+
+  EXPECT_EQ(shown(), std::vector{loginQuestionInTheirWords()});
+}
 
 TEST_F(AnotherPlatformsRules, MoveGoesToTheirInstallFolderInTheirWordsWithWhatBelongsToIt) {
   runFrom("/home/u/Downloads/quillby");
@@ -860,14 +884,14 @@ TEST_F(AnotherPlatformsRules, ApprovalAndUninstallAlertsUseTheirWords) {
   other.uninstall();
   loop->runUntilIdle();
 
-  EXPECT_EQ(
-      shown(),
-      (std::vector{loginQuestion(), plain("Approval needed", "Approve it in the session settings."),
-                   Alert{.messageText = "Remove Quillby?",
-                         .informativeText = "It will stop starting at login and be removed.",
-                         .buttons = {"Uninstall", "Cancel"}},
-                   plain("Could not remove the app",
-                         "Busy.\n\nRemove it by hand: /home/u/.local/bin/quillby")}));
+  EXPECT_EQ(shown(),
+            (std::vector{loginQuestionInTheirWords(),
+                         plain("Approval needed", "Approve it in the session settings."),
+                         Alert{.messageText = "Remove Quillby?",
+                               .informativeText = "It will stop starting at login and be removed.",
+                               .buttons = {"Uninstall", "Cancel"}},
+                         plain("Could not remove the app",
+                               "Busy.\n\nRemove it by hand: /home/u/.local/bin/quillby")}));
 }
 
 }  // namespace

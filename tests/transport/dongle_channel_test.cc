@@ -18,33 +18,12 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// The simulated platform under words of its own, so that every problem text shows whether the
-// channel took it from the port.
-const std::string accessWords = "Let Quillby read the dongle";
-const std::string restartWords = "Start Quillby again";
+// The simulated platform's own words, which the channel shows as they come.
+const std::string accessWords(SimHid::accessWords);
+const std::string restartWords(SimHid::restartWords);
 const std::string notResponding = "The dongle is not responding";
 
-class WordedPort final : public HidPort {
- public:
-  explicit WordedPort(std::shared_ptr<SimHid> hid) : hid_(std::move(hid)) {}
-
-  HidResult start(std::int64_t vendor, std::int64_t usagePage, Handlers handlers) override {
-    return hid_->start(vendor, usagePage, std::move(handlers));
-  }
-  HidResult restart() override { return hid_->restart(); }
-  bool accessGranted() override { return hid_->accessGranted(); }
-  void requestAccess() override { hid_->requestAccess(); }
-  Opened open(const HidDeviceRecord& device, InputHandler onInput) override {
-    return hid_->open(device, std::move(onInput));
-  }
-  std::string accessProblem() const override { return accessWords; }
-  std::string restartProblem() const override { return restartWords; }
-
- private:
-  const std::shared_ptr<SimHid> hid_;
-};
-
-const auto notPermitted = HidResult::notPermitted(0xE00002E2);
+const auto notPermitted = HidResult::notPermitted({}, 0xE00002E2);
 
 class DongleChannelTest : public ::testing::Test {
  protected:
@@ -52,8 +31,7 @@ class DongleChannelTest : public ::testing::Test {
   // the application.
   void make(std::shared_ptr<DispatchQueue> sendQueue) {
     hid = std::make_shared<SimHid>(loop);
-    channel = std::make_shared<DongleChannel>(std::make_shared<WordedPort>(hid), log,
-                                              std::move(sendQueue), loop);
+    channel = std::make_shared<DongleChannel>(hid, log, std::move(sendQueue), loop);
     channel->onAttached = [this] { events.push_back("attached"); };
     channel->onRemoved = [this] { events.push_back("removed"); };
     channel->onChange = [this] { events.push_back("change"); };
@@ -133,7 +111,7 @@ TEST_F(DongleChannelTest, StartResultGivesTheProblemText) {
   const Case cases[] = {
       {HidResult::ok(), std::nullopt, 0},
       {notPermitted, accessWords, 1},
-      {HidResult::notPermitted(13, "Permission denied"), accessWords, 1},
+      {HidResult::notPermitted("Permission denied", 13), accessWords, 1},
       {HidResult::failed(-1), "Could not open HID (0xffffffff)", 0},
       {HidResult::failed(1), "Could not open HID (0x1)", 0},
       {HidResult::failed(0xE00002C5), "Could not open HID (0xe00002c5)", 0},
@@ -229,7 +207,7 @@ TEST_F(DongleChannelTest, DongleThatCannotBeOpenedIsAttachedButNeverWritten) {
     std::string problem;
   };
   const Case cases[] = {
-      {HidResult::notPermitted(13, "Permission denied"), accessWords},
+      {HidResult::notPermitted("Permission denied", 13), accessWords},
       {notPermitted, accessWords},
       {HidResult::failed(-1), "Could not open HID (0xffffffff)"},
       {HidResult::failed(5, "Input/output error"), "Could not open HID (Input/output error)"},
@@ -259,7 +237,7 @@ TEST_F(DongleChannelTest, DongleThatCannotBeOpenedIsAttachedButNeverWritten) {
 TEST_F(DongleChannelTest, RetryOpensTheDongleOnceAccessIsFixed) {
   start();
   const auto good = plugDongle("good");
-  const auto locked = plugDongle("locked", HidResult::notPermitted(13, "Permission denied"));
+  const auto locked = plugDongle("locked", HidResult::notPermitted("Permission denied", 13));
   const auto other = hid->plug(0x3511, 0x1234, 0x0C, "other");
   loop->runUntilIdle();
   EXPECT_EQ(channel->problem(), accessWords);
@@ -447,7 +425,7 @@ TEST_F(DongleChannelTest, SendOutcomeSetsOrClearsTheProblem) {
       {HidResult::failed(0x2'0000'0001), "Send failed (0x1)"},
       {HidResult::failed(5, "Input/output error"), "Send failed (Input/output error)"},
       {HidResult::gone(19, "No such device"), "Send failed (No such device)"},
-      {HidResult::notPermitted(1, "Operation not permitted"),
+      {HidResult::notPermitted("Operation not permitted", 1),
        "Send failed (Operation not permitted)"},
       {HidResult::ok(), std::nullopt},
   };

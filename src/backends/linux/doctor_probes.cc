@@ -20,7 +20,7 @@
 
 #include "backends/linux/hidraw_node.h"
 #include "backends/linux/linux_app_identity.h"
-#include "backends/linux/program_files.h"
+#include "backends/linux/rules/program_files.h"
 #include "backends/linux/xdg_paths.h"
 #include "protocol/proto.h"
 

@@ -15,7 +15,7 @@
 #include "backends/linux/linux_hid.h"
 #include "backends/linux/local_time.h"
 #include "backends/linux/poll_event_loop.h"
-#include "backends/linux/program_files.h"
+#include "backends/linux/rules/program_files.h"
 #include "backends/linux/udev_rule.h"
 #include "ports/host_platform.h"
 

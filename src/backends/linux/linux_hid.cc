@@ -52,7 +52,7 @@ HidResult openFailure(int error) {
   switch (error) {
     case EACCES:
     case EPERM:
-      return HidResult::notPermitted(error, describe(error));
+      return HidResult::notPermitted(std::string(LinuxHid::accessWords), error);
     case ENOENT:
     case ENODEV:
     case ENXIO:
@@ -296,16 +296,12 @@ LinuxHid::LinuxHid(std::shared_ptr<MainQueue> mainQueue, std::shared_ptr<FdWatch
 LinuxHid::~LinuxHid() = default;
 
 HidResult LinuxHid::start(std::int64_t vendor, std::int64_t usagePage, Handlers handlers) {
-  if (started_) return discovery_ ? HidResult::ok() : restart();
-  started_ = true;
-  vendor_ = vendor;
-  usagePage_ = usagePage;
-  handlers_ = std::move(handlers);
-  return discover();
-}
-
-HidResult LinuxHid::restart() {
-  if (!started_) return failure(EINVAL);
+  if (!started_) {
+    started_ = true;
+    vendor_ = vendor;
+    usagePage_ = usagePage;
+    handlers_ = std::move(handlers);
+  }
   if (discovery_) return HidResult::ok();
   return discover();
 }
@@ -322,12 +318,6 @@ HidResult LinuxHid::discover() {
   return HidResult::ok();
 }
 
-bool LinuxHid::accessGranted() {
-  return true;
-}
-
-void LinuxHid::requestAccess() {}
-
 HidPort::Opened LinuxHid::open(const HidDeviceRecord& device, InputHandler onInput) {
   const int fd = ::open(device.path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return {nullptr, openFailure(errno)};
@@ -337,15 +327,6 @@ HidPort::Opened LinuxHid::open(const HidDeviceRecord& device, InputHandler onInp
   return {
       std::make_shared<NodeConnection>(std::move(node), std::move(reader), mainQueue_, mainThread_),
       HidResult::ok()};
-}
-
-std::string LinuxHid::accessProblem() const {
-  return "No access to the dongle: install the udev rule (quillby udev-rule)";
-}
-
-std::string LinuxHid::restartProblem() const {
-  return "Quillby cannot follow the dongle through udev until it starts again: quit Quillby and "
-         "open it again (if the dongle is still not found, unplug it and plug it back in)";
 }
 
 }  // namespace quillby

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "backends/linux/fd_watcher.h"
@@ -22,14 +23,13 @@ class LinuxHid final : public HidPort {
   LinuxHid(const LinuxHid&) = delete;
   LinuxHid& operator=(const LinuxHid&) = delete;
 
-  HidResult start(std::int64_t vendor, std::int64_t usagePage, Handlers handlers) override;
-  HidResult restart() override;
-  bool accessGranted() override;
-  void requestAccess() override;
-  Opened open(const HidDeviceRecord& device, InputHandler onInput) override;
+  // What to do when a node may not be opened: the answer of such an open.
+  static constexpr std::string_view accessWords =
+      "No access to the dongle: install the udev rule (quillby udev-rule)";
 
-  std::string accessProblem() const override;
-  std::string restartProblem() const override;
+  // Discovery that failed (udev could not be reached) is tried again at the next call.
+  HidResult start(std::int64_t vendor, std::int64_t usagePage, Handlers handlers) override;
+  Opened open(const HidDeviceRecord& device, InputHandler onInput) override;
 
  private:
   class Discovery;

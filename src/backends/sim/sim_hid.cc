@@ -247,16 +247,24 @@ bool SimHid::wasReported(std::uint64_t id) const {
 }
 
 HidResult SimHid::start(std::int64_t vendor, std::int64_t usagePage, Handlers handlers) {
-  discovery_ = Discovery{vendor, usagePage};
-  handlers_ = std::move(handlers);
-  offerAll();
-  return openAnswer_;
-}
-
-HidResult SimHid::restart() {
+  if (!discovery_) {
+    discovery_ = Discovery{vendor, usagePage};
+    handlers_ = std::move(handlers);
+    offerAll();
+    return started_ = openManager();
+  }
+  // Without the privilege, nothing has changed since the last answer.
+  if (started_.isOk() || !accessGranted_) return started_;
   ++restarts_;
   offerAll();
-  return openAnswer_;
+  const HidResult reopened = openManager();
+  return started_ = reopened.isOk() ? reopened : HidResult::notPermitted(std::string(restartWords));
+}
+
+HidResult SimHid::openManager() {
+  if (openAnswer_.kind != HidResult::Kind::notPermitted) return openAnswer_;
+  ++accessRequests_;
+  return HidResult::notPermitted(std::string(accessWords), openAnswer_.code);
 }
 
 HidPort::Opened SimHid::open(const HidDeviceRecord& device, InputHandler onInput) {
@@ -264,15 +272,11 @@ HidPort::Opened SimHid::open(const HidDeviceRecord& device, InputHandler onInput
     return plugged->record().id == device.id;
   });
   if (found == plugged_.end()) return {nullptr, HidResult::gone(SimHidDevice::noDevice)};
-  return (*found)->open(std::move(onInput));
-}
-
-std::string SimHid::accessProblem() const {
-  return "Needs Input Monitoring permission (System Settings > Privacy & Security)";
-}
-
-std::string SimHid::restartProblem() const {
-  return "Allowed, but it only takes effect after a restart: quit and open Quillby again";
+  auto opened = (*found)->open(std::move(onInput));
+  if (opened.result.kind == HidResult::Kind::notPermitted) {
+    opened.result = HidResult::notPermitted(std::string(accessWords), opened.result.code);
+  }
+  return opened;
 }
 
 }  // namespace quillby

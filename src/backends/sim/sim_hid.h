@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -92,10 +93,16 @@ class SimHidDevice final : public std::enable_shared_from_this<SimHidDevice> {
   std::shared_ptr<DongleEmulator> emulator_;
 };
 
-// The simulated HID platform. Every event it reports (an arrival, a removal, an input report)
-// reaches the handlers as work posted on the main queue it was given, never inside the call that
-// caused it, so a test runs the queue to see it. Once discovery has started (whatever start()
-// answered) each plugged device that matches is reported once until it is unplugged.
+// The simulated HID platform, with the Mac's privilege to read input devices. Every event it
+// reports (an arrival, a removal, an input report) reaches the handlers as work posted on the main
+// queue it was given, never inside the call that caused it, so a test runs the queue to see it.
+// Once discovery has started (whatever start() answered) each plugged device that matches is
+// reported once until it is unplugged.
+//
+// Opening the HID manager answers what the script set. When it answers notPermitted the user is
+// asked for the privilege (counted in accessRequests()). A later start() opens the manager again
+// only once the privilege is granted (counted in restarts()); should it still fail, the privilege
+// only takes effect after the application starts again, and the answer says so.
 class SimHid final : public HidPort, public std::enable_shared_from_this<SimHid> {
  public:
   // What discovery was started for.
@@ -117,9 +124,9 @@ class SimHid final : public HidPort, public std::enable_shared_from_this<SimHid>
                                            std::string name = {});
   void unplug(const std::shared_ptr<SimHidDevice>& device);
 
-  // What start() and restart() answer (ok at first).
+  // What opening the HID manager answers (ok at first); a notPermitted answer needs no words.
   void answerOpen(HidResult result) { openAnswer_ = std::move(result); }
-  // What accessGranted() answers (true at first).
+  // Whether the user has granted the privilege (yes at first).
   void setAccess(bool granted) { accessGranted_ = granted; }
   // With false, discovery reports every device, matching or not, as a platform might report an
   // interface whose primary usage page differs from the one asked for.
@@ -130,23 +137,27 @@ class SimHid final : public HidPort, public std::enable_shared_from_this<SimHid>
   int accessRequests() const { return accessRequests_; }
 
   HidResult start(std::int64_t vendor, std::int64_t usagePage, Handlers handlers) override;
-  HidResult restart() override;
-  bool accessGranted() override { return accessGranted_; }
-  void requestAccess() override { ++accessRequests_; }
   Opened open(const HidDeviceRecord& device, InputHandler onInput) override;
-  std::string accessProblem() const override;
-  std::string restartProblem() const override;
+
+  // The Mac's words: what to do when the privilege is missing, and that a privilege granted now
+  // only takes effect after a restart.
+  static constexpr std::string_view accessWords =
+      "Needs Input Monitoring permission (System Settings > Privacy & Security)";
+  static constexpr std::string_view restartWords =
+      "Allowed, but it only takes effect after a restart: quit and open Quillby again";
 
  private:
   std::shared_ptr<SimHidDevice> add(HidDeviceRecord record, std::string name,
                                     std::shared_ptr<DongleEmulator> emulator);
   void offer(const std::shared_ptr<SimHidDevice>& device);
   void offerAll();
+  HidResult openManager();
   bool matches(const HidDeviceRecord& record) const;
   bool wasReported(std::uint64_t id) const;
 
   const std::shared_ptr<MainQueue> mainQueue_;
   HidResult openAnswer_;
+  HidResult started_;
   bool accessGranted_ = true;
   bool enforceMatching_ = true;
   int restarts_ = 0;

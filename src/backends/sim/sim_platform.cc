@@ -46,7 +46,7 @@ SimPlatform makeSimPlatform(std::shared_ptr<MainQueue> mainQueue) {
   sim.log = fit(ports.log, std::make_shared<SimSystemLog>());
   sim.statusBar = fit(ports.statusBar, std::make_shared<SimStatusBar>());
   sim.loginItems = fit(ports.loginItems, std::make_shared<SimLoginItemService>());
-  sim.installRules = fit(ports.installRules, std::make_shared<SimInstallRules>());
+  sim.installRules = fit(ports.installRules, std::make_shared<MacInstallRules>());
   sim.settings = fit(ports.settings, std::make_shared<SimSettings>());
   sim.identity = fit(ports.identity, std::make_shared<SimAppIdentity>());
   sim.files = fit(ports.files, std::make_shared<SimFileSystem>());

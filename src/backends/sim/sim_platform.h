@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "backends/macos/rules/mac_install_rules.h"
 #include "backends/sim/inline_queue.h"
 #include "backends/sim/sim_about_panel.h"
 #include "backends/sim/sim_alerts.h"
@@ -9,7 +10,6 @@
 #include "backends/sim/sim_application.h"
 #include "backends/sim/sim_file_system.h"
 #include "backends/sim/sim_hid.h"
-#include "backends/sim/sim_install_rules.h"
 #include "backends/sim/sim_login_item_service.h"
 #include "backends/sim/sim_notifications.h"
 #include "backends/sim/sim_running_apps.h"
@@ -31,7 +31,7 @@ struct SimPlatform {
   std::shared_ptr<SimSystemLog> log;
   std::shared_ptr<SimStatusBar> statusBar;
   std::shared_ptr<SimLoginItemService> loginItems;
-  std::shared_ptr<SimInstallRules> installRules;
+  std::shared_ptr<MacInstallRules> installRules;
   std::shared_ptr<SimSettings> settings;
   std::shared_ptr<SimAppIdentity> identity;
   std::shared_ptr<SimFileSystem> files;

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "backends/linux/desktop_entry.h"
+#include "backends/linux/rules/desktop_entry.h"
 #include "backends/linux/session_bus.h"
 #include "backends/linux/temp_home.h"
 #include "e2e/umockdev_world.h"

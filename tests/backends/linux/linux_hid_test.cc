@@ -446,22 +446,14 @@ TEST_F(LinuxHidTest, StartFailsWithoutUdevAndRestartTriesAgain) {
   settle();
   EXPECT_TRUE(arrivals.empty());
 
-  EXPECT_TRUE(hid->restart().isOk());
-  EXPECT_TRUE(arrivals.empty()) << "reported inside restart()";
+  // Starting again tries again.
+  EXPECT_TRUE(start().isOk());
+  EXPECT_TRUE(arrivals.empty()) << "reported inside start()";
   ASSERT_TRUE(runUntil([&] { return !arrivals.empty(); }));
   EXPECT_EQ(withoutId(arrivals[0]), expected(dongle));
-  EXPECT_TRUE(hid->restart().isOk());
+  EXPECT_TRUE(start().isOk());
   settle();
   EXPECT_EQ(arrivals.size(), 1U);
-}
-
-TEST_F(LinuxHidTest, AccessIsEachNodesOwn) {
-  EXPECT_TRUE(hid->accessGranted());
-  hid->requestAccess();
-  EXPECT_TRUE(hid->accessGranted());
-  EXPECT_EQ(hid->accessProblem(),
-            "No access to the dongle: install the udev rule (quillby udev-rule)");
-  EXPECT_FALSE(hid->restartProblem().empty());
 }
 
 TEST_F(LinuxHidTest, WhatIsWrittenReachesTheDongleAndItsAnswersReachTheInputHandler) {
@@ -519,7 +511,8 @@ TEST_F(LinuxHidTest, OpenSaysWhyANodeCannotBeOpened) {
   };
   const Case cases[] = {
       {"a node without permission", node.devnode,
-       HidResult::notPermitted(EACCES, errorText(EACCES))},
+       HidResult::notPermitted("No access to the dongle: install the udev rule (quillby udev-rule)",
+                               EACCES)},
       {"a node that is gone", "/dev/hidraw99", HidResult::gone(ENOENT, errorText(ENOENT))},
       {"a file with no device behind it", socketPath, HidResult::gone(ENXIO, errorText(ENXIO))},
       {"a directory", rootPath("/dev"), HidResult::failed(EISDIR, errorText(EISDIR))},

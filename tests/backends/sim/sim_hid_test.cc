@@ -58,7 +58,7 @@ TEST_F(SimHidTest, ReportsMatchingDevicesOnTheMainQueueOnceDiscoveryStarts) {
   const auto late = hid->plug(0x3511, 2, 0x0C, "late");
   loop->runUntilIdle();
   EXPECT_EQ(takeSeen(), Strings{"+late"});
-  hid->restart();  // reports nothing twice
+  EXPECT_EQ(startDiscovery(), HidResult::ok());  // reports nothing twice
   loop->runUntilIdle();
   EXPECT_TRUE(seen.empty());
   hid->unplug(late);
@@ -81,17 +81,24 @@ TEST_F(SimHidTest, RecordsCarryTheirPropertiesMissingOnesIncluded) {
 }
 
 TEST_F(SimHidTest, DevicesAreReportedWhateverStartAnswered) {
-  const HidResult answers[] = {HidResult::notPermitted(0xE00002E2), HidResult::failed(-1)};
-  for (const auto& answer : answers) {
-    SCOPED_TRACE(answer.code);
+  const struct {
+    HidResult answer;
+    HidResult started;
+  } cases[] = {
+      {HidResult::notPermitted({}, 0xE00002E2),
+       HidResult::notPermitted(std::string(SimHid::accessWords), 0xE00002E2)},
+      {HidResult::failed(-1), HidResult::failed(-1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer.code);
     hid = std::make_shared<SimHid>(loop);
     hid->plugDongle(nullptr, "d");
-    hid->answerOpen(answer);
-    EXPECT_EQ(startDiscovery(), answer);
+    hid->answerOpen(c.answer);
+    EXPECT_EQ(startDiscovery(), c.started);
     loop->runUntilIdle();
     EXPECT_EQ(takeSeen(), Strings{"+d"});
     hid->answerOpen(HidResult::ok());
-    EXPECT_EQ(hid->restart(), HidResult::ok());
+    EXPECT_EQ(startDiscovery(), HidResult::ok());
     EXPECT_EQ(hid->restarts(), 1);
   }
 }
@@ -149,12 +156,19 @@ TEST_F(SimHidTest, AnUnpluggedDeviceDeliversNothingMore) {
 TEST_F(SimHidTest, OpenAnswersAsScriptedAndCountsEveryAttempt) {
   const auto device = hid->plugDongle(nullptr, "d");
   std::vector<Bytes> got;
-  const HidResult refusals[] = {HidResult::notPermitted(13, "Permission denied"),
-                                HidResult::failed(5, "Input/output error")};
-  for (const auto& refusal : refusals) {
+  const struct {
+    HidResult refusal;
+    HidResult answered;
+  } refusals[] = {
+      // A device the privilege keeps closed says what the Mac says.
+      {HidResult::notPermitted("Permission denied", 13),
+       HidResult::notPermitted(std::string(SimHid::accessWords), 13)},
+      {HidResult::failed(5, "Input/output error"), HidResult::failed(5, "Input/output error")},
+  };
+  for (const auto& [refusal, answered] : refusals) {
     device->answerOpen(refusal);
     const auto opened = open(device, got);
-    EXPECT_EQ(opened.result, refusal);
+    EXPECT_EQ(opened.result, answered);
     EXPECT_EQ(opened.connection, nullptr);
     EXPECT_FALSE(device->isOpen());
   }
@@ -267,21 +281,42 @@ TEST_F(SimHidTest, WiredDongleTalksToItsEmulator) {
   EXPECT_EQ(emulator->received().size(), 1U);
 }
 
-TEST_F(SimHidTest, AccessIsScriptedAndRequestsCounted) {
-  EXPECT_TRUE(hid->accessGranted());
-  hid->setAccess(false);
-  EXPECT_FALSE(hid->accessGranted());
-  EXPECT_EQ(hid->accessRequests(), 0);
-  hid->requestAccess();
-  hid->requestAccess();
-  EXPECT_EQ(hid->accessRequests(), 2);
-}
-
-TEST_F(SimHidTest, SpeaksInTheWordsOfThePlatformItStandsFor) {
-  EXPECT_EQ(hid->accessProblem(),
-            "Needs Input Monitoring permission (System Settings > Privacy & Security)");
-  EXPECT_EQ(hid->restartProblem(),
-            "Allowed, but it only takes effect after a restart: quit and open Quillby again");
+// The Mac's privilege: asked for when opening the manager is refused; a later start opens it
+// again only once the privilege is granted, and then says that a restart is needed if it still
+// fails.
+TEST_F(SimHidTest, StartingAgainFollowsThePrivilege) {
+  const auto refused = HidResult::notPermitted({}, 0xE00002E2);
+  struct Case {
+    std::string name;
+    HidResult first;
+    bool granted;
+    HidResult second;
+    HidResult answer;
+    int restarts;
+    int accessRequests;
+  };
+  const Case cases[] = {
+      {"refused, not granted", refused, false, HidResult::ok(),
+       HidResult::notPermitted(std::string(SimHid::accessWords), 0xE00002E2), 0, 1},
+      {"refused, granted, opens", refused, true, HidResult::ok(), HidResult::ok(), 1, 1},
+      {"refused, granted, still refused", refused, true, refused,
+       HidResult::notPermitted(std::string(SimHid::restartWords)), 1, 2},
+      {"failed, not granted", HidResult::failed(-1), false, HidResult::ok(), HidResult::failed(-1),
+       0, 0},
+      {"failed, fails again", HidResult::failed(-1), true, HidResult::failed(-1),
+       HidResult::notPermitted(std::string(SimHid::restartWords)), 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    hid = std::make_shared<SimHid>(loop);
+    hid->answerOpen(c.first);
+    startDiscovery();
+    hid->setAccess(c.granted);
+    hid->answerOpen(c.second);
+    EXPECT_EQ(startDiscovery(), c.answer);
+    EXPECT_EQ(hid->restarts(), c.restarts);
+    EXPECT_EQ(hid->accessRequests(), c.accessRequests);
+  }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <utility>
 
-#include "backends/linux/linux_install_rules.h"
+#include "backends/linux/rules/linux_install_rules.h"
 
 namespace quillby {
 namespace {
@@ -52,8 +52,7 @@ std::optional<std::string> LinuxFileSystem::outsideHome(const fs::path& path) co
   const fs::path home = fs::weakly_canonical(home_, error);
   if (isWithin(resolvedFolder(path), error ? home_.lexically_normal() : home)) return std::nullopt;
   if (LinuxInstallRules::isSystemCopy(path)) {
-    return "Quillby was installed for all users with the package manager. Remove it with: "
-           "sudo apt remove quillby";
+    return std::string(LinuxInstallRules::packageManagersCopy);
   }
   return path.string() + " is outside your home folder, so Quillby leaves it alone.";
 }

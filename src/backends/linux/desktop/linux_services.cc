@@ -9,9 +9,9 @@
 #include "backends/linux/desktop/qt_settings.h"
 #include "backends/linux/desktop/xdg_autostart.h"
 #include "backends/linux/linux_app_identity.h"
-#include "backends/linux/linux_install_rules.h"
 #include "backends/linux/linux_running_apps.h"
-#include "backends/linux/program_files.h"
+#include "backends/linux/rules/linux_install_rules.h"
+#include "backends/linux/rules/program_files.h"
 #include "backends/linux/xdg_paths.h"
 
 namespace quillby {

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "backends/linux/desktop_entry.h"
+#include "backends/linux/rules/desktop_entry.h"
 
 namespace quillby {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/linux/desktop_entry.h"
+#include "backends/linux/rules/desktop_entry.h"
 #include "backends/linux/temp_home.h"
 #include "backends/linux/test_files.h"
 

@@ -1,4 +1,4 @@
-#include "install/install_location.h"
+#include "backends/macos/rules/install_location.h"
 
 namespace quillby {
 

@@ -1,10 +1,10 @@
-#include "backends/sim/sim_install_rules.h"
+#include "backends/macos/rules/mac_install_rules.h"
 
-#include "install/install_location.h"
+#include "backends/macos/rules/install_location.h"
 
 namespace quillby {
 
-InstallRules::Place SimInstallRules::classify(const std::filesystem::path& copy,
+InstallRules::Place MacInstallRules::classify(const std::filesystem::path& copy,
                                               const std::filesystem::path& home,
                                               bool onReadOnlyVolume) const {
   const InstallLocation location =
@@ -14,11 +14,11 @@ InstallRules::Place SimInstallRules::classify(const std::filesystem::path& copy,
 }
 
 // Never the home folder's Applications: the system one is where every user finds it.
-std::filesystem::path SimInstallRules::installFolder(const std::filesystem::path&) const {
+std::filesystem::path MacInstallRules::installFolder(const std::filesystem::path&) const {
   return "/Applications";
 }
 
-const InstallRules::Words& SimInstallRules::words() const {
+const InstallRules::Words& MacInstallRules::words() const {
   static const Words words{
       .temporaryPlace = "a disk image or a temporary location",
       .moveTitle = "Move Quillby to Applications?",
@@ -30,8 +30,12 @@ const InstallRules::Words& SimInstallRules::words() const {
       .moveFailedHint = "You can drag it to the Applications folder yourself.",
       .unusableName = "The app's folder name cannot be used in Applications.",
       .alreadyInstalled = "This copy already runs from the Applications folder.",
-      .approvalTitle = "Launch at login needs your approval",
-      .approvalText = "Approve Quillby in System Settings > General > Login Items.",
+      .loginReason = "The battery then stays in your menu bar after a restart.",
+      .approval =
+          Words::Approval{
+              .title = "Launch at login needs your approval",
+              .text = "Approve Quillby in System Settings > General > Login Items.",
+          },
       .uninstallRefusalTitle = "Move the app to Applications first",
       .uninstallRefusalText =
           "This copy is running from a disk image or a temporary location, so it cannot remove "
@@ -47,7 +51,7 @@ const InstallRules::Words& SimInstallRules::words() const {
   return words;
 }
 
-std::vector<InstallRules::Companion> SimInstallRules::companions(
+std::vector<InstallRules::Companion> MacInstallRules::companions(
     const std::filesystem::path&, const std::filesystem::path&) const {
   return {};
 }

@@ -1,4 +1,4 @@
-#include "backends/linux/linux_install_rules.h"
+#include "backends/linux/rules/linux_install_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -141,17 +141,28 @@ TEST(LinuxInstallRulesTest, SpeaksOfLinuxPlacesAndNeverOfTheMacs) {
   EXPECT_NE(words.uninstallText.find("trash"), std::string::npos);
 
   const std::vector<std::string> texts = {
-      words.temporaryPlace,       words.moveTitle,       words.moveReason,
-      words.moveButton,           words.declineButton,   words.dontAskAgain,
-      words.moveFailedHint,       words.unusableName,    words.alreadyInstalled,
-      words.approvalTitle,        words.approvalText,    words.uninstallRefusalTitle,
-      words.uninstallRefusalText, words.uninstallTitle,  words.uninstallText,
-      words.trashFailedTitle,     words.trashFailedHint,
+      words.temporaryPlace,
+      words.moveTitle,
+      words.moveReason,
+      words.moveButton,
+      words.declineButton,
+      words.dontAskAgain,
+      words.moveFailedHint,
+      words.unusableName,
+      words.alreadyInstalled,
+      words.loginReason,
+      words.uninstallRefusalTitle,
+      words.uninstallRefusalText,
+      words.uninstallTitle,
+      words.uninstallText,
+      words.trashFailedTitle,
+      words.trashFailedHint,
   };
+  EXPECT_EQ(words.approval, std::nullopt) << "no one approves an autostart entry";
   for (const auto& text : texts) {
     EXPECT_FALSE(text.empty());
-    for (const std::string mac :
-         {"Applications", "System Settings", "Trash", "disk image", "Mac", "Finder", "drag"}) {
+    for (const std::string mac : {"Applications", "System Settings", "Trash", "disk image", "Mac",
+                                  "Finder", "drag", "menu bar"}) {
       EXPECT_EQ(text.find(mac), std::string::npos) << '"' << text << "\" says " << mac;
     }
   }

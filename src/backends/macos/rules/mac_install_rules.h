@@ -9,7 +9,7 @@ namespace quillby {
 // The Mac's rules: installed copies live in an Applications folder (the system's, or the one in
 // the user's home), the move goes to the system's /Applications, and a copy on a read-only disk
 // image or in a translocated path is temporary. The words are the Mac's.
-class SimInstallRules : public InstallRules {
+class MacInstallRules : public InstallRules {
  public:
   Place classify(const std::filesystem::path& copy, const std::filesystem::path& home,
                  bool onReadOnlyVolume) const override;

@@ -1,4 +1,4 @@
-#include "backends/sim/sim_install_rules.h"
+#include "backends/macos/rules/mac_install_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +15,16 @@ struct Case {
   Place expected;
 };
 
-class SimInstallRulesPlaces : public testing::TestWithParam<Case> {};
+class MacInstallRulesPlaces : public testing::TestWithParam<Case> {};
 
-TEST_P(SimInstallRulesPlaces, ApplicationsFoldersAreInstalledDiskImagesAndTranslocationTemporary) {
+TEST_P(MacInstallRulesPlaces, ApplicationsFoldersAreInstalledDiskImagesAndTranslocationTemporary) {
   const Case& c = GetParam();
-  EXPECT_EQ(SimInstallRules().classify(c.path, "/Users/a", c.readOnly), c.expected)
+  EXPECT_EQ(MacInstallRules().classify(c.path, "/Users/a", c.readOnly), c.expected)
       << c.path << " read-only " << c.readOnly;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Paths, SimInstallRulesPlaces,
+    Paths, MacInstallRulesPlaces,
     testing::Values(Case{"/Applications/Quillby.app", false, Place::installed},
                     Case{"/Applications/Utilities/Quillby.app", true, Place::installed},
                     Case{"/Users/a/Applications/Quillby.app", false, Place::installed},
@@ -36,8 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"/Users/b/Applications/Quillby.app", false, Place::elsewhere},
                     Case{"/applications/Quillby.app", false, Place::elsewhere}));
 
-TEST(SimInstallRules, InstallsIntoTheSystemApplicationsFolderWhateverTheHome) {
-  const SimInstallRules rules;
+TEST(MacInstallRules, InstallsIntoTheSystemApplicationsFolderWhateverTheHome) {
+  const MacInstallRules rules;
   EXPECT_EQ(rules.installFolder("/Users/a"), "/Applications");
   EXPECT_EQ(rules.installFolder("/Users/b"), "/Applications");
 }

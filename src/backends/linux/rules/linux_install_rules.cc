@@ -1,10 +1,10 @@
-#include "backends/linux/linux_install_rules.h"
+#include "backends/linux/rules/linux_install_rules.h"
 
 #include <utility>
 
-#include "backends/linux/app_icon.h"
-#include "backends/linux/desktop_entry.h"
-#include "backends/linux/program_files.h"
+#include "backends/linux/rules/app_icon.h"
+#include "backends/linux/rules/desktop_entry.h"
+#include "backends/linux/rules/program_files.h"
 
 namespace quillby {
 namespace {
@@ -95,9 +95,9 @@ const InstallRules::Words& LinuxInstallRules::words() const {
       .moveFailedHint = "You can copy it into ~/.local/bin yourself.",
       .unusableName = "The program's file name cannot be used in ~/.local/bin.",
       .alreadyInstalled = "This copy already runs from ~/.local/bin.",
-      // Linux asks no one's approval for an autostart entry; these are never shown.
-      .approvalTitle = "Launch at login is not active",
-      .approvalText = "Check Quillby in your desktop's startup applications.",
+      .loginReason = "The battery then shows in your panel's tray again after a restart.",
+      // Linux asks no one's approval for an autostart entry.
+      .approval = std::nullopt,
       .uninstallRefusalTitle = "Quillby cannot remove this copy",
       .uninstallRefusalText =
           "This copy is running from a read-only location, such as a mounted AppImage, so it "

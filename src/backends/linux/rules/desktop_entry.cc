@@ -1,4 +1,4 @@
-#include "backends/linux/desktop_entry.h"
+#include "backends/linux/rules/desktop_entry.h"
 
 namespace quillby {
 

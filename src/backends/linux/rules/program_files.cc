@@ -1,4 +1,4 @@
-#include "backends/linux/program_files.h"
+#include "backends/linux/rules/program_files.h"
 
 #include <unistd.h>
 

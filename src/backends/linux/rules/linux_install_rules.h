@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ports/install_rules.h"
@@ -30,6 +31,10 @@ class LinuxInstallRules final : public InstallRules {
 
   // Whether path lies where the package manager installs programs for all users.
   static bool isSystemCopy(const std::filesystem::path& path);
+  // Why such a copy is not removed by Quillby, and how to remove it.
+  static constexpr std::string_view packageManagersCopy =
+      "Quillby was installed for all users with the package manager. Remove it with: "
+      "sudo apt remove quillby";
 
   // Compared on the lexically normal paths, exactly and case-sensitively.
   Place classify(const std::filesystem::path& copy, const std::filesystem::path& home,
