@@ -134,6 +134,18 @@ TEST_F(QtEventLoopTest, QuittingItselfIsNotATerminationRequest) {
   EXPECT_EQ(handled, 0);
 }
 
+// The tray application's way out: once its loop has closed, a termination signal changes nothing,
+// never taking its default action, which would end the process with another status.
+TEST_F(QtEventLoopTest, OnceClosedTerminationSignalsAreIgnored) {
+  loop->close();
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action {};
+    ASSERT_EQ(::sigaction(signal, nullptr, &action), 0);
+    EXPECT_EQ(action.sa_handler, SIG_IGN) << signal;
+    std::raise(signal);  // would end this test program otherwise
+  }
+}
+
 // What a sender thread may still hold when the main thread ends the process: the loop itself and
 // a watch on a device. Once closed, the loop has let go of Qt, and both go quietly from there.
 TEST_F(QtEventLoopTest, AClosedLoopDropsLatePostsAndOutlivingWatchesGoQuietly) {
