@@ -371,44 +371,63 @@ TEST_F(FakeDongleTest, TermWhileWritesFindNoRoomEndsAtOnceAndCleanly) {
 
 // A second signal while the command closes changes nothing: the close proceeds, the link it opened
 // is closed, and the exit status is the one a single signal gives.
-TEST_F(FakeDongleTest, ASecondSignalWhileClosingChangesNothing) {
+// A second signal while the command closes changes nothing: the close proceeds, the link it opened
+// is closed, and the exit status is the one a single signal gives.
+class SecondSignalTest : public FakeDongleTest {
+ protected:
   struct Case {
     std::vector<std::string> command;
+    std::vector<std::string> world;  // quillby_fake_dongle's options
     std::string first;
     std::vector<int> gaps;  // milliseconds from the first signal to TERM
     double at;
     int exit;
     bool linkOurs;
   };
-  const Case cases[] = {
-      {{"watch", "--json"}, "INT", {0, 1, 2, 3, 5, 8, 10, 15, 20}, 3, 0, true},
-      {{"watch"}, "TERM", {0, 10}, 3, 0, true},
-      {{"watch", "--json"}, "HUP", {0, 10}, 3, 0, true},
-      // The dongle does not answer: status ends with no percentage, and the link never came up,
-      // so it is not ours to close.
-      {{"status", "--timeout", "30"}, "INT", {0, 5, 20}, 2.5, 3, false},
-  };
-  for (const auto& c : cases) {
+
+  void expectNothingChanges(const Case& c) {
     for (const int gap : c.gaps) {
-      SCOPED_TRACE(c.command[0] + " " + c.first + " then TERM " + std::to_string(gap) +
-                   " ms later");
+      SCOPED_TRACE(c.command[0] + (c.world.empty() ? "" : " " + c.world[0]) + " " + c.first +
+                   " then TERM " + std::to_string(gap) + " ms later");
       std::string steps = "at " + std::to_string(c.at) + " signal " + c.first + "; at " +
                           std::to_string(c.at + gap / 1000.0) + " signal TERM";
-      if (!c.linkOurs) steps += "; at 0 silent on";
-      const auto result = run({"--steps", steps}, c.command);
+      if (c.command[0] == "status") steps += "; at 0 silent on";
+      std::vector<std::string> options = c.world;
+      options.insert(options.end(), {"--steps", steps});
+      const auto result = run(options, c.command);
       EXPECT_EQ(result.exit, c.exit) << result.err;
       EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
       EXPECT_LT(result.seconds, c.at + 2);
       const auto frames = written();
-      ASSERT_FALSE(frames.empty());
-      EXPECT_EQ(frames.front(), "17/9");
       if (c.linkOurs) {
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(frames.front(), "17/9");
         EXPECT_EQ(frames.back(), "16/6");
       } else {
         EXPECT_THAT(frames, Not(Contains("16/6")));
       }
     }
   }
+
+  const std::vector<int> everyGap{0, 1, 2, 3, 5, 8, 10, 15, 20};
+};
+
+TEST_F(SecondSignalTest, WatchClosingTheLinkItOpened) {
+  // The close request takes a moment: the second signal comes while it waits.
+  expectNothingChanges({{"watch", "--json"}, {}, "INT", everyGap, 3, 0, true});
+  expectNothingChanges({{"watch"}, {}, "TERM", {0, 10}, 3, 0, true});
+  expectNothingChanges({{"watch", "--json"}, {}, "HUP", {0, 10}, 3, 0, true});
+}
+
+TEST_F(SecondSignalTest, WatchWithNothingToClose) {
+  // The second signal comes while the process ends.
+  expectNothingChanges({{"watch", "--json"}, {"--absent"}, "INT", everyGap, 2, 0, false});
+}
+
+TEST_F(SecondSignalTest, Status) {
+  // The dongle does not answer: status ends with no percentage, and the link never came up, so it
+  // is not ours to close.
+  expectNothingChanges({{"status", "--timeout", "30"}, {}, "INT", {0, 5, 20}, 2.5, 3, false});
 }
 
 // Steps that change what watch shows every 0.3 s from `from` to `to` seconds: the headset goes
