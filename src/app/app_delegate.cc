@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/weakly.h"
 #include "install/login_item.h"
 
 namespace quillby {
@@ -27,12 +28,13 @@ AppDelegate::AppDelegate(std::shared_ptr<HeadsetMonitor> monitor,
       session_(std::make_shared<BatterySession>(monitor_, channel_, ports_)) {}
 
 void AppDelegate::applicationDidFinishLaunching() {
-  session_->onChange = weakly(&AppDelegate::render);
+  session_->onChange = weakly(shared_from_this(), &AppDelegate::render);
   connectMenu();
   session_->start();
-  ports_.wake->observeWake(weakly(&AppDelegate::woke));
+  ports_.wake->observeWake(weakly(shared_from_this(), &AppDelegate::woke));
   render();
-  ports_.mainQueue->asyncAfter(firstLaunchDelay, weakly(&AppDelegate::firstLaunch));
+  ports_.mainQueue->asyncAfter(firstLaunchDelay,
+                               weakly(shared_from_this(), &AppDelegate::firstLaunch));
 }
 
 void AppDelegate::applicationWillTerminate() {
@@ -40,12 +42,12 @@ void AppDelegate::applicationWillTerminate() {
 }
 
 void AppDelegate::connectMenu() {
-  menu_->onWillOpen = weakly(&AppDelegate::willOpen);
-  menu_->onRefresh = weakly(&AppDelegate::refresh);
-  menu_->onToggleLogin = weakly(&AppDelegate::toggleLogin);
-  menu_->onAbout = weakly(&AppDelegate::about);
-  menu_->onLicense = weakly(&AppDelegate::license);
-  menu_->onUninstall = weakly(&AppDelegate::uninstall);
+  menu_->onWillOpen = weakly(shared_from_this(), &AppDelegate::willOpen);
+  menu_->onRefresh = weakly(shared_from_this(), &AppDelegate::refresh);
+  menu_->onToggleLogin = weakly(shared_from_this(), &AppDelegate::toggleLogin);
+  menu_->onAbout = weakly(shared_from_this(), &AppDelegate::about);
+  menu_->onLicense = weakly(shared_from_this(), &AppDelegate::license);
+  menu_->onUninstall = weakly(shared_from_this(), &AppDelegate::uninstall);
 }
 
 void AppDelegate::render() {
@@ -65,12 +67,6 @@ void AppDelegate::render() {
 
 void AppDelegate::run(const std::vector<Action>& actions) {
   session_->run(actions);
-}
-
-std::function<void()> AppDelegate::weakly(void (AppDelegate::*method)()) {
-  return [self = weak_from_this(), method] {
-    if (const auto delegate = self.lock()) ((*delegate).*method)();
-  };
 }
 
 void AppDelegate::willOpen() {

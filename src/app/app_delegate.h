@@ -38,8 +38,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void connectMenu();
   void render();
   void run(const std::vector<Action>& actions);
-  // Wraps a member so that a callback refers to this delegate without owning it.
-  std::function<void()> weakly(void (AppDelegate::*method)());
 
   // Menu commands.
   void refresh();

@@ -1,5 +1,7 @@
 #include "app/battery_session.h"
 
+#include "app/weakly.h"
+
 namespace quillby {
 
 BatterySession::BatterySession(Ports ports)
@@ -33,8 +35,10 @@ void BatterySession::start() {
       });
   connectParts();
   channel_->start();
-  ports_.mainQueue->repeat(statusPollSeconds, weakly(&BatterySession::statusPoll));
-  ports_.mainQueue->repeat(batteryPollSeconds, weakly(&BatterySession::batteryPoll));
+  ports_.mainQueue->repeat(statusPollSeconds,
+                           weakly(shared_from_this(), &BatterySession::statusPoll));
+  ports_.mainQueue->repeat(batteryPollSeconds,
+                           weakly(shared_from_this(), &BatterySession::batteryPoll));
 }
 
 void BatterySession::stopSending() {
@@ -63,15 +67,15 @@ bool BatterySession::accessDenied() const {
 }
 
 void BatterySession::connectParts() {
-  channel_->onAttached = weakly(&BatterySession::attached);
-  channel_->onRemoved = weakly(&BatterySession::removed);
+  channel_->onAttached = weakly(shared_from_this(), &BatterySession::attached);
+  channel_->onRemoved = weakly(shared_from_this(), &BatterySession::removed);
   channel_->onReport = [self = weak_from_this()](const Bytes& report) {
     if (const auto session = self.lock()) {
       session->run(session->monitor_->received(report));
       session->changed();
     }
   };
-  channel_->onChange = weakly(&BatterySession::changed);
+  channel_->onChange = weakly(shared_from_this(), &BatterySession::changed);
 }
 
 void BatterySession::run(const std::vector<Action>& actions) {
@@ -81,12 +85,6 @@ void BatterySession::run(const std::vector<Action>& actions) {
 void BatterySession::changed() {
   const auto callback = onChange;
   callback();
-}
-
-std::function<void()> BatterySession::weakly(void (BatterySession::*method)()) {
-  return [self = weak_from_this(), method] {
-    if (const auto session = self.lock()) ((*session).*method)();
-  };
 }
 
 void BatterySession::attached() {

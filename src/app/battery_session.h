@@ -60,7 +60,6 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
  private:
   void connectParts();
   void changed();
-  std::function<void()> weakly(void (BatterySession::*method)());
   void attached();
   void removed();
   void statusPoll();

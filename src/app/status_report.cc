@@ -4,6 +4,7 @@
 #include <ctime>
 #include <vector>
 
+#include "clock/clock_text.h"
 #include "protocol/hex.h"
 
 namespace quillby::StatusReport {
@@ -32,8 +33,8 @@ std::string statusMembers(const StatusInput& input, const StatusDisplay& display
   out += ",\"connected\":" + boolOrNull(input.connected);
   out += std::string(",\"low\":") + (display.isLow ? "true" : "false");
   out += ",\"battery\":" + quoted(display.batteryRow);
-  out +=
-      ",\"updated\":" + (input.updatedAt ? quoted(isoUtc(*input.updatedAt)) : std::string("null"));
+  out += ",\"updated\":" +
+         (input.updatedAt ? quoted(ClockText::isoUtc(*input.updatedAt)) : std::string("null"));
   out += ",\"problem\":" + orNull(input.problem);
   return out;
 }
@@ -68,15 +69,6 @@ std::string watchJson(const StatusInput& input, const StatusDisplay& display,
   if (input.percent) out += ",\"percentage\":" + std::to_string(*input.percent);
   out += "," + statusMembers(input, display, level) + "}";
   return out;
-}
-
-std::string isoUtc(std::chrono::system_clock::time_point when) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm parts{};
-  gmtime_r(&seconds, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-  return text;
 }
 
 std::string quoted(std::string_view text) {

@@ -23,9 +23,6 @@ std::string statusJson(const StatusInput& input, const StatusDisplay& display,
 std::string watchJson(const StatusInput& input, const StatusDisplay& display,
                       std::optional<int> level);
 
-// 2026-01-01T12:00:02Z
-std::string isoUtc(std::chrono::system_clock::time_point when);
-
 // A JSON string literal, quotes included.
 std::string quoted(std::string_view text);
 

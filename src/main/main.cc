@@ -20,12 +20,11 @@
 #include "app/watch_command.h"
 #include "ports/host_platform.h"
 #include "simulator/simulation.h"
+#include "version/project_version.h"
 
 namespace {
 
 using namespace quillby;
-
-constexpr std::string_view version = "0.1.0";
 
 constexpr std::string_view usage =
     "usage: quillby [COMMAND [OPTIONS]]\n"
@@ -178,7 +177,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "--version") {
-    std::cout << "quillby " << version << '\n';
+    std::cout << "quillby " << projectVersion << '\n';
     return 0;
   }
   if (command == "simulate") return simulate(args);

@@ -27,4 +27,13 @@ std::string upper(std::span<const std::uint8_t> bytes, std::string_view separato
   return join(bytes, separator, "0123456789ABCDEF");
 }
 
+std::string number(std::uint64_t value) {
+  std::string text;
+  do {
+    text.insert(text.begin(), "0123456789abcdef"[value % 16]);
+    value /= 16;
+  } while (value != 0);
+  return text;
+}
+
 }  // namespace quillby::Hex

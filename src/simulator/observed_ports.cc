@@ -89,7 +89,22 @@ void Workspaces::openNewInstance(const std::filesystem::path& application, Compl
 
 void Workspaces::recycle(const std::filesystem::path& item, Completion done) {
   print_("trash: " + item.string());
+  if (auto refused = refusal_ ? refusal_(item) : std::nullopt) {
+    done(std::move(refused));
+    return;
+  }
   inner_->recycle(item, std::move(done));
+}
+
+std::optional<std::string> Files::moveToTrash(const std::filesystem::path& path) {
+  print_("trash: " + path.string());
+  return inner_->moveToTrash(path);
+}
+
+std::optional<std::string> Files::writeFile(const std::filesystem::path& path,
+                                            const std::string& content) {
+  print_("write: " + path.string());
+  return inner_->writeFile(path, content);
 }
 
 }  // namespace quillby::ObservedPorts

@@ -7,6 +7,7 @@
 
 #include "ports/about_panel.h"
 #include "ports/alerts.h"
+#include "ports/file_system.h"
 #include "ports/login_item_service.h"
 #include "ports/text_window.h"
 #include "ports/workspace.h"
@@ -64,15 +65,48 @@ class Windows final : public TextWindows {
   Print print_;
 };
 
+// Why the platform will not recycle an item (none: it will).
+using Refusal = std::function<std::optional<std::string>(const std::filesystem::path&)>;
+
 class Workspaces final : public Workspace {
  public:
-  Workspaces(std::shared_ptr<Workspace> inner, Print print)
-      : inner_(std::move(inner)), print_(std::move(print)) {}
+  Workspaces(std::shared_ptr<Workspace> inner, Print print, Refusal refusal)
+      : inner_(std::move(inner)), print_(std::move(print)), refusal_(std::move(refusal)) {}
   void openNewInstance(const std::filesystem::path& application, Completion done) override;
+  // "trash: PATH", whether or not the platform refuses it.
   void recycle(const std::filesystem::path& item, Completion done) override;
 
  private:
   std::shared_ptr<Workspace> inner_;
+  Print print_;
+  Refusal refusal_;
+};
+
+// Tells each file written ("write: PATH") or trashed ("trash: PATH"); the rest passes through
+// unseen.
+class Files final : public FileSystem {
+ public:
+  Files(std::shared_ptr<FileSystem> inner, Print print)
+      : inner_(std::move(inner)), print_(std::move(print)) {}
+
+  std::optional<bool> isOnReadOnlyVolume(const std::filesystem::path& path) const override {
+    return inner_->isOnReadOnlyVolume(path);
+  }
+  std::filesystem::path homeDirectory() const override { return inner_->homeDirectory(); }
+  bool exists(const std::filesystem::path& path) const override { return inner_->exists(path); }
+  std::optional<std::string> moveToTrash(const std::filesystem::path& path) override;
+  std::optional<std::string> copy(const std::filesystem::path& from,
+                                  const std::filesystem::path& to) override {
+    return inner_->copy(from, to);
+  }
+  std::optional<std::string> writeFile(const std::filesystem::path& path,
+                                       const std::string& content) override;
+  std::optional<std::string> readFile(const std::filesystem::path& path) const override {
+    return inner_->readFile(path);
+  }
+
+ private:
+  std::shared_ptr<FileSystem> inner_;
   Print print_;
 };
 

@@ -181,6 +181,10 @@ std::optional<ScenarioCommand> LineReader::read() {
     command.text = std::string(path);
     return exact(Kind::location);
   }
+  if (n == 2 && is({"rules"}) && (w[1] == "mac" || w[1] == "linux")) {
+    command.text = std::string(w[1]);
+    return exact(Kind::rules);
+  }
   if ((n == 2 || (n == 3 && w[2] == "ticked")) && is({"answer"})) {
     const auto button = parseInRange(w[1], 1, 16);
     if (!button) return {};

@@ -33,6 +33,7 @@ struct ScenarioCommand {
     login,
     loginFail,
     location,
+    rules,
     answer,
     companion,
     wake,
@@ -46,7 +47,7 @@ struct ScenarioCommand {
   int line = 0;
   double seconds = 0;       // wait
   std::int64_t number = 0;  // product ID, battery code, HID or write status, button
-  std::string text;         // dongle name, failure text, path, menu title
+  std::string text;         // dongle name, failure text, path, menu title, platform
   bool flag = false;        // readonly, ticked, access granted, running
   LoginItemStatus status = LoginItemStatus::notRegistered;  // login
 };

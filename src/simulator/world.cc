@@ -7,7 +7,10 @@
 #include <ostream>
 
 #include "app/known_apps.h"
+#include "backends/linux/rules/linux_install_rules.h"
+#include "clock/clock_text.h"
 #include "simulator/transcript.h"
+#include "version/project_version.h"
 
 namespace quillby {
 namespace {
@@ -16,15 +19,6 @@ using Kind = ScenarioCommand::Kind;
 
 constexpr const char* licenseText =
     "Quillby\n\nPermission is granted to use, copy and share this software.\n";
-
-std::string localTimeOfDay(std::chrono::system_clock::time_point when) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm parts{};
-  localtime_r(&seconds, &parts);
-  char text[16];
-  std::strftime(text, sizeof text, "%H:%M:%S", &parts);
-  return text;
-}
 
 // What starting discovery answers, from a script's status: 0 is ok, the 32 bits 0xE00002E2
 // ("notPermitted" in a script) the missing privilege, any other number a failure with that code.
@@ -35,6 +29,23 @@ HidResult openResult(std::int64_t status) {
     return HidResult::notPermitted({}, notPermitted);
   }
   return HidResult::failed(status);
+}
+
+// Linux's rules in a home of their own; a copy already where installed copies live comes with
+// the files that belong to it, as the install left them.
+std::shared_ptr<InstallRules> linuxPlatformRules(SimFileSystem& files, const std::string& copy) {
+  auto rules = std::make_shared<LinuxInstallRules>();
+  files.setHome("/home/u");
+  for (const auto& companion : rules->companions(copy, files.homeDirectory())) {
+    files.addFile(companion.path, companion.content);
+  }
+  return rules;
+}
+
+// The package manager's copies are its own to remove, as the Linux desktop has it.
+std::optional<std::string> packageManagersCopies(const std::filesystem::path& item) {
+  if (!LinuxInstallRules::isSystemCopy(item)) return std::nullopt;
+  return std::string(LinuxInstallRules::packageManagersCopy);
 }
 
 }  // namespace
@@ -152,6 +163,10 @@ World::Error World::execute(const ScenarioCommand& command) {
       location_ = command.text;
       readOnly_ = command.flag;
       break;
+    case Kind::rules:
+      if (process_) return "the rules are set before start";
+      linuxRules_ = command.text == "linux";
+      break;
     case Kind::answer:
       sim_.alerts->answer(static_cast<std::size_t>(command.number - 1), command.flag);
       break;
@@ -183,23 +198,33 @@ World::Error World::execute(const ScenarioCommand& command) {
 
 World::Error World::start() {
   if (process_) return "the application has already started";
-  sim_.identity->setPath(location_);
-  sim_.identity->setVersion("0.1.0");
+  if (!location_)
+    location_ = linuxRules_ ? "/home/u/Downloads/quillby" : "/Applications/Quillby.app";
+  const std::string location = *location_;
+  sim_.identity->setPath(location);
+  sim_.identity->setVersion(std::string(projectVersion));
   sim_.identity->setBuild("1");
-  const std::filesystem::path license = location_ + "/Contents/Resources/LICENSE.txt";
-  sim_.files->addFolder(location_);
+  const std::filesystem::path license = location + "/Contents/Resources/LICENSE.txt";
+  sim_.files->addFolder(location);
   sim_.files->addFile(license, licenseText);
   sim_.identity->setLicenseFile(license);
-  if (readOnly_) sim_.files->setReadOnlyVolume(location_);
+  if (readOnly_) sim_.files->setReadOnlyVolume(location);
 
   const ObservedPorts::Print print = [this](const std::string& line) { this->print(line); };
   Platform platform = sim_.ports;
+  ObservedPorts::Refusal refusal;
+  if (linuxRules_) {
+    platform.installRules = linuxPlatformRules(*sim_.files, location);
+    refusal = packageManagersCopies;
+  }
   if (!options_.inlineSends) platform.sendQueue = nullptr;
   platform.loginItems = observedLoginItems_;
-  platform.workspace = std::make_shared<ObservedPorts::Workspaces>(sim_.workspace, print);
+  platform.workspace =
+      std::make_shared<ObservedPorts::Workspaces>(sim_.workspace, print, std::move(refusal));
+  platform.files = std::make_shared<ObservedPorts::Files>(sim_.files, print);
   platform.aboutPanel = std::make_shared<ObservedPorts::About>(sim_.aboutPanel, print);
   platform.textWindows = std::make_shared<ObservedPorts::Windows>(sim_.textWindows, print);
-  if (!options_.utcTimes) platform.formatTime = localTimeOfDay;
+  if (!options_.utcTimes) platform.formatTime = ClockText::localTimeOfDay;
 
   process_ = makeApplication(platform);
   process_->delegate->applicationDidFinishLaunching();

@@ -73,8 +73,10 @@ class World {
 
   std::vector<Dongle> dongles_;  // plugged, oldest first
   std::vector<Device> devices_;
-  std::string location_ = "/Applications/Quillby.app";
+  // Where the copy runs: by default where the rules install it from, a download for Linux's.
+  std::optional<std::string> location_;
   bool readOnly_ = false;
+  bool linuxRules_ = false;
   std::optional<RunningApps::ProcessId> companion_;
   std::optional<AppProcess> process_;
   bool quit_ = false;

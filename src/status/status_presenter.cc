@@ -1,6 +1,5 @@
 #include "status/status_presenter.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "monitor/headset_monitor.h"
@@ -13,13 +12,6 @@ std::string percentText(int percent) {
   return std::to_string(percent) + "%";
 }
 
-std::string lowerHex(std::int64_t value) {
-  char digits[17];
-  std::snprintf(digits, sizeof digits, "%llx",
-                static_cast<unsigned long long>(static_cast<std::uint64_t>(value)));
-  return digits;
-}
-
 std::string batteryRow(const StatusInput& input) {
   if (input.percent) return "Headset battery: " + percentText(*input.percent);
   if (input.problem) return *input.problem;
@@ -29,7 +21,8 @@ std::string batteryRow(const StatusInput& input) {
     return "No battery reading yet";
   }
   if (!input.otherShokzProductIDs.empty()) {
-    return "A Shokz device (product id 0x" + lowerHex(input.otherShokzProductIDs.front()) +
+    return "A Shokz device (product id 0x" +
+           Hex::number(static_cast<std::uint64_t>(input.otherShokzProductIDs.front())) +
            ") is plugged in, but it is not a Loop120 dongle";
   }
   return "Dongle not found";

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "protocol/hex.h"
+
 namespace quillby {
 namespace {
 
@@ -11,14 +13,7 @@ const std::string notRespondingText = "The dongle is not responding";
 // The system's words when it has some, else the code's low 32 bits in lower-case hexadecimal.
 std::string detail(std::int64_t code, const std::string& description) {
   if (!description.empty()) return description;
-  static constexpr char digits[] = "0123456789abcdef";
-  auto value = static_cast<std::uint32_t>(code);
-  std::string text;
-  do {
-    text.insert(text.begin(), digits[value % 16]);
-    value /= 16;
-  } while (value != 0);
-  return "0x" + text;
+  return "0x" + Hex::number(static_cast<std::uint32_t>(code));
 }
 
 std::string couldNotOpen(const HidResult& result) {

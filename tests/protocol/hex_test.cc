@@ -45,5 +45,14 @@ TEST(Hex, AgreesWithPrintfForEveryByte) {
   }
 }
 
+TEST(Hex, NumbersInLowerCaseWithoutLeadingZeros) {
+  const struct {
+    std::uint64_t value;
+    std::string text;
+  } cases[] = {
+      {0, "0"}, {0x10, "10"}, {0xE00002E2, "e00002e2"}, {0xFFFFFFFFFFFFFFFF, "ffffffffffffffff"}};
+  for (const auto& c : cases) EXPECT_EQ(Hex::number(c.value), c.text);
+}
+
 }  // namespace
 }  // namespace quillby

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "backends/linux/project_version.h"
+#include "version/project_version.h"
 
 namespace quillby {
 
@@ -31,7 +31,7 @@ std::optional<std::string> LinuxAppIdentity::identifier() const {
 }
 
 std::optional<std::string> LinuxAppIdentity::version() const {
-  return std::string(projectVersion());
+  return std::string(projectVersion);
 }
 
 std::optional<fs::path> LinuxAppIdentity::licenseFile() const {

@@ -22,9 +22,10 @@ class LinuxAppIdentity final : public AppIdentity {
 
   std::filesystem::path path() const override { return executable_; }
   std::optional<std::string> identifier() const override;
-  // The project's version; a build number is not kept apart from it.
+  // The project's version. A package names its build by that version too, so both answer it (and
+  // About shows it once).
   std::optional<std::string> version() const override;
-  std::optional<std::string> build() const override { return std::nullopt; }
+  std::optional<std::string> build() const override { return version(); }
   // Only while the file is there.
   std::optional<std::filesystem::path> licenseFile() const override;
 

@@ -13,10 +13,10 @@
 #include "backends/linux/linux_app_identity.h"
 #include "backends/linux/linux_doctor.h"
 #include "backends/linux/linux_hid.h"
-#include "backends/linux/local_time.h"
 #include "backends/linux/poll_event_loop.h"
 #include "backends/linux/rules/program_files.h"
 #include "backends/linux/udev_rule.h"
+#include "clock/clock_text.h"
 #include "ports/host_platform.h"
 
 namespace quillby {
@@ -30,7 +30,7 @@ DevicePlatform makeHostDevicePlatform(int&, char**) {
   ports.mainQueue = loop;
   ports.hid = std::move(hid);
   ports.log = std::make_shared<JournalLog>();
-  ports.formatTime = localTimeOfDay;
+  ports.formatTime = ClockText::localTimeOfDay;
   auto output = std::make_shared<FdLineOutput>(loop, STDOUT_FILENO);
   return {std::move(loop), std::move(ports), std::move(output)};
 }

@@ -4,27 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "clock/clock_text.h"
+
 namespace quillby {
-namespace {
-
-// Worked out directly rather than through gmtime and strftime: every render of a long run asks.
-std::string utcTimeOfDay(std::chrono::system_clock::time_point when) {
-  constexpr std::int64_t day = 24 * 3600;
-  const auto seconds =
-      std::chrono::floor<std::chrono::seconds>(when.time_since_epoch()).count() % day;
-  const auto ofDay = seconds < 0 ? seconds + day : seconds;
-  const auto hours = ofDay / 3600;
-  const auto minutes = ofDay / 60 % 60;
-  const auto secs = ofDay % 60;
-  const char text[] = {
-      static_cast<char>('0' + hours / 10),   static_cast<char>('0' + hours % 10),   ':',
-      static_cast<char>('0' + minutes / 10), static_cast<char>('0' + minutes % 10), ':',
-      static_cast<char>('0' + secs / 10),    static_cast<char>('0' + secs % 10)};
-  return std::string(text, sizeof text);
-}
-
-}  // namespace
-
 namespace {
 
 // The same backend in the bundle and, by its own type, in the simulated platform.
@@ -40,7 +22,7 @@ SimPlatform makeSimPlatform(std::shared_ptr<MainQueue> mainQueue) {
   SimPlatform sim;
   Platform& ports = sim.ports;
   ports.mainQueue = mainQueue;
-  ports.formatTime = utcTimeOfDay;
+  ports.formatTime = ClockText::utcTimeOfDay;
   sim.hid = fit(ports.hid, std::make_shared<SimHid>(mainQueue));
   sim.sendQueue = fit(ports.sendQueue, std::make_shared<HoldableQueue>());
   sim.log = fit(ports.log, std::make_shared<SimSystemLog>());

@@ -13,7 +13,7 @@
 #include "backends/linux/desktop/tray_status_bar.h"
 #include "backends/linux/journal_log.h"
 #include "backends/linux/linux_hid.h"
-#include "backends/linux/local_time.h"
+#include "clock/clock_text.h"
 #include "ports/host_platform.h"
 
 namespace quillby {
@@ -41,8 +41,8 @@ HostPlatform makeHostPlatform(int& argc, char** argv) {
   platform.alerts = std::make_shared<QtAlerts>();
   platform.aboutPanel = std::make_shared<QtAboutPanel>();
   platform.textWindows = std::make_shared<QtTextWindows>();
-  platform.formatTime = localTimeOfDay;
-  addLinuxServices(platform, loop, log);
+  platform.formatTime = ClockText::localTimeOfDay;
+  addLinuxServices(platform, log);
   return {std::move(loop), std::move(platform)};
 }
 

@@ -18,8 +18,7 @@ namespace quillby {
 
 // Every service answers on the calling thread, the main one: none needs the main queue to hand
 // work back.
-void addLinuxServices(Platform& platform, const std::shared_ptr<MainQueue>&,
-                      const std::shared_ptr<SystemLog>& log) {
+void addLinuxServices(Platform& platform, const std::shared_ptr<SystemLog>& log) {
   const auto home = XdgPaths::home();
   // The copy is the command that starts this application (what menu entries and autostart run);
   // this program alone when no command goes with it.

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "ports/main_queue.h"
 #include "ports/platform.h"
 #include "ports/system_log.h"
 
@@ -12,7 +11,6 @@ namespace quillby {
 // the running copy, files and trash, starting programs, running applications, install rules,
 // wake from sleep. The tray, dialogs and windows are filled by the assembly that owns the Qt
 // application.
-void addLinuxServices(Platform& platform, const std::shared_ptr<MainQueue>& mainQueue,
-                      const std::shared_ptr<SystemLog>& log);
+void addLinuxServices(Platform& platform, const std::shared_ptr<SystemLog>& log);
 
 }  // namespace quillby

@@ -1,16 +1,23 @@
 #include "backends/linux/desktop/tray_icon_painter.h"
 
 #include <QColor>
+#include <QIconEngine>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPen>
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 #include <QTransform>
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace quillby {
 namespace {
@@ -144,7 +151,62 @@ void drawHeadphonesWithDash(QPainter& painter, const QRectF& room) {
   painter.restore();
 }
 
+// Draws the look for each request rather than scaling a stored picture: trays ask for sizes and
+// densities of their own (22 px at 1.5 is 33 device pixels), and a picture scaled to them blurs.
+class TrayIconEngine final : public QIconEngine {
+ public:
+  explicit TrayIconEngine(TrayIconPainter::Look look) : look_(std::move(look)) {}
+
+  QIconEngine* clone() const override { return new TrayIconEngine(look_); }
+  QString key() const override { return QStringLiteral("quillby-tray"); }
+  bool isNull() override { return false; }
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+    const int side = std::min(rect.width(), rect.height());
+    if (side < 1) return;
+    const QImage image =
+        TrayIconPainter::paint(look_, side, painter->device()->devicePixelRatioF());
+    const QPoint corner(rect.x() + (rect.width() - side) / 2,
+                        rect.y() + (rect.height() - side) / 2);
+    painter->drawImage(QRect(corner, QSize(side, side)), image);
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return scaledPixmap(size, mode, state, 1);
+  }
+
+  // The size is in device pixels already; the scale only goes with the picture.
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode, QIcon::State, qreal scale) override {
+    const int side = std::min(size.width(), size.height());
+    if (side < 1) return {};
+    QImage image = TrayIconPainter::paint(look_, side, 1);
+    image.setDevicePixelRatio(scale);
+    return QPixmap::fromImage(std::move(image));
+  }
+
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    const int side = std::min(size.width(), size.height());
+    return {side, side};
+  }
+
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> sizes;
+    for (int side = TrayIconPainter::smallestOffered; side <= TrayIconPainter::largestOffered;
+         ++side) {
+      sizes.append(QSize(side, side));
+    }
+    return sizes;
+  }
+
+ private:
+  TrayIconPainter::Look look_;
+};
+
 }  // namespace
+
+QIcon TrayIconPainter::icon(const Look& look) {
+  return QIcon(new TrayIconEngine(look));
+}
 
 QImage TrayIconPainter::paint(const Look& look, int size, qreal devicePixelRatio) {
   const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;

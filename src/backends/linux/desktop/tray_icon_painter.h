@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <optional>
 
@@ -24,6 +25,15 @@ class TrayIconPainter {
   // A square of size × size device-independent pixels, drawn at the given device pixel ratio: the
   // image has size × ratio pixels a side and carries the ratio.
   static QImage paint(const Look& look, int size, qreal devicePixelRatio);
+
+  // The icon as a tray gets it: drawn afresh at whatever size and pixel density it is asked for,
+  // so that no tray shows it scaled. It offers every size from 16 to 64 px, which is what a
+  // StatusNotifierItem host chooses among.
+  static QIcon icon(const Look& look);
+
+  // The sizes the icon offers, in pixels a side.
+  static constexpr int smallestOffered = 16;
+  static constexpr int largestOffered = 64;
 };
 
 }  // namespace quillby

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QPainter>
 #include <QPixmap>
+#include <QPoint>
+#include <QRect>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QSystemTrayIcon>
@@ -117,16 +119,9 @@ class TrayMenu final : public Menu {
   MenuDelegate* delegate_ = nullptr;
 };
 
-// Trays ask for the icon at whatever size their panel has; each common size is drawn for it,
-// at single and double density.
+// Trays ask for the icon at whatever size and density their panel has; it is drawn for each.
 QIcon trayIconFor(const TrayIconPainter::Look& look) {
-  QIcon icon;
-  for (const int size : {16, 22, 24, 32, 48, 64}) {
-    for (const qreal ratio : {1.0, 2.0}) {
-      icon.addPixmap(QPixmap::fromImage(TrayIconPainter::paint(look, size, ratio)));
-    }
-  }
-  return icon;
+  return TrayIconPainter::icon(look);
 }
 
 }  // namespace
@@ -134,13 +129,9 @@ QIcon trayIconFor(const TrayIconPainter::Look& look) {
 class TrayStatusBar::Item final : public StatusItem {
  public:
   Item() : icon_(std::make_unique<QSystemTrayIcon>()) {
-    // A left click opens the menu too, as the status item of a menu bar does; the tray opens the
-    // context menu on a right click by itself.
     QObject::connect(icon_.get(), &QSystemTrayIcon::activated, icon_.get(),
                      [this](QSystemTrayIcon::ActivationReason reason) {
-                       if (reason == QSystemTrayIcon::Trigger && menu_) {
-                         menu_->widget().popup(QCursor::pos());
-                       }
+                       if (reason == QSystemTrayIcon::Trigger) openMenuAtIcon();
                      });
     show(StatusFace{});
   }
@@ -166,6 +157,20 @@ class TrayStatusBar::Item final : public StatusItem {
   }
 
   void appear() { icon_->show(); }
+
+  // A left click opens the menu too, as the status item of a menu bar does; a right click opens
+  // it by itself. The menu opens only where the icon is known to be: an XEmbed tray's icon is our
+  // own window. A StatusNotifierItem host shows the icon itself and tells us neither where it is
+  // nor where the click was (there is no global pointer position on Wayland), so a menu of ours
+  // would land away from the icon, as a window of its own. There the host's menu, made from ours,
+  // is the menu, and a left click opens nothing.
+  void openMenuAtIcon() {
+    const QRect place = icon_->geometry();
+    if (!menu_ || !place.isValid()) return;
+    const QPoint pointer = QCursor::pos();
+    menu_->widget().popup(place.contains(pointer) ? pointer : place.bottomLeft());
+  }
+
   QSystemTrayIcon* trayIcon() const { return icon_.get(); }
 
  private:

@@ -34,7 +34,7 @@ class LinuxServicesTest : public ::testing::Test {
 
 TEST_F(LinuxServicesTest, FillsEveryServiceOnTheUsersOwnFolders) {
   Platform platform;
-  addLinuxServices(platform, nullptr, log);
+  addLinuxServices(platform, log);
 
   ASSERT_TRUE(platform.loginItems && platform.settings && platform.identity && platform.files &&
               platform.workspace && platform.runningApps && platform.installRules &&
@@ -58,12 +58,12 @@ TEST_F(LinuxServicesTest, FillsEveryServiceOnTheUsersOwnFolders) {
   ASSERT_EQ(log->lines.size(), 1u) << "the missing system bus, once";
 }
 
-TEST(LinuxAppIdentityTest, AnswersTheProjectsVersionAndNoSeparateBuild) {
+TEST(LinuxAppIdentityTest, AnswersTheProjectsVersionForVersionAndBuild) {
   const LinuxAppIdentity identity("/usr/bin/quillby");
   const auto version = identity.version();
   ASSERT_TRUE(version.has_value());
   EXPECT_FALSE(version->empty());
-  EXPECT_EQ(identity.build(), std::nullopt);
+  EXPECT_EQ(identity.build(), version);
 }
 
 TEST(LinuxAppIdentityTest, FindsTheLicenseInThePackagesDocFolderOnly) {

@@ -5,7 +5,12 @@
 #include <QColor>
 #include <QFont>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QList>
+#include <QPainter>
+#include <QPixmap>
 #include <QRect>
+#include <QSize>
 #include <optional>
 #include <string>
 
@@ -150,12 +155,60 @@ TEST_F(TrayIconPainterTest, DigitsLookTheSameWhateverTheDesktopsFont) {
 }
 
 TEST_F(TrayIconPainterTest, EveryDigitHasInkOfItsOwn) {
-  for (int digit = 0; digit <= 9; ++digit) {
-    const QImage icon = TrayIconPainter::paint({digit, false, false}, 32, 1);
-    EXPECT_GE(inkBounds(icon).height(), 32 * 4 / 10) << digit;
-    for (int other = 0; other < digit; ++other) {
-      EXPECT_NE(icon, TrayIconPainter::paint({other, false, false}, 32, 1))
-          << digit << " looks like " << other;
+  for (const int size : {22, 32, 48}) {
+    for (int digit = 0; digit <= 9; ++digit) {
+      const QImage icon = TrayIconPainter::paint({digit, false, false}, size, 1);
+      EXPECT_GE(inkBounds(icon).height(), size * 4 / 10) << digit << " at " << size;
+      for (int other = 0; other < digit; ++other) {
+        EXPECT_NE(icon, TrayIconPainter::paint({other, false, false}, size, 1))
+            << digit << " looks like " << other << " at " << size;
+      }
+    }
+  }
+}
+
+QImage comparable(QImage image) {
+  image.setDevicePixelRatio(1);
+  return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// A host that scales a picture of another size blurs the strokes; the icon is drawn at the size
+// and density each asks for instead, as a StatusNotifierItem host picks among the sizes offered.
+TEST_F(TrayIconPainterTest, TheIconIsDrawnAtEverySizeAndDensityATrayAsksFor) {
+  for (const auto& look :
+       {TrayIconPainter::Look{80, false, false}, TrayIconPainter::Look{20, true, false},
+        TrayIconPainter::Look{std::nullopt, false, true}}) {
+    const QIcon icon = TrayIconPainter::icon(look);
+    QList<QSize> sides;
+    for (int side = 16; side <= 64; ++side) sides.append(QSize(side, side));
+    EXPECT_EQ(icon.availableSizes(), sides);
+    for (int side = 16; side <= 64; ++side) {
+      for (const qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
+        const QImage drawn = TrayIconPainter::paint(look, side, ratio);
+        const QPixmap given = icon.pixmap(QSize(side, side), ratio);
+        ASSERT_EQ(given.size(), drawn.size())
+            << look.percent.value_or(-1) << ' ' << side << " at " << ratio;
+        EXPECT_EQ(comparable(given.toImage()), comparable(drawn))
+            << look.percent.value_or(-1) << ' ' << side << " at " << ratio;
+      }
+    }
+  }
+}
+
+// An XEmbed tray paints the icon into its own window, at the window's size and density.
+TEST_F(TrayIconPainterTest, TheIconPaintsItselfAtTheTraysSizeAndDensity) {
+  const TrayIconPainter::Look look{80, false, false};
+  for (const int side : {22, 30, 48}) {
+    for (const qreal ratio : {1.0, 2.0}) {
+      const int pixels = qRound(side * ratio);
+      QImage window(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+      window.setDevicePixelRatio(ratio);
+      window.fill(Qt::transparent);
+      QPainter painter(&window);
+      TrayIconPainter::icon(look).paint(&painter, QRect(0, 0, side, side));
+      painter.end();
+      EXPECT_EQ(comparable(window), comparable(TrayIconPainter::paint(look, side, ratio)))
+          << side << " at " << ratio;
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "backends/linux/desktop/tray_icon_painter.h"
 #include "desktop_test.h"
 #include "status/status_menu.h"
 
@@ -262,6 +264,23 @@ TEST_F(TrayStatusBarTest, OpeningTheMenuTellsTheDelegateEachTime) {
   EXPECT_EQ(opened, 2);
 }
 
+// A StatusNotifierItem host draws the icon itself and tells the item nothing of where: Qt knows no
+// place for it, as here. A menu popped at the pointer would then land away from the icon, as a
+// window of its own on Wayland; the host shows its own copy of the menu instead.
+TEST_F(TrayStatusBarTest, NoClickOpensAMenuAwayFromAnIconWhosePlaceIsUnknown) {
+  menu.apply(reading, LoginMenuState::off);
+  ASSERT_FALSE(icon().geometry().isValid());
+  for (const auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::Context,
+                            QSystemTrayIcon::DoubleClick, QSystemTrayIcon::MiddleClick}) {
+    Q_EMIT icon().activated(reason);
+    QApplication::processEvents();
+    EXPECT_FALSE(qmenu().isVisible()) << reason;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+      EXPECT_FALSE(window->isVisible()) << reason << ' ' << window->metaObject()->className();
+    }
+  }
+}
+
 TEST_F(TrayStatusBarTest, TheIconTurnsRedWhenLowAndBackWhenNot) {
   menu.apply(reading, LoginMenuState::off);
   EXPECT_EQ(redPixels(iconImage()), 0);
@@ -269,6 +288,19 @@ TEST_F(TrayStatusBarTest, TheIconTurnsRedWhenLowAndBackWhenNot) {
   EXPECT_GT(redPixels(iconImage()), 0);
   menu.apply(reading, LoginMenuState::off);
   EXPECT_EQ(redPixels(iconImage()), 0);
+}
+
+// Sizes between the usual ones too (a 20 px panel, 22 px at 1.5): drawn for the size, not scaled.
+TEST_F(TrayStatusBarTest, TheTrayGetsTheIconDrawnForTheSizeItAsks) {
+  menu.apply(lowReading, LoginMenuState::off);
+  for (const int side : {16, 20, 30, 33, 44, 64}) {
+    QImage given = iconImage(side);
+    given.setDevicePixelRatio(1);
+    EXPECT_EQ(given.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              TrayIconPainter::paint({10, true, false}, side, 1)
+                  .convertToFormat(QImage::Format_ARGB32_Premultiplied))
+        << side;
+  }
 }
 
 TEST_F(TrayStatusBarTest, TheIconFadesWithoutAPercentage) {

@@ -1,0 +1,43 @@
+#include "clock/clock_text.h"
+
+#include <cstdint>
+#include <ctime>
+
+namespace quillby::ClockText {
+
+// Worked out directly rather than through gmtime and strftime: every render of a long simulated
+// run asks.
+std::string utcTimeOfDay(std::chrono::system_clock::time_point when) {
+  constexpr std::int64_t day = 24 * 3600;
+  const auto seconds =
+      std::chrono::floor<std::chrono::seconds>(when.time_since_epoch()).count() % day;
+  const auto ofDay = seconds < 0 ? seconds + day : seconds;
+  const auto hours = ofDay / 3600;
+  const auto minutes = ofDay / 60 % 60;
+  const auto secs = ofDay % 60;
+  const char text[] = {
+      static_cast<char>('0' + hours / 10),   static_cast<char>('0' + hours % 10),   ':',
+      static_cast<char>('0' + minutes / 10), static_cast<char>('0' + minutes % 10), ':',
+      static_cast<char>('0' + secs / 10),    static_cast<char>('0' + secs % 10)};
+  return std::string(text, sizeof text);
+}
+
+std::string localTimeOfDay(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm parts{};
+  localtime_r(&seconds, &parts);
+  char text[64];
+  if (std::strftime(text, sizeof text, "%X", &parts) == 0) return {};
+  return text;
+}
+
+std::string isoUtc(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm parts{};
+  gmtime_r(&seconds, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return text;
+}
+
+}  // namespace quillby::ClockText

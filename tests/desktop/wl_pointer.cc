@@ -1,0 +1,157 @@
+// quillby_wl_pointer: a mouse for a Wayland compositor that has none, such as sway on its headless
+// backend. It creates a virtual pointer (zwlr_virtual_pointer_v1) and moves and clicks it as told
+// on standard input, one command a line:
+//   move X Y               the pointer to X, Y of the output, in its logical pixels
+//   press|release|click left|right|middle
+// Each command is answered with "ok" once the compositor has handled it, or with "error" (and why,
+// on standard error) for a line it cannot read; "ready" comes first, once the pointer exists. The
+// pointer stays as long as standard input is open: a seat loses its pointer with it, and clients
+// close their menus when that happens.
+//
+// Usage: quillby_wl_pointer WIDTH HEIGHT   (the output's logical size, which moves are taken from)
+#include <linux/input-event-codes.h>
+#include <wayland-client.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+
+namespace {
+
+struct Globals {
+  wl_seat* seat = nullptr;
+  zwlr_virtual_pointer_manager_v1* manager = nullptr;
+};
+
+void announce(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+              std::uint32_t) {
+  auto& globals = *static_cast<Globals*>(data);
+  if (std::strcmp(interface, wl_seat_interface.name) == 0 && !globals.seat) {
+    globals.seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+  } else if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
+    globals.manager = static_cast<zwlr_virtual_pointer_manager_v1*>(
+        wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
+  }
+}
+
+void withdraw(void*, wl_registry*, std::uint32_t) {}
+
+const wl_registry_listener registryListener{announce, withdraw};
+
+std::uint32_t now() {
+  using namespace std::chrono;
+  return static_cast<std::uint32_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::optional<std::uint32_t> buttonCode(const std::string& name) {
+  if (name == "left") return BTN_LEFT;
+  if (name == "right") return BTN_RIGHT;
+  if (name == "middle") return BTN_MIDDLE;
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> extent(const char* text) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (*text == '\0' || *end != '\0' || value < 1 || value > 100000) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
+}
+
+class Pointer {
+ public:
+  Pointer(zwlr_virtual_pointer_v1* pointer, std::uint32_t width, std::uint32_t height)
+      : pointer_(pointer), width_(width), height_(height) {}
+
+  // Carries out one command line; an error text when it cannot be read.
+  std::optional<std::string> run(const std::string& line) {
+    std::istringstream words(line);
+    std::string verb;
+    words >> verb;
+    if (verb == "move") {
+      long x = -1, y = -1;
+      if (!(words >> x >> y) || x < 0 || y < 0 || x >= static_cast<long>(width_) ||
+          y >= static_cast<long>(height_)) {
+        return "move wants X and Y within the output";
+      }
+      zwlr_virtual_pointer_v1_motion_absolute(pointer_, now(), static_cast<std::uint32_t>(x),
+                                              static_cast<std::uint32_t>(y), width_, height_);
+      zwlr_virtual_pointer_v1_frame(pointer_);
+      return std::nullopt;
+    }
+    std::string name;
+    words >> name;
+    const auto button = buttonCode(name);
+    if (!button || (verb != "press" && verb != "release" && verb != "click")) {
+      return "unknown command: " + line;
+    }
+    if (verb != "release") send(*button, WL_POINTER_BUTTON_STATE_PRESSED);
+    if (verb != "press") send(*button, WL_POINTER_BUTTON_STATE_RELEASED);
+    return std::nullopt;
+  }
+
+ private:
+  void send(std::uint32_t button, wl_pointer_button_state state) {
+    zwlr_virtual_pointer_v1_button(pointer_, now(), button, state);
+    zwlr_virtual_pointer_v1_frame(pointer_);
+  }
+
+  zwlr_virtual_pointer_v1* pointer_;
+  std::uint32_t width_;
+  std::uint32_t height_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto width = argc == 3 ? extent(argv[1]) : std::nullopt;
+  const auto height = argc == 3 ? extent(argv[2]) : std::nullopt;
+  if (!width || !height) {
+    std::cerr << "usage: quillby_wl_pointer WIDTH HEIGHT  (commands on standard input)\n";
+    return 2;
+  }
+  wl_display* display = wl_display_connect(nullptr);
+  if (!display) {
+    std::cerr << "quillby_wl_pointer: no Wayland display (WAYLAND_DISPLAY)\n";
+    return 1;
+  }
+  Globals globals;
+  wl_registry* registry = wl_display_get_registry(display);
+  wl_registry_add_listener(registry, &registryListener, &globals);
+  wl_display_roundtrip(display);
+  if (!globals.manager) {
+    std::cerr << "quillby_wl_pointer: the compositor offers no zwlr_virtual_pointer_manager_v1\n";
+    return 1;
+  }
+  Pointer pointer(
+      zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals.manager, globals.seat), *width,
+      *height);
+  // The seat gains its pointer before the first command is taken.
+  wl_display_roundtrip(display);
+  std::cout << "ready" << std::endl;
+
+  int status = 0;
+  for (std::string line; std::getline(std::cin, line);) {
+    if (line.empty()) continue;
+    if (const auto error = pointer.run(line)) {
+      std::cerr << "quillby_wl_pointer: " << *error << '\n';
+      status = 2;
+      std::cout << "error" << std::endl;
+      continue;
+    }
+    if (wl_display_roundtrip(display) < 0) {
+      std::cerr << "quillby_wl_pointer: the compositor went away\n";
+      return 1;
+    }
+    std::cout << "ok" << std::endl;
+  }
+  wl_display_disconnect(display);
+  return status;
+}
