@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -577,6 +578,50 @@ TEST_F(FakeDongleTest, DoctorWithAndWithoutASessionBus) {
   EXPECT_EQ(verdicts(full.out)["tray"], "ok") << full.out;
   EXPECT_EQ(verdicts(full.out)["notifications"], "ok");
   EXPECT_THAT(full.out, HasSubstr("Wayland session (GNOME), with a StatusNotifierItem host"));
+}
+
+// `quillby` with no command runs the tray application in its place, from beside it or from the
+// package's libexec folder; without one it says where it looked.
+TEST(NoCommandTest, RunsTheTrayApplicationFoundBesideItOrInLibexec) {
+  namespace fs = std::filesystem;
+  struct Case {
+    std::string name;
+    std::string command;  // where quillby lies, below the temporary folder
+    std::string tray;     // where the tray application lies; empty: nowhere
+    int exit;
+  };
+  const Case cases[] = {
+      {"beside it", "Downloads/quillby", "Downloads/quillby-tray", 7},
+      {"the package's layout", "usr/bin/quillby", "usr/libexec/quillby/quillby-tray", 7},
+      {"missing", "usr/bin/quillby", "", 1},
+      {"elsewhere", "Downloads/quillby", "usr/libexec/quillby/quillby-tray", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path command = dir.path(c.command);
+    fs::create_directories(command.parent_path());
+    fs::copy_file(QUILLBY_EXECUTABLE, command);
+    if (!c.tray.empty()) {
+      // A stand-in that tells it ran.
+      fs::create_directories(fs::path(dir.path(c.tray)).parent_path());
+      dir.write(c.tray, "#!/bin/sh\necho \"tray $#\"\nexit 7\n");
+      fs::permissions(dir.path(c.tray), fs::perms::owner_all);
+    }
+    const auto result = runProcess({command.string()});
+    EXPECT_EQ(result.exit, c.exit) << result.err;
+    if (c.exit == 7) {
+      EXPECT_EQ(result.out, "tray 0\n");
+    } else {
+      EXPECT_EQ(result.err, "quillby: the tray application is missing; looked for " +
+                                (command.parent_path() / "quillby-tray").string() +
+                                (c.command.starts_with("usr/bin")
+                                     ? " " + dir.path("usr/libexec/quillby/quillby-tray")
+                                     : "") +
+                                "\nReinstall Quillby. The commands work without it (quillby "
+                                "--help).\n");
+    }
+  }
 }
 
 }  // namespace
