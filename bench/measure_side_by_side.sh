@@ -28,6 +28,7 @@ trap cleanup EXIT
 
 # A user who answered the first-launch questions, so no dialog waits on the screen.
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export XDG_STATE_HOME=$work/home/.local/state
 mkdir -p "$XDG_CONFIG_HOME/quillby"
 printf '[General]\nskipMoveToApplicationsPrompt=true\naskedLaunchAtLogin=true\n' \
   >"$XDG_CONFIG_HOME/quillby/quillby.conf"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/alert_preferences.h"
 #include "app/weakly.h"
 #include "install/login_item.h"
 
@@ -28,6 +29,7 @@ AppDelegate::AppDelegate(std::shared_ptr<HeadsetMonitor> monitor,
       session_(std::make_shared<BatterySession>(monitor_, channel_, ports_)) {}
 
 void AppDelegate::applicationDidFinishLaunching() {
+  if (ports_.settings) alertSettings_ = AlertPreferences::read(*ports_.settings);
   session_->onChange = weakly(shared_from_this(), &AppDelegate::render);
   connectMenu();
   session_->start();
@@ -48,6 +50,11 @@ void AppDelegate::connectMenu() {
   menu_->onAbout = weakly(shared_from_this(), &AppDelegate::about);
   menu_->onLicense = weakly(shared_from_this(), &AppDelegate::license);
   menu_->onUninstall = weakly(shared_from_this(), &AppDelegate::uninstall);
+  menu_->onHistory = weakly(shared_from_this(), &AppDelegate::showHistory);
+  menu_->onLowPercent = [self = weak_from_this()](int percent) {
+    if (const auto delegate = self.lock()) delegate->chooseLowPercent(percent);
+  };
+  menu_->onToggleNotify = weakly(shared_from_this(), &AppDelegate::toggleNotify);
 }
 
 void AppDelegate::render() {
@@ -55,13 +62,19 @@ void AppDelegate::render() {
   const auto& approval = ports_.installRules->words().approval;
   const auto notice = approval ? LaunchAtLoginNotice::text(status, loginError_, approval->text)
                                : LaunchAtLoginNotice::text(status, loginError_);
+  session_->setLowPercent(alertSettings_.lowPercent);
   auto input = session_->input();
   input.notice = notice;
-  menu_->apply(session_->display(input), LoginMenuState(status));
-  if (lowBattery_.update(input.percent) && ports_.notifications) {
+  menu_->apply(session_->display(input), LoginMenuState(status), alertSettings_);
+  // An open history window follows the readings and the estimate.
+  if (ports_.historyWindow && ports_.historyWindow->isVisible()) {
+    ports_.historyWindow->update(historyChart());
+  }
+  const auto alert = alerts_.update(input.percent, alertSettings_);
+  if (alert && ports_.notifications) {
     ports_.notifications->notify(
-        "Headset battery low",
-        "The headset battery is at " + std::to_string(*input.percent) + "%. Charge it soon.");
+        alert->title, alert->body,
+        alert->critical ? NotificationUrgency::critical : NotificationUrgency::normal);
   }
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/battery_session.h"
-#include "app/low_battery_alert.h"
+#include "history/battery_alerts.h"
 #include "info/info_windows.h"
 #include "install/installer.h"
 #include "monitor/headset_monitor.h"
@@ -46,6 +46,9 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void license();
   void uninstall();
   void firstLaunch();
+  void showHistory();
+  void chooseLowPercent(int percent);
+  void toggleNotify();
 
   // Menu and wake events.
   void willOpen();
@@ -60,7 +63,11 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   Platform ports_;
   std::shared_ptr<BatterySession> session_;
   std::optional<std::string> loginError_;
-  LowBatteryAlert lowBattery_;
+  HistoryChart historyChart() const;
+
+  AlertSettings alertSettings_;
+  int historyDays_ = 1;
+  BatteryAlerts alerts_;
 };
 
 }  // namespace quillby

@@ -1,19 +1,24 @@
 #include "app/battery_session.h"
 
 #include "app/weakly.h"
+#include "history/time_left_estimator.h"
 
 namespace quillby {
 
-BatterySession::BatterySession(Ports ports)
+BatterySession::BatterySession(Ports ports, HistoryAccess history)
     : BatterySession(
           std::make_shared<HeadsetMonitor>(HeadsetMonitor::Timing{},
                                            [queue = ports.mainQueue] { return queue->now(); }),
           std::make_shared<DongleChannel>(ports.hid, ports.log, ports.sendQueue, ports.mainQueue),
-          ports) {}
+          ports, history) {}
 
 BatterySession::BatterySession(std::shared_ptr<HeadsetMonitor> monitor,
-                               std::shared_ptr<DongleChannel> channel, Ports ports)
-    : ports_(std::move(ports)), monitor_(std::move(monitor)), channel_(std::move(channel)) {
+                               std::shared_ptr<DongleChannel> channel, Ports ports,
+                               HistoryAccess history)
+    : ports_(std::move(ports)),
+      monitor_(std::move(monitor)),
+      channel_(std::move(channel)),
+      history_(ports_.history, ports_.log, history) {
   monitor_->log = [log = ports_.log](const std::string& message) {
     log->write("state", LogLevel::info, message);
   };
@@ -34,6 +39,7 @@ void BatterySession::start() {
         if (session && session->sending_) session->channel_->send(request);
       });
   connectParts();
+  history_.start(ports_.mainQueue->now());
   channel_->start();
   ports_.mainQueue->repeat(statusPollSeconds,
                            weakly(shared_from_this(), &BatterySession::statusPoll));
@@ -47,15 +53,24 @@ void BatterySession::stopSending() {
 
 void BatterySession::closeLink(bool linkUsedByAnotherApp) {
   sending_ = false;
+  history_.stop(ports_.mainQueue->now());
   if (const auto request = monitor_->closeRequest(linkUsedByAnotherApp)) {
     channel_->sendAndWait(*request, closeTimeout);
   }
 }
 
 StatusInput BatterySession::input() const {
-  return StatusInput::fromMonitor(*monitor_, channel_->isAttached(),
-                                  channel_->otherShokzProductIDs(), channel_->problem(),
-                                  std::nullopt);
+  auto input =
+      StatusInput::fromMonitor(*monitor_, channel_->isAttached(), channel_->otherShokzProductIDs(),
+                               channel_->problem(), std::nullopt);
+  input.lowPercent = lowPercent_;
+  // A level shown now: fresh, the headset on, the reading understood.
+  if (input.percent) {
+    if (const auto minutes = history_.minutesLeft(monitor_->level(), ports_.mainQueue->now())) {
+      input.minutesLeft = TimeLeftEstimator::roundedMinutes(*minutes);
+    }
+  }
+  return input;
 }
 
 StatusDisplay BatterySession::display(const StatusInput& input) const {
@@ -83,6 +98,9 @@ void BatterySession::run(const std::vector<Action>& actions) {
 }
 
 void BatterySession::changed() {
+  history_.observe({channel_->isAttached(), monitor_->connected(), monitor_->level(),
+                    monitor_->headsetAddress()},
+                   ports_.mainQueue->now());
   const auto callback = onChange;
   callback();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/battery_history.h"
 #include "monitor/action_scheduler.h"
 #include "monitor/headset_monitor.h"
 #include "ports/platform.h"
@@ -30,11 +31,12 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
   static constexpr double batteryPollSeconds = 60.0;
   static constexpr double closeTimeout = 1.0;
 
-  // Makes its own monitor (on the main queue's clock) and channel.
-  explicit BatterySession(Ports ports);
+  // Makes its own monitor (on the main queue's clock) and channel. The history is recorded, or with
+  // HistoryAccess::read only read (for the estimate).
+  explicit BatterySession(Ports ports, HistoryAccess history = HistoryAccess::write);
   // Runs the monitor and channel it is given; ports.hid may then be null.
   BatterySession(std::shared_ptr<HeadsetMonitor> monitor, std::shared_ptr<DongleChannel> channel,
-                 Ports ports);
+                 Ports ports, HistoryAccess history = HistoryAccess::write);
 
   // After every event that changes what would be shown.
   std::function<void()> onChange = [] {};
@@ -45,15 +47,19 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
   void stopSending();
   // Hands the monitor's actions to the scheduler (nothing once sending has stopped).
   void run(const std::vector<Action>& actions);
-  // The quit path: closes the control link if this process opened it and no other application
-  // uses it, waiting at most a second.
+  // The quit path: ends the history's recording and closes the control link if this process
+  // opened it and no other application uses it, waiting at most a second.
   void closeLink(bool linkUsedByAnotherApp = false);
 
+  // The user's threshold, for what input() shows as low.
+  void setLowPercent(int percent) { lowPercent_ = percent; }
+  // The monitor's state, the estimate of the time left and the threshold.
   StatusInput input() const;
   // What input shows, in the session's own time format.
   StatusDisplay display(const StatusInput& input) const;
   const HeadsetMonitor& monitor() const { return *monitor_; }
   const DongleChannel& channel() const { return *channel_; }
+  const BatteryHistory& history() const { return history_; }
   // Whether the dongle is there but this process may not use it.
   bool accessDenied() const;
 
@@ -70,6 +76,8 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
   std::shared_ptr<DongleChannel> channel_;
   std::shared_ptr<ActionScheduler> scheduler_;
   bool sending_ = true;
+  BatteryHistory history_;
+  int lowPercent_ = 20;
 };
 
 }  // namespace quillby

@@ -1,4 +1,5 @@
 // The status menu's commands and the first-launch step of the application delegate.
+#include "app/alert_preferences.h"
 #include "app/app_delegate.h"
 
 namespace quillby {
@@ -36,6 +37,37 @@ void AppDelegate::uninstall() {
 
 void AppDelegate::firstLaunch() {
   installer_->runFirstLaunchFlow();
+}
+
+void AppDelegate::showHistory() {
+  const auto window = ports_.historyWindow;
+  if (!window) return;
+  window->onDaysChosen = [self = weak_from_this()](int days) {
+    const auto delegate = self.lock();
+    if (!delegate || !delegate->ports_.historyWindow) return;
+    delegate->historyDays_ = days;
+    delegate->ports_.historyWindow->show(delegate->historyChart());
+  };
+  window->show(historyChart());
+}
+
+HistoryChart AppDelegate::historyChart() const {
+  const auto input = session_->input();
+  const auto level = input.percent ? monitor_->level() : std::nullopt;
+  return session_->history().chart(historyDays_, level, alertSettings_.lowPercent,
+                                   ports_.mainQueue->now());
+}
+
+void AppDelegate::chooseLowPercent(int percent) {
+  alertSettings_.lowPercent = percent;
+  if (ports_.settings) AlertPreferences::write(*ports_.settings, alertSettings_);
+  render();
+}
+
+void AppDelegate::toggleNotify() {
+  alertSettings_.notify = !alertSettings_.notify;
+  if (ports_.settings) AlertPreferences::write(*ports_.settings, alertSettings_);
+  render();
 }
 
 }  // namespace quillby

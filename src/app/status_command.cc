@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "app/alert_preferences.h"
 #include "app/status_report.h"
 
 namespace quillby {
@@ -9,7 +10,8 @@ namespace quillby {
 StatusCommand::StatusCommand(BatterySession::Ports ports, Options options, std::ostream& out,
                              std::ostream& err)
     : mainQueue_(ports.mainQueue),
-      session_(std::make_shared<BatterySession>(std::move(ports))),
+      settings_(ports.settings),
+      session_(std::make_shared<BatterySession>(std::move(ports), HistoryAccess::read)),
       options_(options),
       out_(out),
       err_(err) {}
@@ -54,13 +56,14 @@ int StatusCommand::exitStatus(const StatusInput& input) const {
 void StatusCommand::finish() {
   *finished_ = true;
   session_->stopSending();
+  if (settings_) session_->setLowPercent(AlertPreferences::read(*settings_).lowPercent);
   const auto input = session_->input();
   const auto display = session_->display(input);
   const int status = exitStatus(input);
   if (options_.json) {
     out_ << StatusReport::statusJson(input, display, session_->monitor().level()) << '\n';
   } else {
-    out_ << display.batteryRow << '\n';
+    out_ << StatusReport::statusLine(input, display) << '\n';
   }
   out_.flush();
   switch (status) {

@@ -35,6 +35,7 @@ class StatusCommand {
   int exitStatus(const StatusInput& input) const;
 
   std::shared_ptr<MainQueue> mainQueue_;
+  std::shared_ptr<Settings> settings_;
   std::shared_ptr<BatterySession> session_;
   Options options_;
   std::ostream& out_;

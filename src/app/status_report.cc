@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "clock/clock_text.h"
+#include "history/time_left_estimator.h"
 #include "protocol/hex.h"
 
 namespace quillby::StatusReport {
 namespace {
 
 std::string orNull(const std::optional<std::string>& text) {
-  return text ? quoted(*text) : "null";
+  return text ? StatusReport::quoted(*text) : "null";
 }
 
 template <class Number>
@@ -29,13 +30,17 @@ std::string statusMembers(const StatusInput& input, const StatusDisplay& display
   std::string out;
   out += "\"percent\":" + numberOrNull(input.percent);
   out += ",\"level\":" + numberOrNull(level);
-  out += ",\"raw\":" + (input.raw.empty() ? std::string("null") : quoted(Hex::lower(input.raw)));
+  out += ",\"raw\":" +
+         (input.raw.empty() ? std::string("null") : StatusReport::quoted(Hex::lower(input.raw)));
   out += ",\"connected\":" + boolOrNull(input.connected);
   out += std::string(",\"low\":") + (display.isLow ? "true" : "false");
-  out += ",\"battery\":" + quoted(display.batteryRow);
-  out += ",\"updated\":" +
-         (input.updatedAt ? quoted(ClockText::isoUtc(*input.updatedAt)) : std::string("null"));
+  out += ",\"battery\":" + StatusReport::quoted(display.batteryRow);
+  out +=
+      ",\"updated\":" + (input.updatedAt ? StatusReport::quoted(ClockText::isoUtc(*input.updatedAt))
+                                         : std::string("null"));
   out += ",\"problem\":" + orNull(input.problem);
+  out +=
+      ",\"minutes_left\":" + numberOrNull(display.timeLeftRow ? input.minutesLeft : std::nullopt);
   return out;
 }
 
@@ -54,6 +59,11 @@ std::string className(const StatusInput& input, const StatusDisplay& display) {
   return "none";
 }
 
+std::string statusLine(const StatusInput& input, const StatusDisplay& display) {
+  if (!display.timeLeftRow || !input.minutesLeft) return display.batteryRow;
+  return display.batteryRow + " (" + TimeLeftEstimator::aboutText(*input.minutesLeft) + " left)";
+}
+
 std::string statusJson(const StatusInput& input, const StatusDisplay& display,
                        std::optional<int> level) {
   return "{" + statusMembers(input, display, level) + "}";
@@ -61,11 +71,13 @@ std::string statusJson(const StatusInput& input, const StatusDisplay& display,
 
 std::string watchJson(const StatusInput& input, const StatusDisplay& display,
                       std::optional<int> level) {
-  std::string tooltip = display.batteryRow + "\n" + display.rawRow + "\n" + display.updatedRow;
+  std::string tooltip = display.batteryRow;
+  if (display.timeLeftRow) tooltip += "\n" + *display.timeLeftRow;
+  tooltip += "\n" + display.rawRow + "\n" + display.updatedRow;
   if (display.noticeRow) tooltip += "\n" + *display.noticeRow;
-  std::string out = "{\"text\":" + quoted(trimmed(display.menuBarText));
-  out += ",\"tooltip\":" + quoted(tooltip);
-  out += ",\"class\":" + quoted(className(input, display));
+  std::string out = "{\"text\":" + StatusReport::quoted(trimmed(display.menuBarText));
+  out += ",\"tooltip\":" + StatusReport::quoted(tooltip);
+  out += ",\"class\":" + StatusReport::quoted(className(input, display));
   if (input.percent) out += ",\"percentage\":" + std::to_string(*input.percent);
   out += "," + statusMembers(input, display, level) + "}";
   return out;

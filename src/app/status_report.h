@@ -14,7 +14,11 @@ namespace quillby::StatusReport {
 // What a status bar styles by: "low", "off" (the headset), "none" (no reading) or "ok".
 std::string className(const StatusInput& input, const StatusDisplay& display);
 
-// One JSON object: percent, level, raw, connected, low, battery, updated, problem.
+// The battery row, with the time left when there is an estimate: "Headset battery: 60% (about
+// 5 h left)".
+std::string statusLine(const StatusInput& input, const StatusDisplay& display);
+
+// One JSON object: percent, level, raw, connected, low, battery, updated, problem, minutes_left.
 std::string statusJson(const StatusInput& input, const StatusDisplay& display,
                        std::optional<int> level);
 

@@ -1,11 +1,13 @@
 #include "app/watch_command.h"
 
+#include "app/alert_preferences.h"
 #include "app/status_report.h"
 
 namespace quillby {
 
 WatchCommand::WatchCommand(BatterySession::Ports ports, bool json, std::shared_ptr<LineOutput> out)
     : mainQueue_(ports.mainQueue),
+      settings_(ports.settings),
       session_(std::make_shared<BatterySession>(std::move(ports))),
       json_(json),
       out_(std::move(out)) {}
@@ -36,6 +38,8 @@ void WatchCommand::terminate() {
 
 void WatchCommand::show() {
   if (!started_ || finished_) return;
+  // The threshold the user set in the tray application, which may change while this runs.
+  if (settings_) session_->setLowPercent(AlertPreferences::read(*settings_).lowPercent);
   const auto input = session_->input();
   const auto display = session_->display(input);
   auto line = json_ ? StatusReport::watchJson(input, display, session_->monitor().level())

@@ -3,6 +3,7 @@
 // its own, so that the commands load no desktop library).
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "app/doctor_report.h"
+#include "app/history_report.h"
 #include "app/status_command.h"
 #include "app/watch_command.h"
 #include "ports/host_platform.h"
@@ -33,6 +35,8 @@ constexpr std::string_view usage =
     "                           the headset's battery once, then exit (default timeout 5 s);\n"
     "                           exit status 0 read, 1 no dongle, 3 no percentage, 4 no access\n"
     "  watch [--json]           a line each time the battery display changes, until Ctrl-C\n"
+    "  history [--days N] [--json | --csv]\n"
+    "                           the battery history of the last N days (default 7)\n"
     "  udev-rule                print the udev rule that gives you access to the dongle\n"
     "  doctor [--json]          check what reading the battery and the tray need, and say how\n"
     "                           to fix what is missing; exit status 0 ready, 1 not\n"
@@ -144,6 +148,50 @@ int watch(int& argc, char** argv, const std::vector<std::string_view>& args) {
                                  });
 }
 
+int history(const std::vector<std::string_view>& args) {
+  int days = 7;
+  enum class Format { text, json, csv } format = Format::text;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--json" && format == Format::text) {
+      format = Format::json;
+    } else if (args[i] == "--csv" && format == Format::text) {
+      format = Format::csv;
+    } else if (args[i] == "--days" && i + 1 < args.size()) {
+      const auto text = args[++i];
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), days);
+      if (error != std::errc{} || end != text.data() + text.size() || days < 1 || days > 366) {
+        return usageError("--days takes a whole number of days from 1 to 366");
+      }
+    } else {
+      return usageError("history does not take " + std::string(args[i]) +
+                        " (one of --json and --csv at most)");
+    }
+  }
+  const auto store = makeHostHistoryStore();
+  if (!store) {
+    std::cerr << "quillby: this system keeps no battery history\n";
+    return 1;
+  }
+  const auto opening = store->open(HistoryAccess::read);
+  const auto read = store->read(std::chrono::system_clock::now() - std::chrono::hours(24) * days);
+  if (const auto problem = read.error ? read.error : opening.problem) {
+    std::cerr << "quillby: cannot read the battery history: " << *problem << '\n';
+    return 1;
+  }
+  switch (format) {
+    case Format::json:
+      std::cout << HistoryReport::json(read.entries);
+      break;
+    case Format::csv:
+      std::cout << HistoryReport::csv(read.entries);
+      break;
+    case Format::text:
+      std::cout << HistoryReport::text(read.entries);
+      break;
+  }
+  return 0;
+}
+
 int udevRule(const std::vector<std::string_view>& args) {
   if (args.size() != 1) return usageError("udev-rule takes no arguments");
   const auto rule = hostDeviceAccessSetup();
@@ -183,6 +231,7 @@ int main(int argc, char** argv) {
   if (command == "simulate") return simulate(args);
   if (command == "status") return status(argc, argv, args);
   if (command == "watch") return watch(argc, argv, args);
+  if (command == "history") return history(args);
   if (command == "udev-rule") return udevRule(args);
   if (command == "doctor") return doctor(args);
   return usageError("unknown command " + std::string(command));

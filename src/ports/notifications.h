@@ -4,6 +4,9 @@
 
 namespace quillby {
 
+// How pressing a notification is: a critical one stays until the user dismisses it.
+enum class NotificationUrgency { normal, critical };
+
 // Passing desktop notifications, shown outside the application's own menu.
 class Notifications {
  public:
@@ -11,7 +14,8 @@ class Notifications {
 
   // Shows one notification and returns at once. Main thread only; a notification that cannot be
   // shown is dropped, as nothing depends on it.
-  virtual void notify(const std::string& title, const std::string& body) = 0;
+  virtual void notify(const std::string& title, const std::string& body,
+                      NotificationUrgency urgency) = 0;
 };
 
 }  // namespace quillby

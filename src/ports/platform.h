@@ -12,6 +12,8 @@
 #include "ports/dispatch.h"
 #include "ports/file_system.h"
 #include "ports/hid_port.h"
+#include "ports/history_store.h"
+#include "ports/history_window.h"
 #include "ports/install_rules.h"
 #include "ports/login_item_service.h"
 #include "ports/main_queue.h"
@@ -33,6 +35,10 @@ struct DevicePorts {
   // Where dongle transmits run; null gives each dongle a serial queue of its own.
   std::shared_ptr<DispatchQueue> sendQueue;
   std::shared_ptr<SystemLog> log;
+  // Where the battery history is kept; null keeps it in memory only.
+  std::shared_ptr<HistoryStore> history;
+  // The user's choices (the low-battery threshold); null reads as the defaults.
+  std::shared_ptr<Settings> settings;
   // The time of day of a reading, as the user's locale writes it.
   std::function<std::string(std::chrono::system_clock::time_point)> formatTime;
 };
@@ -43,7 +49,6 @@ struct Platform : DevicePorts {
   std::shared_ptr<StatusBar> statusBar;
   std::shared_ptr<LoginItemService> loginItems;
   std::shared_ptr<InstallRules> installRules;
-  std::shared_ptr<Settings> settings;
   std::shared_ptr<AppIdentity> identity;
   std::shared_ptr<FileSystem> files;
   std::shared_ptr<Workspace> workspace;
@@ -54,6 +59,8 @@ struct Platform : DevicePorts {
   std::shared_ptr<TextWindows> textWindows;
   std::shared_ptr<WakeNotifier> wake;
   std::shared_ptr<Notifications> notifications;
+  // The battery history drawn; null where the platform has no such window.
+  std::shared_ptr<HistoryWindow> historyWindow;
 };
 
 }  // namespace quillby

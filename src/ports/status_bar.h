@@ -79,6 +79,9 @@ class Menu {
   // long as the menu.
   virtual MenuItem& addItem(std::string title, MenuAction action, std::string keyEquivalent) = 0;
   virtual void addSeparator() = 0;
+  // Appends a row that opens a menu of its own beside it, and returns that menu, empty, to be
+  // filled. Both live as long as this menu.
+  virtual Menu& addSubmenu(std::string title) = 0;
   // Not owned: whoever sets it clears it (null) before going away.
   virtual void setDelegate(MenuDelegate* delegate) = 0;
 };

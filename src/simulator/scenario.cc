@@ -133,6 +133,36 @@ std::optional<ScenarioCommand> LineReader::read() {
     return exact(w[0] == "plug" ? Kind::plugDevice : Kind::unplugDevice);
   }
   if (n == 2 && is({"headset", "on"})) return exact(Kind::headsetOn);
+  if (n == 3 && is({"headset", "on"})) {
+    const auto code = parseInRange(w[2], 0, 255);
+    if (!code) return {};
+    command.number = *code;
+    command.flag = true;
+    return exact(Kind::headsetOn);
+  }
+  if (n == 2 && is({"drain", "off"})) return exact(Kind::drain);
+  if (n == 2 && is({"drain"})) {
+    const auto minutes = parseSeconds(w[1]);
+    if (!minutes || *minutes <= 0) return {};
+    command.seconds = *minutes * 60;
+    return exact(Kind::drain);
+  }
+  if (n == 4 && is({"low", "battery", "at"})) {
+    const auto percent = parseInRange(w[3], 0, 100);
+    if (!percent) return {};
+    command.number = *percent;
+    return exact(Kind::lowBatteryAt);
+  }
+  if (n == 2 && is({"history", "broken"})) return exact(Kind::historyBroken);
+  if (n == 2 && is({"history", "full"})) return exact(Kind::historyFull);
+  if (n == 3 && is({"history", "days"}) && (w[2] == "1" || w[2] == "7" || w[2] == "30")) {
+    command.number = *parseInRange(w[2], 1, 30);
+    return exact(Kind::historyDays);
+  }
+  if (n == 2 && is({"transcript"}) && (w[1] == "quiet" || w[1] == "full")) {
+    command.flag = w[1] == "full";
+    return exact(Kind::transcript);
+  }
   if (n == 2 && is({"headset", "off"})) return exact(Kind::headsetOff);
   if (n == 2 && is({"battery"})) {
     const auto code = parseInRange(w[1], 0, 255);

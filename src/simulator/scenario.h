@@ -39,16 +39,23 @@ struct ScenarioCommand {
     wake,
     menuOpen,
     menuChoose,
+    drain,
+    lowBatteryAt,
+    historyBroken,
+    historyFull,
+    transcript,
+    historyDays,
     show,
     quit,
   };
 
   Kind kind = Kind::start;
   int line = 0;
-  double seconds = 0;       // wait
-  std::int64_t number = 0;  // product ID, battery code, HID or write status, button
-  std::string text;         // dongle name, failure text, path, menu title, platform
-  bool flag = false;        // readonly, ticked, access granted, running
+  double seconds = 0;  // wait, drain (0 stops it)
+  // product ID, battery code (headset on with flag set), HID or write status, button, percent
+  std::int64_t number = 0;
+  std::string text;   // dongle name, failure text, path, menu title, platform
+  bool flag = false;  // readonly, ticked, access granted, running
   LoginItemStatus status = LoginItemStatus::notRegistered;  // login
 };
 

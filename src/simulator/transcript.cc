@@ -1,6 +1,8 @@
 #include "simulator/transcript.h"
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "protocol/hex.h"
 #include "protocol/proto.h"
@@ -29,6 +31,38 @@ const char* loginWord(LoginMenuState login) {
 
 }  // namespace
 
+std::string describeChart(const HistoryChart& chart) {
+  const auto when = [](std::chrono::system_clock::time_point time) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%m-%d %H:%M", &parts);
+    return std::string(text);
+  };
+  std::string out = "history window: " + std::to_string(chart.days) +
+                    (chart.days == 1 ? " day" : " days") + ", " + when(chart.start) + " to " +
+                    when(chart.end) + "; low " + std::to_string(chart.lowPercent) + "%";
+  if (chart.criticalPercent) out += ", critical " + std::to_string(*chart.criticalPercent) + "%";
+  if (chart.now && chart.emptyAt) {
+    out += "; estimate from " + std::to_string(chart.now->percent) + "% to empty at " +
+           when(*chart.emptyAt);
+  }
+  out += "\n";
+  for (const auto& stretch : chart.stretches) {
+    out += "  steps";
+    for (const auto& point : stretch.points) {
+      out += " " + when(point.time) + " " + std::to_string(point.percent) + "%";
+    }
+    out += " until " + when(stretch.end) + "\n";
+  }
+  for (const auto& charge : chart.charges) {
+    out += "  charged at " + when(charge.time) + ": " + std::to_string(charge.fromPercent) +
+           "% to " + std::to_string(charge.toPercent) + "%\n";
+  }
+  return out;
+}
+
 std::string timePrefix(double seconds) {
   char text[48];
   std::snprintf(text, sizeof text, "[+%.3f] ", seconds);
@@ -53,6 +87,7 @@ std::string describeDisplay(const StatusDisplay& display, LoginMenuState login) 
   out += "menubar: \"" + display.menuBarText + "\"\n";
   out += std::string("low: ") + (display.isLow ? "yes" : "no") + "\n";
   out += "battery: " + display.batteryRow + "\n";
+  out += "time left: " + display.timeLeftRow.value_or("(hidden)") + "\n";
   out += "raw: " + display.rawRow + "\n";
   out += "updated: " + display.updatedRow + "\n";
   out += "notice: " + display.noticeRow.value_or("(hidden)") + "\n";

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "install/login_item.h"
+#include "ports/history_window.h"
 #include "status/status_presenter.h"
 
 namespace quillby::Transcript {
@@ -15,7 +16,11 @@ std::string timePrefix(double seconds);
 // The request an output report carries, as "battery" or "openLink 11 22 33 44 55 66".
 std::string describeRequest(std::span<const std::uint8_t> report);
 
-// The seven lines of "show", each ending in a line break.
+// What the history window draws: its span, thresholds and estimate on one line, then a line for
+// each stretch of readings and each charge, each ending in a line break.
+std::string describeChart(const HistoryChart& chart);
+
+// The eight lines of "show", each ending in a line break.
 std::string describeDisplay(const StatusDisplay& display, LoginMenuState login);
 
 }  // namespace quillby::Transcript

@@ -17,6 +17,9 @@ namespace {
 
 using Kind = ScenarioCommand::Kind;
 
+// How often a drain looks at the headset: its steps fall to the minute.
+constexpr double drainTickSeconds = 60;
+
 constexpr const char* licenseText =
     "Quillby\n\nPermission is granted to use, copy and share this software.\n";
 
@@ -62,9 +65,18 @@ World::World(std::shared_ptr<MainQueue> queue, Driver& driver, std::ostream& out
   // takes no more memory than a short one.
   sim_.log->keep(0);
   sim_.log->onEntry = [this](const SimSystemLog::Entry& entry) {
-    if (printing()) print("log " + entry.category + ": " + entry.message);
+    if (printing() && !quiet_) print("log " + entry.category + ": " + entry.message);
   };
   sim_.alerts->onShow = [this](const Alert& alert) { print(ObservedPorts::describe(alert)); };
+  sim_.notifications->onShow = [this](const SimNotifications::Shown& shown) {
+    print(std::string("notification") +
+          (shown.urgency == NotificationUrgency::critical ? " (critical)" : "") + ": " +
+          shown.title + " | " + shown.body);
+  };
+  sim_.historyWindow->onShow = [this](const HistoryChart& chart) {
+    if (printing())
+      out_ << Transcript::timePrefix(driver_.elapsed()) << Transcript::describeChart(chart);
+  };
   sim_.application->onTerminate = [this] { terminate(); };
   sim_.statusBar->onTerminate = [this] { terminate(); };
 }
@@ -118,8 +130,34 @@ World::Error World::execute(const ScenarioCommand& command) {
       break;
     case Kind::headsetOn:
     case Kind::headsetOff:
-      error = withNewestDongle(
-          [on = command.kind == Kind::headsetOn](DongleEmulator& e) { e.setHeadsetOn(on); });
+      error = withNewestDongle([&command](DongleEmulator& e) {
+        // On at a level of its own: charged while it was off.
+        if (command.flag) e.setBatteryCode(static_cast<std::uint8_t>(command.number));
+        e.setHeadsetOn(command.kind == Kind::headsetOn);
+      });
+      break;
+    case Kind::drain:
+      error = drain(command.seconds);
+      break;
+    case Kind::lowBatteryAt:
+      if (!(error = needsApplication()) &&
+          !sim_.statusBar->choose("Low battery at > " + std::to_string(command.number) + "%")) {
+        error = "the menu offers no \"Low battery at\" " + std::to_string(command.number) + "%";
+      }
+      break;
+    case Kind::historyBroken:
+      if (process_) return "the history is broken before start";
+      sim_.history->breakFile();
+      break;
+    case Kind::historyDays:
+      if (!sim_.historyWindow->isVisible()) return "the history window is not open";
+      sim_.historyWindow->chooseDays(static_cast<int>(command.number));
+      break;
+    case Kind::transcript:
+      quiet_ = !command.flag;
+      break;
+    case Kind::historyFull:
+      sim_.history->failWrites("database or disk is full");
       break;
     case Kind::battery:
       error = withNewestDongle([code = static_cast<std::uint8_t>(command.number)](
@@ -249,7 +287,7 @@ World::Error World::plugDongle(const std::string& name) {
       });
   emulator->keepReceived(0);
   emulator->onReceive = [this](std::span<const std::uint8_t> report) {
-    if (printing()) print("send " + Transcript::describeRequest(report));
+    if (printing() && !quiet_) print("send " + Transcript::describeRequest(report));
   };
   auto device = sim_.hid->plugDongle(emulator, "dongle" + name);
   device->keepReports(0);
@@ -302,6 +340,29 @@ World::Error World::holdWrites(bool hold) {
   return std::nullopt;
 }
 
+World::Error World::drain(double seconds) {
+  if (dongles_.empty()) return "no dongle is plugged";
+  drainSeconds_ = seconds;
+  drainedSeconds_ = 0;
+  const int generation = ++drainGeneration_;
+  if (seconds > 0) {
+    queue_->asyncAfter(drainTickSeconds, [this, generation] { drainTick(generation); });
+  }
+  return std::nullopt;
+}
+
+void World::drainTick(int generation) {
+  if (generation != drainGeneration_ || dongles_.empty()) return;
+  auto& emulator = *dongles_.back().emulator;
+  if (emulator.headsetOn()) drainedSeconds_ += drainTickSeconds;
+  if (drainedSeconds_ >= drainSeconds_) {
+    drainedSeconds_ -= drainSeconds_;
+    const auto code = emulator.batteryCode();
+    if (code > 0 && code <= 9) emulator.setBatteryCode(static_cast<std::uint8_t>(code - 1));
+  }
+  queue_->asyncAfter(drainTickSeconds, [this, generation] { drainTick(generation); });
+}
+
 World::Error World::companion(bool running) {
   if (running && !companion_) {
     companion_ = sim_.runningApps->launch(std::string(KnownApps::shokzConnectBundleID));
@@ -323,9 +384,10 @@ std::string World::display() const {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const auto& row = rows[i];
     if (i == 0) display.batteryRow = row.title;
-    if (i == 1) display.rawRow = row.title;
-    if (i == 2) display.updatedRow = row.title;
-    if (i == 3 && !row.hidden) display.noticeRow = row.title;
+    if (i == 1 && !row.hidden) display.timeLeftRow = row.title;
+    if (i == 2) display.rawRow = row.title;
+    if (i == 3) display.updatedRow = row.title;
+    if (i == 4 && !row.hidden) display.noticeRow = row.title;
     if (row.title == "Launch at login") {
       login = row.state == MenuItemState::on      ? LoginMenuState::on
               : row.state == MenuItemState::mixed ? LoginMenuState::mixed

@@ -59,6 +59,8 @@ class World {
   Error withNewestDongle(const std::function<void(DongleEmulator&)>& change);
   Error holdWrites(bool hold);
   Error companion(bool running);
+  Error drain(double seconds);
+  void drainTick(int generation);
   Error needsApplication() const;
   void terminate();
   bool printing() const;
@@ -80,6 +82,12 @@ class World {
   std::optional<RunningApps::ProcessId> companion_;
   std::optional<AppProcess> process_;
   bool quit_ = false;
+  // Requests and log lines go unprinted, for scenarios that span days.
+  bool quiet_ = false;
+  // The newest headset loses a level code each drainSeconds_ it is on; 0 while it does not.
+  double drainSeconds_ = 0;
+  double drainedSeconds_ = 0;
+  int drainGeneration_ = 0;
 };
 
 }  // namespace quillby

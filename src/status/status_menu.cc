@@ -31,7 +31,9 @@ MenuItem& addInformationRow(Menu& menu) {
 // The information rows that have something to say, as the item's details.
 StatusFace faceOf(const StatusDisplay& display) {
   StatusFace face{display.percent, display.isLow, display.menuBarText, {}};
-  for (const std::string* row : {&display.batteryRow, &display.rawRow, &display.updatedRow}) {
+  if (!display.batteryRow.empty()) face.details.push_back(display.batteryRow);
+  if (display.timeLeftRow) face.details.push_back(*display.timeLeftRow);
+  for (const std::string* row : {&display.rawRow, &display.updatedRow}) {
     if (!row->empty()) face.details.push_back(*row);
   }
   if (display.noticeRow && !display.noticeRow->empty()) face.details.push_back(*display.noticeRow);
@@ -45,6 +47,8 @@ StatusMenu::StatusMenu(StatusBar& bar)
       item_(bar.makeStatusItem()),
       menu_(bar.makeMenu()) {
   batteryRow_ = &addInformationRow(*menu_);
+  timeLeftRow_ = &addInformationRow(*menu_);
+  timeLeftRow_->setHidden(true);
   rawRow_ = &addInformationRow(*menu_);
   updatedRow_ = &addInformationRow(*menu_);
   noticeRow_ = &addInformationRow(*menu_);
@@ -53,6 +57,19 @@ StatusMenu::StatusMenu(StatusBar& bar)
 
   menu_->addItem("Refresh now", command(&StatusMenu::refresh), "r");
   loginRow_ = &menu_->addItem("Launch at login", command(&StatusMenu::toggleLogin), "");
+  menu_->addSeparator();
+
+  menu_->addItem("Battery history\u2026", command(&StatusMenu::history), "");
+  Menu& low = menu_->addSubmenu("Low battery at");
+  for (const int percent : AlertSettings::lowChoices) {
+    lowRows_.push_back(
+        &low.addItem(std::to_string(percent) + "%",
+                     MenuAction::command([target = std::weak_ptr<StatusMenu*>(self_), percent] {
+                       if (auto menu = target.lock()) (*menu)->chooseLowPercent(percent);
+                     }),
+                     ""));
+  }
+  notifyRow_ = &menu_->addItem("Notify when low", command(&StatusMenu::toggleNotify), "");
   menu_->addSeparator();
 
   menu_->addItem("About Quillby", command(&StatusMenu::about), "");
@@ -74,13 +91,21 @@ MenuAction StatusMenu::command(void (StatusMenu::*method)()) {
   });
 }
 
-void StatusMenu::apply(const StatusDisplay& display, LoginMenuState loginState) {
+void StatusMenu::apply(const StatusDisplay& display, LoginMenuState loginState,
+                       const AlertSettings& alerts) {
   batteryRow_->setTitle(display.batteryRow);
+  timeLeftRow_->setTitle(display.timeLeftRow.value_or(""));
+  timeLeftRow_->setHidden(!display.timeLeftRow.has_value());
   rawRow_->setTitle(display.rawRow);
   updatedRow_->setTitle(display.updatedRow);
   noticeRow_->setTitle(display.noticeRow.value_or(""));
   noticeRow_->setHidden(!display.noticeRow.has_value());
   loginRow_->setState(stateOf(loginState));
+  for (std::size_t i = 0; i < lowRows_.size(); ++i) {
+    const bool chosen = AlertSettings::lowChoices[i] == alerts.lowPercent;
+    lowRows_[i]->setState(chosen ? MenuItemState::on : MenuItemState::off);
+  }
+  notifyRow_->setState(alerts.notify ? MenuItemState::on : MenuItemState::off);
   item_->show(faceOf(display));
 }
 
@@ -102,6 +127,17 @@ void StatusMenu::license() {
 }
 void StatusMenu::uninstall() {
   call(onUninstall);
+}
+void StatusMenu::history() {
+  call(onHistory);
+}
+void StatusMenu::chooseLowPercent(int percent) {
+  // A copy runs, as for the others.
+  const auto callback = onLowPercent;
+  if (callback) callback(percent);
+}
+void StatusMenu::toggleNotify() {
+  call(onToggleNotify);
 }
 
 }  // namespace quillby

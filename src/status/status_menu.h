@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "history/battery_alerts.h"
 #include "install/login_item.h"
 #include "ports/status_bar.h"
 #include "status/status_presenter.h"
@@ -25,8 +27,13 @@ class StatusMenu : public MenuDelegate {
   std::function<void()> onAbout = [] {};
   std::function<void()> onLicense = [] {};
   std::function<void()> onUninstall = [] {};
+  std::function<void()> onHistory = [] {};
+  // A threshold chosen under "Low battery at", in percent.
+  std::function<void(int)> onLowPercent = [](int) {};
+  std::function<void()> onToggleNotify = [] {};
 
-  void apply(const StatusDisplay& display, LoginMenuState loginState);
+  void apply(const StatusDisplay& display, LoginMenuState loginState,
+             const AlertSettings& alerts = {});
 
   void menuWillOpen() override;
 
@@ -35,6 +42,9 @@ class StatusMenu : public MenuDelegate {
   void about();
   void license();
   void uninstall();
+  void history();
+  void chooseLowPercent(int percent);
+  void toggleNotify();
 
  private:
   MenuAction command(void (StatusMenu::*method)());
@@ -44,10 +54,14 @@ class StatusMenu : public MenuDelegate {
   std::shared_ptr<StatusItem> item_;
   std::shared_ptr<Menu> menu_;
   MenuItem* batteryRow_ = nullptr;
+  MenuItem* timeLeftRow_ = nullptr;
   MenuItem* rawRow_ = nullptr;
   MenuItem* updatedRow_ = nullptr;
   MenuItem* noticeRow_ = nullptr;
   MenuItem* loginRow_ = nullptr;
+  // The "Low battery at" choices, in the order of AlertSettings::lowChoices.
+  std::vector<MenuItem*> lowRows_;
+  MenuItem* notifyRow_ = nullptr;
 };
 
 }  // namespace quillby

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "history/time_left_estimator.h"
 #include "monitor/headset_monitor.h"
 #include "protocol/hex.h"
 
@@ -66,12 +67,16 @@ StatusDisplay display(
   StatusDisplay out;
   out.percent = input.percent;
   out.menuBarText = input.percent ? " " + percentText(*input.percent) : " –";
-  out.isLow = input.percent && *input.percent <= lowPercent;
+  out.isLow = input.percent && *input.percent <= input.lowPercent;
   out.batteryRow = batteryRow(input);
   out.rawRow = rawRow(input.raw);
   out.updatedRow =
       input.updatedAt ? "Updated: " + timeText(*input.updatedAt, formatTime) : "No reading yet";
   out.noticeRow = input.notice;
+  // Only beside a current reading: never for one that is stale, off or not understood.
+  if (input.percent && input.minutesLeft) {
+    out.timeLeftRow = "Time left: " + TimeLeftEstimator::aboutText(*input.minutesLeft);
+  }
   return out;
 }
 

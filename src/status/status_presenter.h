@@ -24,6 +24,10 @@ struct StatusInput {
   std::vector<std::int64_t> otherShokzProductIDs{};
   std::optional<std::string> problem{};
   std::optional<std::string> notice{};
+  // The user's threshold: at or below it the battery shows as low.
+  int lowPercent = 20;
+  // The estimate of the time left, in rounded minutes; none without one.
+  std::optional<int> minutesLeft{};
 
   static StatusInput fromMonitor(const HeadsetMonitor& monitor, bool dongleAttached,
                                  std::vector<std::int64_t> otherShokzProductIDs,
@@ -31,7 +35,7 @@ struct StatusInput {
                                  std::optional<std::string> notice);
 };
 
-// The menu-bar title, the low flag and the four information rows of the menu, and the percentage
+// The menu-bar title, the low flag and the information rows of the menu, and the percentage
 // the title shows (none while there is no current reading).
 struct StatusDisplay {
   std::optional<int> percent{};
@@ -39,13 +43,13 @@ struct StatusDisplay {
   bool isLow = false;
   std::string batteryRow{}, rawRow{}, updatedRow{};
   std::optional<std::string> noticeRow{};
+  // "Time left: about 5 h 30 min", under the battery row; none while there is no estimate.
+  std::optional<std::string> timeLeftRow{};
 
   friend bool operator==(const StatusDisplay&, const StatusDisplay&) = default;
 };
 
 namespace StatusPresenter {
-
-inline constexpr int lowPercent = 20;
 
 // Pure: every text follows from the input; formatTime is called at most once.
 StatusDisplay display(

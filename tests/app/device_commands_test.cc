@@ -83,7 +83,7 @@ TEST_F(StatusCommandTest, ReadsThePercentageFromTheAttachPathAndStopsWritingThen
   EXPECT_EQ(out.str(),
             "{\"percent\":80,\"level\":7,\"raw\":\"0007\",\"connected\":true,\"low\":false,"
             "\"battery\":\"Headset battery: 80%\",\"updated\":\"2026-01-01T12:00:01Z\","
-            "\"problem\":null}\n");
+            "\"problem\":null,\"minutes_left\":null}\n");
   EXPECT_THAT(err.str(), IsEmpty());
   // The link was not opened yet: no close request, and nothing after the reading.
   EXPECT_EQ(written, (std::vector<std::string>{"17/9", "2/3"}));
@@ -191,13 +191,14 @@ TEST_F(WatchCommandTest, JsonLinesCarryTheStatusBarKeys) {
       all[0],
       "{\"text\":\"\u2013\",\"tooltip\":\"Dongle not found\\nRaw reading: none yet\\nNo reading "
       "yet\",\"class\":\"none\",\"percent\":null,\"level\":null,\"raw\":null,\"connected\":null,"
-      "\"low\":false,\"battery\":\"Dongle not found\",\"updated\":null,\"problem\":null}");
+      "\"low\":false,\"battery\":\"Dongle not "
+      "found\",\"updated\":null,\"problem\":null,\"minutes_left\":null}");
   EXPECT_EQ(
       all[3],
       "{\"text\":\"20%\",\"tooltip\":\"Headset battery: 20%\\nRaw reading: 00 01\\nUpdated: "
       "12:00:01\",\"class\":\"low\",\"percentage\":20,\"percent\":20,\"level\":1,\"raw\":"
       "\"0001\",\"connected\":true,\"low\":true,\"battery\":\"Headset battery: 20%\",\"updated\":"
-      "\"2026-01-01T12:00:01Z\",\"problem\":null}");
+      "\"2026-01-01T12:00:01Z\",\"problem\":null,\"minutes_left\":null}");
 }
 
 TEST_F(WatchCommandTest, TerminationClosesTheLinkItOpenedAndEnds) {

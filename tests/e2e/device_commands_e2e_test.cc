@@ -132,7 +132,9 @@ class UmockdevRunTest : public ::testing::Test {
     quillby.insert(quillby.end(), arguments.begin(), arguments.end());
     for (const auto& word : underUmockdevRun(quillby)) command.push_back(word);
     from = std::time(nullptr);
-    auto result = runProcess(command);
+    // The history and settings of the test's own, never the user's.
+    auto result = runProcess(
+        command, {"XDG_STATE_HOME=" + dir.path("state"), "XDG_CONFIG_HOME=" + dir.path("config")});
     to = std::time(nullptr);
     return result;
   }
@@ -152,7 +154,8 @@ TEST_F(UmockdevRunTest, StatusReadsTheBatteryOfAHeadsetThatIsOnAndWritesNothingA
   EXPECT_EQ(result.exit, 0) << result.err;
   EXPECT_EQ(withoutUpdateTime(result.out, from, to),
             "{\"percent\":80,\"level\":7,\"raw\":\"0007\",\"connected\":true,\"low\":false,"
-            "\"battery\":\"Headset battery: 80%\",\"updated\":\"(this run)\",\"problem\":null}\n");
+            "\"battery\":\"Headset battery: 80%\",\"updated\":\"(this "
+            "run)\",\"problem\":null,\"minutes_left\":null}\n");
   EXPECT_THAT(result.err, IsEmpty());
   // It ends on the answer, not at the timeout.
   EXPECT_LT(result.seconds, 15);
@@ -166,7 +169,8 @@ TEST_F(UmockdevRunTest, StatusSendsNoBatteryQueryToAHeadsetThatIsOff) {
   EXPECT_EQ(result.exit, 3) << result.err;
   EXPECT_EQ(result.out,
             "{\"percent\":null,\"level\":null,\"raw\":null,\"connected\":false,\"low\":false,"
-            "\"battery\":\"Headset is off or not connected\",\"updated\":null,\"problem\":null}\n");
+            "\"battery\":\"Headset is off or not "
+            "connected\",\"updated\":null,\"problem\":null,\"minutes_left\":null}\n");
   EXPECT_THAT(result.err, HasSubstr("Headset is off or not connected"));
   EXPECT_LT(result.seconds, 15);
 }
@@ -198,7 +202,12 @@ class FakeDongleTest : public ::testing::Test {
     command.push_back("--");
     command.push_back(QUILLBY_EXECUTABLE);
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return runProcess(command, {}, deadline);
+    return runProcess(command, environment(), deadline);
+  }
+
+  // The history and settings of the test's own, never the user's.
+  std::vector<std::string> environment() const {
+    return {"XDG_STATE_HOME=" + dir.path("state"), "XDG_CONFIG_HOME=" + dir.path("config")};
   }
 
   // The tag pairs of the frames the command wrote to the dongle, in order.
@@ -219,7 +228,7 @@ TEST_F(FakeDongleTest, StatusWithoutAccessToTheNodeSaysHowToGetIt) {
             "{\"percent\":null,\"level\":null,\"raw\":null,\"connected\":null,\"low\":false,"
             "\"battery\":\"" +
                 std::string(noAccessText) + "\",\"updated\":null,\"problem\":\"" +
-                std::string(noAccessText) + "\"}\n");
+                std::string(noAccessText) + "\",\"minutes_left\":null}\n");
   EXPECT_EQ(result.err, "quillby: " + std::string(noAccessText) + "\n");
   EXPECT_THAT(written(), IsEmpty());
 }
@@ -370,8 +379,6 @@ TEST_F(FakeDongleTest, TermWhileWritesFindNoRoomEndsAtOnceAndCleanly) {
   }
 }
 
-// A second signal while the command closes changes nothing: the close proceeds, the link it opened
-// is closed, and the exit status is the one a single signal gives.
 // A second signal while the command closes changes nothing: the close proceeds, the link it opened
 // is closed, and the exit status is the one a single signal gives.
 class SecondSignalTest : public FakeDongleTest {
@@ -622,6 +629,43 @@ TEST(NoCommandTest, RunsTheTrayApplicationFoundBesideItOrInLibexec) {
                                 "--help).\n");
     }
   }
+}
+
+// Two watchers on one dongle, as a status bar's and a terminal's: one of them records, and each
+// change is in the history once.
+TEST_F(FakeDongleTest, TwoWatchersRecordEachChangeOnce) {
+  const std::string quillby = QUILLBY_EXECUTABLE;
+  // The shell hands its TERM on to both and waits for them.
+  const std::string watch = "'" + quillby + "' watch >/dev/null";
+  const std::string watchers = watch + " & A=$!; " + watch +
+                               " & B=$!; trap 'kill -TERM $A $B; wait $A $B; exit 0' TERM; wait";
+  const auto result = runProcess(
+      {QUILLBY_FAKE_DONGLE, "--steps",
+       // Each state lasts past a 15 s status poll, which is when a change may be seen first.
+       "at 5 headset off; at 6 battery 6; at 22 headset on; at 40 headset off; at 41 battery 5; "
+       "at 57 headset on; at 75 signal TERM",
+       "--", "sh", "-c", watchers},
+      environment(), 100);
+  EXPECT_EQ(result.exit, 0) << result.err;
+  const auto history = runProcess({quillby, "history", "--csv"}, environment());
+  ASSERT_EQ(history.exit, 0) << history.err;
+  std::map<std::string, int> counts;
+  for (const auto& line : linesOf(history.out)) {
+    // time,headset,event,level,percent: the time differs from run to run.
+    ++counts[line.substr(line.find(',') + 1)];
+  }
+  // One writer from start to end. Each process records what it saw itself, and the two may see a
+  // short-lived state or not, but no change is written twice: never more entries of a kind than
+  // the dongle had changes of it.
+  EXPECT_EQ(counts[",recorder-started,,"], 1) << history.out;
+  EXPECT_EQ(counts[",recorder-stopped,,"], 1) << history.out;
+  EXPECT_EQ(counts[",dongle-arrived,,"], 1) << history.out;
+  EXPECT_EQ(counts["11:22:33:44:55:66,reading,7,80"], 1) << history.out;
+  EXPECT_LE(counts["11:22:33:44:55:66,reading,6,70"], 1) << history.out;
+  EXPECT_LE(counts["11:22:33:44:55:66,reading,5,60"], 1) << history.out;
+  EXPECT_GE(counts["11:22:33:44:55:66,headset-off,,"], 1) << history.out;
+  EXPECT_LE(counts["11:22:33:44:55:66,headset-off,,"], 2) << history.out;
+  EXPECT_LE(counts["11:22:33:44:55:66,headset-on,,"], 3) << history.out;
 }
 
 }  // namespace

@@ -27,13 +27,19 @@ TEST(Transcript, NamesEveryRequestFromItsReport) {
 TEST(Transcript, PrintsTimeAndDisplay) {
   EXPECT_EQ(Transcript::timePrefix(12.05), "[+12.050] ");
   EXPECT_EQ(Transcript::timePrefix(0), "[+0.000] ");
-  const StatusDisplay display{
-      80,          " 80%", false, "Headset battery: 80%", "Raw reading: 00 07", "Updated: 12:00:01",
-      std::nullopt};
+  const StatusDisplay display{80,
+                              " 80%",
+                              false,
+                              "Headset battery: 80%",
+                              "Raw reading: 00 07",
+                              "Updated: 12:00:01",
+                              std::nullopt,
+                              "Time left: about 5 h"};
   EXPECT_EQ(Transcript::describeDisplay(display, LoginMenuState::mixed),
             "menubar: \" 80%\"\n"
             "low: no\n"
             "battery: Headset battery: 80%\n"
+            "time left: Time left: about 5 h\n"
             "raw: Raw reading: 00 07\n"
             "updated: Updated: 12:00:01\n"
             "notice: (hidden)\n"

@@ -21,6 +21,7 @@ void PrintTo(const SimStatusBar::Row& row, std::ostream* os) {
     *os << "\"" << row.title << "\" key \"" << row.keyEquivalent << "\" action "
         << static_cast<int>(row.action) << (row.enabled ? " enabled" : " disabled")
         << (row.hidden ? " hidden" : "") << " state " << static_cast<int>(row.state);
+    if (!row.submenu.empty()) *os << " opening " << row.submenu.size() << " rows";
   }
 }
 
@@ -42,6 +43,16 @@ Row command(std::string title, std::string key = "", MenuItemState state = MenuI
              .keyEquivalent = std::move(key),
              .action = Kind::command,
              .state = state};
+}
+
+// "Low battery at" with the chosen threshold checked.
+Row lowBatteryAt(int chosen = 20) {
+  Row row{.title = "Low battery at", .enabled = true};
+  for (const int percent : {10, 20, 30, 40}) {
+    row.submenu.push_back(command(std::to_string(percent) + "%", "",
+                                  percent == chosen ? MenuItemState::on : MenuItemState::off));
+  }
+  return row;
 }
 
 Row quit() {
@@ -75,6 +86,9 @@ class StatusMenuTest : public testing::Test {
     menu->onAbout = [this] { calls.push_back("about"); };
     menu->onLicense = [this] { calls.push_back("license"); };
     menu->onUninstall = [this] { calls.push_back("uninstall"); };
+    menu->onHistory = [this] { calls.push_back("history"); };
+    menu->onLowPercent = [this](int percent) { calls.push_back("low " + std::to_string(percent)); };
+    menu->onToggleNotify = [this] { calls.push_back("toggleNotify"); };
   }
 
   SimStatusBar bar;
@@ -87,12 +101,17 @@ TEST_F(StatusMenuTest, LaysOutTheMenuOnceAndShowsNothingBeforeTheFirstApply) {
   EXPECT_EQ(bar.face(), std::nullopt);
   expectRows(bar.rows(), {
                              info(""),
+                             info("", /*hidden=*/true),
                              info(""),
                              info(""),
                              info("", /*hidden=*/true),
                              separator(),
                              command("Refresh now", "r"),
                              command("Launch at login"),
+                             separator(),
+                             command("Battery history\u2026"),
+                             lowBatteryAt(0),
+                             command("Notify when low"),
                              separator(),
                              command("About Quillby"),
                              command("License\u2026"),
@@ -102,16 +121,23 @@ TEST_F(StatusMenuTest, LaysOutTheMenuOnceAndShowsNothingBeforeTheFirstApply) {
 }
 
 TEST_F(StatusMenuTest, ApplyFillsTheInformationRowsAndLeavesTheRestOfTheLayout) {
-  menu->apply(display("Launch at login failed: denied"), LoginMenuState::on);
+  auto shown = display("Launch at login failed: denied");
+  shown.timeLeftRow = "Time left: about 5 h 30 min";
+  menu->apply(shown, LoginMenuState::on, AlertSettings{30, false});
 
   expectRows(bar.rows(), {
                              info("Headset battery: 80%"),
+                             info("Time left: about 5 h 30 min"),
                              info("Raw reading: 0a ff 01"),
                              info("Updated 10:42:00"),
                              info("Launch at login failed: denied"),
                              separator(),
                              command("Refresh now", "r"),
                              command("Launch at login", "", MenuItemState::on),
+                             separator(),
+                             command("Battery history\u2026"),
+                             lowBatteryAt(30),
+                             command("Notify when low"),
                              separator(),
                              command("About Quillby"),
                              command("License\u2026"),
@@ -145,6 +171,13 @@ TEST_F(StatusMenuTest, TheItemsDetailsAreTheInformationRowsThatSaySomething) {
       {display(), {"Headset battery: 80%", "Raw reading: 0a ff 01", "Updated 10:42:00"}},
       {display("a notice"),
        {"Headset battery: 80%", "Raw reading: 0a ff 01", "Updated 10:42:00", "a notice"}},
+      {[] {
+         auto withEstimate = display();
+         withEstimate.timeLeftRow = "Time left: about 40 min";
+         return withEstimate;
+       }(),
+       {"Headset battery: 80%", "Time left: about 40 min", "Raw reading: 0a ff 01",
+        "Updated 10:42:00"}},
       {StatusDisplay{.menuBarText = " –", .batteryRow = "Dongle not found"}, {"Dongle not found"}},
   };
 
@@ -163,8 +196,8 @@ TEST_F(StatusMenuTest, NoticeRowIsHiddenExactlyWhenThereIsNoNotice) {
 
   for (const auto& notice : notices) {
     menu->apply(display(notice), LoginMenuState::off);
-    ASSERT_EQ(bar.rows().size(), 12u);
-    EXPECT_EQ(bar.rows()[3], info(notice.value_or(""), /*hidden=*/!notice.has_value()))
+    ASSERT_EQ(bar.rows().size(), 17u);
+    EXPECT_EQ(bar.rows()[4], info(notice.value_or(""), /*hidden=*/!notice.has_value()))
         << notice.value_or("(none)");
   }
 }
@@ -182,8 +215,28 @@ TEST_F(StatusMenuTest, LoginRowCarriesTheThreeWayState) {
 
   for (const auto& c : cases) {
     menu->apply(display(), c.login);
-    ASSERT_EQ(bar.rows().size(), 12u);
-    EXPECT_EQ(bar.rows()[6], command("Launch at login", "", c.state));
+    ASSERT_EQ(bar.rows().size(), 17u);
+    EXPECT_EQ(bar.rows()[7], command("Launch at login", "", c.state));
+  }
+}
+
+TEST_F(StatusMenuTest, TimeLeftRowIsHiddenExactlyWhenThereIsNoEstimate) {
+  for (const std::optional<std::string>& row :
+       {std::optional<std::string>("Time left: about 2 h"), std::optional<std::string>()}) {
+    auto shown = display();
+    shown.timeLeftRow = row;
+    menu->apply(shown, LoginMenuState::off);
+    EXPECT_EQ(bar.rows()[1], info(row.value_or(""), /*hidden=*/!row.has_value()));
+  }
+}
+
+TEST_F(StatusMenuTest, AlertRowsShowTheSettings) {
+  for (const AlertSettings& settings :
+       {AlertSettings{10, true}, AlertSettings{40, false}, AlertSettings{}}) {
+    menu->apply(display(), LoginMenuState::off, settings);
+    EXPECT_EQ(bar.rows()[10], lowBatteryAt(settings.lowPercent));
+    EXPECT_EQ(bar.rows()[11], command("Notify when low", "",
+                                      settings.notify ? MenuItemState::on : MenuItemState::off));
   }
 }
 
@@ -198,9 +251,11 @@ TEST_F(StatusMenuTest, ChoosingARowCallsExactlyItsCallbackOnce) {
     std::vector<std::string> calls;
     int terminations;
   } cases[] = {
-      {"Refresh now", {"refresh"}, 0},       {"Launch at login", {"toggleLogin"}, 0},
-      {"About Quillby", {"about"}, 0},       {"License\u2026", {"license"}, 0},
-      {"Uninstall\u2026", {"uninstall"}, 0}, {"Quit Quillby", {}, 1},
+      {"Refresh now", {"refresh"}, 0},           {"Launch at login", {"toggleLogin"}, 0},
+      {"About Quillby", {"about"}, 0},           {"License\u2026", {"license"}, 0},
+      {"Uninstall\u2026", {"uninstall"}, 0},     {"Quit Quillby", {}, 1},
+      {"Battery history\u2026", {"history"}, 0}, {"Low battery at > 10%", {"low 10"}, 0},
+      {"Low battery at > 40%", {"low 40"}, 0},   {"Notify when low", {"toggleNotify"}, 0},
   };
 
   for (const auto& c : cases) {
@@ -220,7 +275,8 @@ TEST_F(StatusMenuTest, RowsWithoutAnActionOrOutOfSightCannotBeChosen) {
 
   for (const std::string title :
        {"Headset battery: 80%", "Raw reading: 0a ff 01", "Updated 10:42:00", "", "License...",
-        "Uninstall", "refresh now", "Quit"}) {
+        "Uninstall", "refresh now", "Quit", "Low battery at", "40%", "Low battery at > 50%",
+        "Refresh now > 40%"}) {
     EXPECT_FALSE(bar.choose(title)) << title;
   }
   EXPECT_THAT(calls, testing::IsEmpty());

@@ -173,6 +173,31 @@ TEST(StatusPresenter, NoticeIsShownUnchangedWhateverTheBatteryState) {
   }
 }
 
+TEST(StatusPresenter, LowFollowsTheUsersThreshold) {
+  const struct {
+    int percent;
+    int lowPercent;
+    bool isLow;
+  } cases[] = {{20, 20, true},  {30, 20, false}, {40, 40, true},
+               {50, 40, false}, {10, 10, true},  {20, 10, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(present({.percent = c.percent, .lowPercent = c.lowPercent}).isLow, c.isLow)
+        << c.percent << "% at " << c.lowPercent;
+  }
+}
+
+TEST(StatusPresenter, TimeLeftShowsOnlyBesideACurrentReading) {
+  EXPECT_EQ(present({.percent = 60, .minutesLeft = 330}).timeLeftRow,
+            "Time left: about 5 h 30 min");
+  EXPECT_EQ(present({.percent = 20, .minutesLeft = 40}).timeLeftRow, "Time left: about 40 min");
+  EXPECT_EQ(present({.percent = 60}).timeLeftRow, std::nullopt);
+  // Stale, off or not understood: no percentage, so no estimate whatever is passed.
+  EXPECT_EQ(present({.connected = false, .dongleAttached = true, .minutesLeft = 330}).timeLeftRow,
+            std::nullopt);
+  EXPECT_EQ(present({.unrecognised = true, .dongleAttached = true, .minutesLeft = 330}).timeLeftRow,
+            std::nullopt);
+}
+
 class StatusInputFromMonitor : public ::testing::Test {
  protected:
   void feed(std::uint32_t tag1, std::uint32_t tag2, const char* value) {

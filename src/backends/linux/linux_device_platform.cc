@@ -9,6 +9,7 @@
 
 #include "backends/linux/doctor_probes.h"
 #include "backends/linux/fd_line_output.h"
+#include "backends/linux/ini_settings_reader.h"
 #include "backends/linux/journal_log.h"
 #include "backends/linux/linux_app_identity.h"
 #include "backends/linux/linux_doctor.h"
@@ -16,6 +17,8 @@
 #include "backends/linux/poll_event_loop.h"
 #include "backends/linux/rules/program_files.h"
 #include "backends/linux/udev_rule.h"
+#include "backends/linux/xdg_paths.h"
+#include "backends/sqlite/sqlite_history_store.h"
 #include "clock/clock_text.h"
 #include "ports/host_platform.h"
 
@@ -31,6 +34,10 @@ DevicePlatform makeHostDevicePlatform(int&, char**) {
   ports.hid = std::move(hid);
   ports.log = std::make_shared<JournalLog>();
   ports.formatTime = ClockText::localTimeOfDay;
+  ports.history = makeHostHistoryStore();
+  // The tray application's settings (the low-battery threshold), read without Qt.
+  ports.settings =
+      std::make_shared<IniSettingsReader>(XdgPaths::configHome() / "quillby" / "quillby.conf");
   auto output = std::make_shared<FdLineOutput>(loop, STDOUT_FILENO);
   return {std::move(loop), std::move(ports), std::move(output)};
 }
@@ -55,6 +62,11 @@ int startHostApplication(char** argv) {
 
 std::vector<HostCheck> checkHost() {
   return LinuxDoctor::judge(DoctorProbes::gather());
+}
+
+std::shared_ptr<HistoryStore> makeHostHistoryStore() {
+  return std::make_shared<SqliteHistoryStore>(XdgPaths::stateHome() / "quillby" / "history.sqlite3",
+                                              [] { return std::chrono::system_clock::now(); });
 }
 
 std::optional<std::string> hostDeviceAccessSetup() {

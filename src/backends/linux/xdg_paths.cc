@@ -31,6 +31,10 @@ std::filesystem::path XdgPaths::configHome() {
   return absoluteOr("XDG_CONFIG_HOME", home() / ".config");
 }
 
+std::filesystem::path XdgPaths::stateHome() {
+  return absoluteOr("XDG_STATE_HOME", home() / ".local" / "state");
+}
+
 std::filesystem::path XdgPaths::dataHome() {
   return absoluteOr("XDG_DATA_HOME", home() / ".local" / "share");
 }

@@ -12,6 +12,8 @@ std::filesystem::path home();
 std::filesystem::path configHome();
 // $XDG_DATA_HOME, else ~/.local/share.
 std::filesystem::path dataHome();
+// $XDG_STATE_HOME, else ~/.local/state.
+std::filesystem::path stateHome();
 }  // namespace XdgPaths
 
 }  // namespace quillby

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,17 @@ class SimNotifications final : public Notifications {
   struct Shown {
     std::string title;
     std::string body;
+    NotificationUrgency urgency = NotificationUrgency::normal;
     bool operator==(const Shown&) const = default;
   };
 
-  void notify(const std::string& title, const std::string& body) override {
-    shown_.push_back({title, body});
+  // Called with every notification as it is shown, after it is kept.
+  std::function<void(const Shown&)> onShow = [](const Shown&) {};
+
+  void notify(const std::string& title, const std::string& body,
+              NotificationUrgency urgency) override {
+    shown_.push_back({title, body, urgency});
+    onShow(shown_.back());
   }
 
   const std::vector<Shown>& shown() const { return shown_; }

@@ -40,6 +40,11 @@ SimPlatform makeSimPlatform(std::shared_ptr<MainQueue> mainQueue) {
   sim.textWindows = fit(ports.textWindows, std::make_shared<SimTextWindows>());
   sim.wake = fit(ports.wake, std::make_shared<SimWakeNotifier>());
   sim.notifications = fit(ports.notifications, std::make_shared<SimNotifications>());
+  sim.historyWindow = fit(ports.historyWindow, std::make_shared<SimHistoryWindow>());
+  sim.history =
+      fit(ports.history, std::make_shared<SimHistoryStore>(
+                             sim.files->homeDirectory() / ".local/state/quillby/history.sqlite3",
+                             [mainQueue] { return mainQueue->now(); }));
   return sim;
 }
 

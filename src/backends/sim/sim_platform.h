@@ -10,6 +10,8 @@
 #include "backends/sim/sim_application.h"
 #include "backends/sim/sim_file_system.h"
 #include "backends/sim/sim_hid.h"
+#include "backends/sim/sim_history_store.h"
+#include "backends/sim/sim_history_window.h"
 #include "backends/sim/sim_login_item_service.h"
 #include "backends/sim/sim_notifications.h"
 #include "backends/sim/sim_running_apps.h"
@@ -43,6 +45,9 @@ struct SimPlatform {
   std::shared_ptr<SimTextWindows> textWindows;
   std::shared_ptr<SimWakeNotifier> wake;
   std::shared_ptr<SimNotifications> notifications;
+  // In memory, on the main queue's clock.
+  std::shared_ptr<SimHistoryStore> history;
+  std::shared_ptr<SimHistoryWindow> historyWindow;
   // Where dongle transmits run: at once, on the caller's thread, unless a test holds it.
   std::shared_ptr<HoldableQueue> sendQueue;
 

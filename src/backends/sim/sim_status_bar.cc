@@ -14,6 +14,8 @@ class SimStatusBar::RowModel : public MenuItem {
     row_.action = action_.kind();
   }
 
+  ~RowModel() override;
+
   static std::unique_ptr<RowModel> separator() {
     auto row = std::make_unique<RowModel>("", MenuAction::none(), "");
     row->row_.isSeparator = true;
@@ -28,10 +30,14 @@ class SimStatusBar::RowModel : public MenuItem {
 
   const Row& row() const { return row_; }
   const MenuAction& action() const { return action_; }
-  bool canBeChosenAs(std::string_view title) const {
-    return !row_.isSeparator && row_.enabled && !row_.hidden &&
-           row_.action != MenuAction::Kind::none && row_.title == title;
+  bool isVisibleAs(std::string_view title) const {
+    return !row_.isSeparator && row_.enabled && !row_.hidden && row_.title == title;
   }
+  bool canBeChosenAs(std::string_view title) const {
+    return isVisibleAs(title) && row_.action != MenuAction::Kind::none;
+  }
+
+  std::unique_ptr<MenuModel> submenu;
 
  private:
   Row row_;
@@ -40,18 +46,30 @@ class SimStatusBar::RowModel : public MenuItem {
 
 class SimStatusBar::MenuModel : public Menu {
  public:
+  MenuModel() = default;
+  MenuModel(const MenuModel&) = delete;
+  MenuModel& operator=(const MenuModel&) = delete;
+
   MenuItem& addItem(std::string title, MenuAction action, std::string keyEquivalent) override {
     rows_.push_back(
         std::make_unique<RowModel>(std::move(title), std::move(action), std::move(keyEquivalent)));
     return *rows_.back();
   }
   void addSeparator() override { rows_.push_back(RowModel::separator()); }
+  Menu& addSubmenu(std::string title) override {
+    rows_.push_back(std::make_unique<RowModel>(std::move(title), MenuAction::none(), ""));
+    rows_.back()->submenu = std::make_unique<MenuModel>();
+    return *rows_.back()->submenu;
+  }
   void setDelegate(MenuDelegate* delegate) override { delegate_ = delegate; }
 
   std::vector<Row> rows() const {
     std::vector<Row> rows;
     rows.reserve(rows_.size());
-    for (const auto& row : rows_) rows.push_back(row->row());
+    for (const auto& row : rows_) {
+      rows.push_back(row->row());
+      if (row->submenu) rows.back().submenu = row->submenu->rows();
+    }
     return rows;
   }
 
@@ -61,6 +79,15 @@ class SimStatusBar::MenuModel : public Menu {
 
   // A copy, so the action may change the menu while it runs.
   std::optional<MenuAction> actionFor(std::string_view title) const {
+    constexpr std::string_view into = " > ";
+    if (const auto split = title.find(into); split != std::string_view::npos) {
+      const auto parent = title.substr(0, split);
+      auto opener = std::find_if(rows_.begin(), rows_.end(), [parent](const auto& row) {
+        return row->submenu && row->isVisibleAs(parent);
+      });
+      if (opener == rows_.end()) return std::nullopt;
+      return (*opener)->submenu->actionFor(title.substr(split + into.size()));
+    }
     auto found = std::find_if(rows_.begin(), rows_.end(),
                               [title](const auto& row) { return row->canBeChosenAs(title); });
     if (found == rows_.end()) return std::nullopt;
@@ -71,6 +98,8 @@ class SimStatusBar::MenuModel : public Menu {
   std::vector<std::unique_ptr<RowModel>> rows_;
   MenuDelegate* delegate_ = nullptr;
 };
+
+SimStatusBar::RowModel::~RowModel() = default;
 
 class SimStatusBar::ItemModel : public StatusItem {
  public:

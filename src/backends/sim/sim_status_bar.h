@@ -25,6 +25,8 @@ class SimStatusBar : public StatusBar {
     bool enabled = true;
     bool hidden = false;
     MenuItemState state = MenuItemState::off;
+    // The rows of the menu this row opens; empty for a row that opens none.
+    std::vector<Row> submenu;
 
     friend bool operator==(const Row&, const Row&) = default;
   };
@@ -50,8 +52,9 @@ class SimStatusBar : public StatusBar {
   // nothing to click (no item or no menu).
   bool open();
   // Picks the first enabled, visible row with this title from the menu as it stands and runs its
-  // action. False, and nothing runs, when no such row has an action or there is nothing to click.
-  // Opening is a separate step: call open() first to have the delegate told, as a click would.
+  // action; "Row > Other" picks a row of the menu that Row opens. False, and nothing runs, when no
+  // such row has an action or there is nothing to click. Opening is a separate step: call open()
+  // first to have the delegate told, as a click would.
   bool choose(std::string_view title);
 
  private:

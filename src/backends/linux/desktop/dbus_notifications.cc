@@ -10,14 +10,17 @@ namespace quillby {
 
 DbusNotifications::DbusNotifications(QDBusConnection sessionBus) : bus_(std::move(sessionBus)) {}
 
-void DbusNotifications::notify(const std::string& title, const std::string& body) {
+void DbusNotifications::notify(const std::string& title, const std::string& body,
+                               NotificationUrgency urgency) {
   if (!bus_.isConnected()) return;
   QDBusMessage call = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.Notifications"),
       QStringLiteral("/org/freedesktop/Notifications"),
       QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
   // The server shows the body as markup where it can: an ampersand or angle bracket is escaped.
-  const QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue(uchar{1})},
+  // The specification's levels: 1 normal, 2 critical.
+  const uchar level = urgency == NotificationUrgency::critical ? 2 : 1;
+  const QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue(level)},
                           {QStringLiteral("desktop-entry"), QStringLiteral("quillby")}};
   call << QStringLiteral("Quillby") << uint{0} << QString() << QString::fromStdString(title)
        << QString::fromStdString(body).toHtmlEscaped() << QStringList() << hints << -1;

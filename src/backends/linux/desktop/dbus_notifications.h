@@ -14,7 +14,8 @@ class DbusNotifications final : public Notifications {
  public:
   explicit DbusNotifications(QDBusConnection sessionBus);
 
-  void notify(const std::string& title, const std::string& body) override;
+  void notify(const std::string& title, const std::string& body,
+              NotificationUrgency urgency) override;
 
  private:
   QDBusConnection bus_;

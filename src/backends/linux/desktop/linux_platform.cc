@@ -42,6 +42,7 @@ HostPlatform makeHostPlatform(int& argc, char** argv) {
   platform.aboutPanel = std::make_shared<QtAboutPanel>();
   platform.textWindows = std::make_shared<QtTextWindows>();
   platform.formatTime = ClockText::localTimeOfDay;
+  platform.history = makeHostHistoryStore();
   addLinuxServices(platform, log);
   return {std::move(loop), std::move(platform)};
 }

@@ -82,11 +82,10 @@ class Row final : public MenuItem {
 class TrayMenu final : public Menu {
  public:
   explicit TrayMenu(std::shared_ptr<Application> application)
-      : application_(std::move(application)), menu_(std::make_unique<QMenu>()) {
-    QObject::connect(menu_.get(), &QMenu::aboutToShow, menu_.get(), [this] {
-      if (delegate_) delegate_->menuWillOpen();
-    });
-  }
+      : TrayMenu(std::move(application), std::make_unique<QMenu>(), nullptr) {}
+  // A submenu: its QMenu belongs to the parent's.
+  TrayMenu(std::shared_ptr<Application> application, QMenu* submenu)
+      : TrayMenu(std::move(application), nullptr, submenu) {}
   ~TrayMenu() override = default;
   TrayMenu(const TrayMenu&) = delete;
   TrayMenu& operator=(const TrayMenu&) = delete;
@@ -108,14 +107,30 @@ class TrayMenu final : public Menu {
   }
 
   void addSeparator() override { menu_->addSeparator(); }
+  Menu& addSubmenu(std::string title) override {
+    submenus_.push_back(std::make_unique<TrayMenu>(application_, menu_->addMenu(menuText(title))));
+    return *submenus_.back();
+  }
   void setDelegate(MenuDelegate* delegate) override { delegate_ = delegate; }
 
   QMenu& widget() { return *menu_; }
 
  private:
+  TrayMenu(std::shared_ptr<Application> application, std::unique_ptr<QMenu> owned, QMenu* menu)
+      : application_(std::move(application)),
+        owned_(std::move(owned)),
+        menu_(owned_ ? owned_.get() : menu) {
+    QObject::connect(menu_, &QMenu::aboutToShow, menu_, [this] {
+      if (delegate_) delegate_->menuWillOpen();
+    });
+  }
+
   std::shared_ptr<Application> application_;
-  std::unique_ptr<QMenu> menu_;
+  std::unique_ptr<QMenu> owned_;
+  QMenu* menu_;
   std::vector<std::unique_ptr<Row>> rows_;
+  // Before the menu that holds theirs goes.
+  std::vector<std::unique_ptr<TrayMenu>> submenus_;
   MenuDelegate* delegate_ = nullptr;
 };
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusVirtualObject>
 #include <QTimer>
 #include <QVariantMap>
@@ -21,10 +23,11 @@ class FakeServer final : public QDBusVirtualObject {
     if (message.member() != QLatin1String("Notify")) return false;
     calls.push_back(message);
     connection.send(message.createReply(QVariantList{uint{7}}));
-    QCoreApplication::quit();
+    if (calls.size() == expected) QCoreApplication::quit();
     return true;
   }
   std::vector<QDBusMessage> calls;
+  std::size_t expected = 1;
 };
 
 class DbusNotificationsTest : public ::testing::Test {
@@ -40,17 +43,19 @@ TEST_F(DbusNotificationsTest, AsksTheSessionsServerToShowTheNotification) {
   if (!bus.isRunning()) GTEST_SKIP() << "no dbus-daemon to run a bus of the test's own";
   auto server = bus.connect("server");
   FakeServer fake;
+  fake.expected = 2;
   ASSERT_TRUE(
       server.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), &fake));
   ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.Notifications")));
   DbusNotifications notifications(bus.connect("session"));
 
-  notifications.notify("Headset battery low", "At 20% & <falling>");
+  notifications.notify("Headset battery low", "At 20% & <falling>", NotificationUrgency::normal);
+  notifications.notify("Headset battery nearly empty", "At 10%", NotificationUrgency::critical);
   // Only a safety net against a call that never comes.
   QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(1); });
   ASSERT_EQ(QCoreApplication::exec(), 0);
 
-  ASSERT_EQ(fake.calls.size(), 1u);
+  ASSERT_EQ(fake.calls.size(), 2u);
   const QDBusMessage& call = fake.calls[0];
   EXPECT_EQ(call.interface(), QStringLiteral("org.freedesktop.Notifications"));
   EXPECT_EQ(call.signature(), QStringLiteral("susssasa{sv}i"));
@@ -61,13 +66,20 @@ TEST_F(DbusNotificationsTest, AsksTheSessionsServerToShowTheNotification) {
   EXPECT_EQ(args[3].toString(), QStringLiteral("Headset battery low"));
   EXPECT_EQ(args[4].toString(), QStringLiteral("At 20% &amp; &lt;falling&gt;"));
   EXPECT_EQ(args[7].toInt(), -1);
+  const auto urgency = [](const QDBusMessage& message) {
+    return qdbus_cast<QVariantMap>(message.arguments()[6])
+        .value(QStringLiteral("urgency"))
+        .value<uchar>();
+  };
+  EXPECT_EQ(urgency(call), 1);
+  EXPECT_EQ(urgency(fake.calls[1]), 2);
   server.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
 }
 
 TEST_F(DbusNotificationsTest, WithoutASessionBusNothingIsShownAndNothingBreaks) {
   DbusNotifications notifications(
       QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), "no-session"));
-  notifications.notify("Headset battery low", "At 20%");
+  notifications.notify("Headset battery low", "At 20%", NotificationUrgency::normal);
   QCoreApplication::processEvents();
 }
 

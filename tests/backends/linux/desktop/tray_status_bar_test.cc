@@ -149,14 +149,22 @@ TEST_F(TrayStatusBarTest, LaysTheMenuOutInItsOrder) {
   Row login = command("Launch at login");
   login.checkable = true;
   login.checked = true;
+  Row notify = command("Notify when low");
+  notify.checkable = true;
+  notify.checked = true;
   const std::vector<Row> expected = {
       info("Headset battery: 80%"),
+      info("", /*visible=*/false),
       info("Raw reading: 00 07"),
       info("Updated: 12:00:00"),
       info("", /*visible=*/false),
       separator(),
       command("Refresh now", "Ctrl+R"),
       login,
+      separator(),
+      command("Battery history\u2026"),
+      command("Low battery at"),
+      notify,
       separator(),
       command("About Quillby"),
       command("License\u2026"),
@@ -179,8 +187,26 @@ TEST_F(TrayStatusBarTest, TheNoticeRowShowsOnlyWithANotice) {
   };
   for (const auto& step : steps) {
     menu.apply(step.display, LoginMenuState::off);
-    EXPECT_EQ(rows().at(3), step.notice);
+    EXPECT_EQ(rows().at(4), step.notice);
   }
+}
+
+TEST_F(TrayStatusBarTest, LowBatteryAtOpensItsChoicesWithTheChosenOneChecked) {
+  int chosen = 0;
+  menu.onLowPercent = [&](int percent) { chosen = percent; };
+  menu.apply(reading, LoginMenuState::off, AlertSettings{30, true});
+  QAction* opener = find("Low battery at");
+  ASSERT_NE(opener, nullptr);
+  ASSERT_NE(opener->menu(), nullptr);
+  std::vector<std::pair<std::string, bool>> choices;
+  for (QAction* action : opener->menu()->actions()) {
+    EXPECT_TRUE(action->isCheckable());
+    choices.emplace_back(action->text().toStdString(), action->isChecked());
+  }
+  EXPECT_EQ(choices, (std::vector<std::pair<std::string, bool>>{
+                         {"10%", false}, {"20%", false}, {"30%", true}, {"40%", false}}));
+  opener->menu()->actions().at(3)->trigger();
+  EXPECT_EQ(chosen, 40);
 }
 
 TEST_F(TrayStatusBarTest, TheLoginRowShowsEachOfItsThreeStates) {

@@ -1,0 +1,127 @@
+#include "app/battery_history.h"
+
+#include "history/time_left_estimator.h"
+
+namespace quillby {
+namespace {
+
+constexpr auto day = std::chrono::hours(24);
+
+}  // namespace
+
+BatteryHistory::BatteryHistory(std::shared_ptr<HistoryStore> store, std::shared_ptr<SystemLog> log,
+                               HistoryAccess access)
+    : store_(std::move(store)), log_(std::move(log)), access_(access) {}
+
+void BatteryHistory::start(TimePoint now) {
+  started_ = true;
+  if (store_) {
+    const auto opening = store_->open(access_);
+    opened(opening);
+    if (opening.readable) {
+      auto past = store_->read(now - day * keptDays);
+      if (past.error) {
+        problem(*past.error);
+      }
+      for (auto& entry : past.entries) {
+        sessions_.add(entry);
+        if (entry.time >= now - day * chartDays) recent_.push_back(std::move(entry));
+      }
+    }
+    lastClaim_ = now;
+    if (writing_) prune(now);
+  }
+  record(recorder_.start(now), now);
+}
+
+void BatteryHistory::observe(const HeadsetObservation& observation, TimePoint now) {
+  if (!started_) return;
+  if (observation.dongleAttached && (observation.address || headset_.empty())) {
+    headset_ = HistoryRecorder::headsetKey(observation.address);
+  }
+  claim(observation, now);
+  record(recorder_.observe(observation, now), now);
+  if (writing_ && lastPrune_ && now - *lastPrune_ >= day) prune(now);
+}
+
+void BatteryHistory::stop(TimePoint now) {
+  if (!started_) return;
+  record(recorder_.stop(now), now);
+  started_ = false;
+}
+
+void BatteryHistory::claim(const HeadsetObservation& observation, TimePoint now) {
+  if (!store_ || writing_ || failed_ || access_ == HistoryAccess::read) return;
+  if (lastClaim_ && now - *lastClaim_ < std::chrono::duration<double>(claimSeconds) &&
+      now >= *lastClaim_) {
+    return;
+  }
+  lastClaim_ = now;
+  const auto opening = store_->claimWriting();
+  opened(opening);
+  if (!writing_) return;
+  // The process that wrote has ended: what is seen now is written as new after a start.
+  auto entries = recorder_.start(now);
+  auto seen = recorder_.observe(observation, now);
+  entries.insert(entries.end(), seen.begin(), seen.end());
+  record(entries, now);
+  prune(now);
+}
+
+void BatteryHistory::opened(const HistoryOpening& opening) {
+  if (opening.setAside && log_) {
+    log_->write("history", LogLevel::error,
+                "The battery history could not be read; it is kept as " +
+                    opening.setAside->string() + " and a new one starts");
+  }
+  if (opening.problem) problem(*opening.problem);
+  writing_ = opening.writing && !failed_;
+}
+
+void BatteryHistory::record(const std::vector<HistoryEntry>& entries, TimePoint now) {
+  if (entries.empty()) return;
+  if (writing_) {
+    if (const auto error = store_->append(entries)) problem(*error);
+  }
+  for (const auto& entry : entries) {
+    sessions_.add(entry);
+    recent_.push_back(entry);
+  }
+  while (!recent_.empty() && recent_.front().time < now - day * chartDays) recent_.pop_front();
+}
+
+void BatteryHistory::prune(TimePoint now) {
+  lastPrune_ = now;
+  if (const auto error = store_->removeBefore(now - day * keptDays)) problem(*error);
+}
+
+void BatteryHistory::problem(const std::string& text) {
+  writing_ = false;
+  if (failed_) return;
+  failed_ = true;
+  if (log_) log_->write("history", LogLevel::error, "The battery history is not kept: " + text);
+}
+
+std::optional<double> BatteryHistory::minutesLeft(std::optional<int> shownLevel,
+                                                  TimePoint now) const {
+  if (!shownLevel || headset_.empty()) return std::nullopt;
+  const auto* current = sessions_.current(headset_);
+  if (!current) return std::nullopt;
+  return TimeLeftEstimator::minutesLeft(*current, sessions_.pastRates(headset_), *shownLevel, now);
+}
+
+HistoryChart BatteryHistory::chart(int days, std::optional<int> shownLevel, int lowPercent,
+                                   TimePoint now) const {
+  HistoryChartBuilder::Request request;
+  request.headset = headset_;
+  request.now = now;
+  request.days = days;
+  request.live = shownLevel.has_value();
+  request.lowPercent = lowPercent;
+  request.minutesLeft = minutesLeft(shownLevel, now);
+  if (shownLevel) request.percent = (*shownLevel + 1) * 10;
+  const std::vector<HistoryEntry> entries(recent_.begin(), recent_.end());
+  return HistoryChartBuilder::build(entries, request);
+}
+
+}  // namespace quillby

@@ -1,0 +1,372 @@
+#include "backends/sqlite/sqlite_history_store.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <system_error>
+
+namespace quillby {
+namespace {
+
+constexpr int busyTimeoutMs = 5000;
+
+std::int64_t millisecondsOf(std::chrono::system_clock::time_point time) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+}
+
+std::chrono::system_clock::time_point timeOf(std::int64_t milliseconds) {
+  return std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::milliseconds(milliseconds)));
+}
+
+// 20260101T120000Z
+std::string compactUtc(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm parts{};
+  gmtime_r(&seconds, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
+  return text;
+}
+
+// The files SQLite keeps beside a database, which belong to it.
+constexpr const char* companions[] = {"-wal", "-shm", "-journal"};
+
+// A statement, finalized when it goes.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr); }
+  ~Statement() { sqlite3_finalize(statement_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  explicit operator bool() const { return statement_ != nullptr; }
+  sqlite3_stmt* get() const { return statement_; }
+
+ private:
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+}  // namespace
+
+SqliteHistoryStore::SqliteHistoryStore(std::filesystem::path path, std::function<TimePoint()> now)
+    : path_(std::move(path)), now_(std::move(now)) {}
+
+SqliteHistoryStore::~SqliteHistoryStore() {
+  close();
+  unlock();
+}
+
+HistoryOpening SqliteHistoryStore::open(HistoryAccess access) {
+  std::error_code ignored;
+  HistoryOpening opening;
+  if (access == HistoryAccess::write) {
+    std::filesystem::create_directories(path_.parent_path(), ignored);
+    opening = claimWriting();
+    if (opening.writing) return opening;
+  }
+  if (const auto problem = openToRead()) {
+    if (!opening.problem) opening.problem = problem;
+  }
+  opening.readable = db_ != nullptr || !std::filesystem::exists(path_, ignored);
+  return opening;
+}
+
+HistoryOpening SqliteHistoryStore::claimWriting() {
+  if (writer_ || !lock()) return state();
+  HistoryOpening opening;
+  openToWrite(opening);
+  if (!opening.writing) unlock();
+  return opening;
+}
+
+HistoryOpening SqliteHistoryStore::state() const {
+  HistoryOpening opening;
+  opening.readable = db_ != nullptr;
+  opening.writing = writer_;
+  return opening;
+}
+
+bool SqliteHistoryStore::lock() {
+  if (lockFd_ >= 0) return true;
+  const auto lockPath = path_.string() + ".lock";
+  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  lockFd_ = fd;
+  return true;
+}
+
+void SqliteHistoryStore::unlock() {
+  if (lockFd_ < 0) return;
+  ::close(lockFd_);
+  lockFd_ = -1;
+}
+
+void SqliteHistoryStore::openToWrite(HistoryOpening& opening) {
+  close();
+  if (auto problem = openDatabase(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
+    opening.problem = std::move(problem);
+    return;
+  }
+  std::string error;
+  auto found = check(error);
+  if (found == Check::unreadable) {
+    close();
+    std::filesystem::path movedTo;
+    if (auto problem = setAside(movedTo)) {
+      opening.problem = std::move(problem);
+      return;
+    }
+    opening.setAside = movedTo;
+    if (auto problem = openDatabase(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
+      opening.problem = std::move(problem);
+      return;
+    }
+    found = check(error);
+  }
+  // A commit is on disk when it returns: a power cut loses at most what is being written.
+  if (found == Check::ours || found == Check::empty) {
+    if (auto problem = exec("PRAGMA synchronous=FULL")) error = *problem, found = Check::failed;
+  }
+  if (found == Check::empty) {
+    if (auto problem = makeSchema()) error = *problem, found = Check::failed;
+  }
+  if (found != Check::ours && found != Check::empty) {
+    close();
+    opening.problem = error.empty() ? failure("open") : error;
+    return;
+  }
+  writer_ = true;
+  opening.readable = true;
+  opening.writing = true;
+}
+
+std::optional<std::string> SqliteHistoryStore::openDatabase(int flags) {
+  const auto name = path_.string();
+  sqlite3* db = nullptr;
+  const int status = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+  if (status != SQLITE_OK) {
+    std::string text = "cannot open " + name + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close(db);
+    return text;
+  }
+  db_ = db;
+  sqlite3_busy_timeout(db_, busyTimeoutMs);
+  sqlite3_extended_result_codes(db_, 1);
+  return std::nullopt;
+}
+
+SqliteHistoryStore::Check SqliteHistoryStore::check(std::string& error) {
+  // Reading the header is the first real read: a file that is not a database fails here.
+  int application = 0;
+  int version = 0;
+  int tables = 0;
+  const auto scalar = [this](const char* sql, int& value) {
+    Statement statement(db_, sql);
+    if (!statement) return sqlite3_errcode(db_);
+    const int status = sqlite3_step(statement.get());
+    if (status == SQLITE_ROW) value = sqlite3_column_int(statement.get(), 0);
+    return status == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(db_);
+  };
+  for (const auto& [sql, value] :
+       {std::pair<const char*, int*>{"PRAGMA application_id", &application},
+        {"PRAGMA user_version", &version},
+        {"SELECT count(*) FROM sqlite_master", &tables}}) {
+    const int status = scalar(sql, *value);
+    if (status == SQLITE_OK) continue;
+    const int primary = status & 0xff;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return Check::unreadable;
+    error = failure("read");
+    return Check::failed;
+  }
+  if (application == 0 && version == 0 && tables == 0) return Check::empty;
+  if (application != applicationId || version < 1 || version > schemaVersion) {
+    return Check::unreadable;
+  }
+  Statement quick(db_, "PRAGMA quick_check");
+  if (!quick) {
+    const int primary = sqlite3_errcode(db_) & 0xff;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return Check::unreadable;
+    error = failure("check");
+    return Check::failed;
+  }
+  const int status = sqlite3_step(quick.get());
+  if (status != SQLITE_ROW) {
+    const int primary = sqlite3_errcode(db_) & 0xff;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return Check::unreadable;
+    error = failure("check");
+    return Check::failed;
+  }
+  const auto* answer = reinterpret_cast<const char*>(sqlite3_column_text(quick.get(), 0));
+  if (!answer || std::strcmp(answer, "ok") != 0) return Check::unreadable;
+  // The table itself, as a newer or foreign program might have left it under our marks.
+  Statement probe(db_, "SELECT id, time, kind, headset, level FROM entries LIMIT 0");
+  if (!probe) return Check::unreadable;
+  return Check::ours;
+}
+
+std::optional<std::string> SqliteHistoryStore::setAside(std::filesystem::path& movedTo) {
+  const auto base = path_.string() + ".broken-" + compactUtc(now_());
+  std::error_code error;
+  movedTo = base;
+  for (int n = 2; std::filesystem::exists(movedTo, error) || error; ++n) {
+    if (error) return "cannot move " + path_.string() + " aside: " + error.message();
+    movedTo = base + "-" + std::to_string(n);
+  }
+  std::filesystem::rename(path_, movedTo, error);
+  if (error) return "cannot move " + path_.string() + " aside: " + error.message();
+  // What SQLite kept beside it belongs to it: a journal left there would be played into the new
+  // file.
+  for (const char* suffix : companions) {
+    const std::filesystem::path companion = path_.string() + suffix;
+    if (std::filesystem::exists(companion, error)) {
+      std::filesystem::rename(companion, movedTo.string() + suffix, error);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> SqliteHistoryStore::makeSchema() {
+  // Readers never wait for the writer, and a commit costs one sync.
+  if (auto problem = exec("PRAGMA journal_mode=WAL")) return problem;
+  const auto schema =
+      "BEGIN IMMEDIATE;"
+      "CREATE TABLE entries(id INTEGER PRIMARY KEY, time INTEGER NOT NULL, kind TEXT NOT NULL,"
+      " headset TEXT NOT NULL DEFAULT '', level INTEGER);"
+      "CREATE INDEX entries_time ON entries(time);"
+      "PRAGMA application_id=" +
+      std::to_string(applicationId) + ";PRAGMA user_version=" + std::to_string(schemaVersion) +
+      ";COMMIT;";
+  if (auto problem = exec(schema.c_str())) {
+    exec("ROLLBACK");
+    return problem;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> SqliteHistoryStore::openToRead() {
+  if (db_) return std::nullopt;
+  std::error_code error;
+  if (!std::filesystem::exists(path_, error)) return std::nullopt;
+  // Read-write without create: reading a database in WAL mode writes its shared-memory index.
+  if (auto problem = openDatabase(SQLITE_OPEN_READWRITE)) return problem;
+  std::string text;
+  if (check(text) != Check::ours) {
+    // Not ours to read; the writer moves it aside.
+    close();
+    return text.empty() ? std::nullopt : std::optional(text);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> SqliteHistoryStore::append(const std::vector<HistoryEntry>& entries) {
+  if (!writer_ || !db_) return "the history is not open to write";
+  if (entries.empty()) return std::nullopt;
+  if (auto problem = exec("BEGIN IMMEDIATE")) return problem;
+  Statement insert(db_, "INSERT INTO entries(time, kind, headset, level) VALUES (?, ?, ?, ?)");
+  bool ok = static_cast<bool>(insert);
+  for (const auto& entry : entries) {
+    if (!ok) break;
+    const auto kind = historyKindName(entry.kind);
+    sqlite3_bind_int64(insert.get(), 1, millisecondsOf(entry.time));
+    sqlite3_bind_text(insert.get(), 2, kind.data(), static_cast<int>(kind.size()), SQLITE_STATIC);
+    sqlite3_bind_text(insert.get(), 3, entry.headset.c_str(),
+                      static_cast<int>(entry.headset.size()), SQLITE_STATIC);
+    if (entry.level) {
+      sqlite3_bind_int(insert.get(), 4, *entry.level);
+    } else {
+      sqlite3_bind_null(insert.get(), 4);
+    }
+    ok = sqlite3_step(insert.get()) == SQLITE_DONE;
+    sqlite3_reset(insert.get());
+  }
+  if (ok) {
+    if (auto problem = exec("COMMIT")) {
+      exec("ROLLBACK");
+      return problem;
+    }
+    ++commits_;
+    return std::nullopt;
+  }
+  auto problem = failure("write");
+  exec("ROLLBACK");
+  return problem;
+}
+
+HistoryRead SqliteHistoryStore::read(TimePoint since) {
+  HistoryRead out;
+  if (!db_) {
+    if (auto problem = openToRead()) out.error = std::move(problem);
+    if (!db_) return out;
+  }
+  Statement select(db_,
+                   "SELECT time, kind, headset, level FROM entries WHERE time >= ? ORDER BY id");
+  if (!select) {
+    out.error = failure("read");
+    return out;
+  }
+  sqlite3_bind_int64(select.get(), 1, millisecondsOf(since));
+  int status;
+  while ((status = sqlite3_step(select.get())) == SQLITE_ROW) {
+    const auto* kindText = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 1));
+    const auto kind = historyKindNamed(kindText ? kindText : "");
+    if (!kind) continue;  // a kind a newer version writes
+    HistoryEntry entry;
+    entry.time = timeOf(sqlite3_column_int64(select.get(), 0));
+    entry.kind = *kind;
+    if (const auto* headset = sqlite3_column_text(select.get(), 2)) {
+      entry.headset = reinterpret_cast<const char*>(headset);
+    }
+    if (sqlite3_column_type(select.get(), 3) != SQLITE_NULL) {
+      entry.level = sqlite3_column_int(select.get(), 3);
+    }
+    out.entries.push_back(std::move(entry));
+  }
+  if (status != SQLITE_DONE) {
+    out.error = failure("read");
+    out.entries.clear();
+  }
+  return out;
+}
+
+std::optional<std::string> SqliteHistoryStore::removeBefore(TimePoint before) {
+  if (!writer_ || !db_) return "the history is not open to write";
+  Statement remove(db_, "DELETE FROM entries WHERE time < ?");
+  if (!remove) return failure("prune");
+  sqlite3_bind_int64(remove.get(), 1, millisecondsOf(before));
+  if (sqlite3_step(remove.get()) != SQLITE_DONE) return failure("prune");
+  if (sqlite3_changes(db_) > 0) ++commits_;
+  return std::nullopt;
+}
+
+void SqliteHistoryStore::close() {
+  if (!db_) return;
+  sqlite3_close(db_);
+  db_ = nullptr;
+  writer_ = false;
+}
+
+std::optional<std::string> SqliteHistoryStore::exec(const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return std::nullopt;
+  std::string text = "history " + path_.string() + ": " + (message ? message : "failed");
+  sqlite3_free(message);
+  return text;
+}
+
+std::string SqliteHistoryStore::failure(const std::string& what) const {
+  return "cannot " + what + " history " + path_.string() + ": " +
+         (db_ ? sqlite3_errmsg(db_) : "not open");
+}
+
+}  // namespace quillby

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace quillby {
+
+// What the user chose about low-battery warnings.
+struct AlertSettings {
+  static constexpr std::array<int, 4> lowChoices{10, 20, 30, 40};
+  static constexpr int defaultLowPercent = 20;
+
+  // At or below this the icon turns red and the low notification is due.
+  int lowPercent = defaultLowPercent;
+  bool notify = true;
+
+  friend bool operator==(const AlertSettings&, const AlertSettings&) = default;
+};
+
+struct BatteryNotice {
+  std::string title;
+  std::string body;
+  // Shown as urgent: the battery is nearly empty.
+  bool critical = false;
+
+  friend bool operator==(const BatteryNotice&, const BatteryNotice&) = default;
+};
+
+// Decides when the battery's fall deserves a notification: the low one at the user's threshold,
+// and a critical one at 10 %. Each comes once when a reading is at or below its level, then not
+// again until a reading above it. The first reading counts like a fall, so a battery already low
+// at start is told once; unknown readings (none shown: headset off, stale, not understood) change
+// nothing. When both are due at once, only the critical one is told: it says all the other would.
+class BatteryAlerts {
+ public:
+  static constexpr int criticalPercent = 10;
+
+  // Fed the shown percentage at every render, none while none is shown; the notification due now.
+  // Nothing is due while the user turned notifications off, though crossings still count.
+  std::optional<BatteryNotice> update(std::optional<int> percent, const AlertSettings& settings);
+
+  static BatteryNotice lowNotice(int percent);
+  static BatteryNotice criticalNotice(int percent);
+
+ private:
+  bool lowArmed_ = true;
+  bool criticalArmed_ = true;
+};
+
+}  // namespace quillby

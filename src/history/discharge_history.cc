@@ -1,0 +1,123 @@
+#include "history/discharge_history.h"
+
+#include <numeric>
+
+namespace quillby {
+namespace {
+
+double secondsBetween(std::chrono::system_clock::time_point from,
+                      std::chrono::system_clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+}  // namespace
+
+std::optional<double> DischargeSession::secondsPerStep() const {
+  if (stepSeconds.size() < stepsForRate) return std::nullopt;
+  return std::accumulate(stepSeconds.begin(), stepSeconds.end(), 0.0) /
+         static_cast<double>(stepSeconds.size());
+}
+
+std::optional<double> DischargeSession::secondsInLevel(TimePoint now) const {
+  if (!levelEntryKnown) return std::nullopt;
+  if (!onSince) return levelOnSeconds;
+  const double since = secondsBetween(*onSince, now);
+  if (since < 0) return std::nullopt;
+  return levelOnSeconds + since;
+}
+
+void DischargeHistory::add(const HistoryEntry& entry) {
+  // A clock set back: nothing measured across the jump counts.
+  const bool backwards = lastTime_ && entry.time < *lastTime_;
+  lastTime_ = entry.time;
+  if (backwards) {
+    for (auto& [key, headset] : headsets_) {
+      if (headset.current) gap(*headset.current);
+    }
+  }
+
+  using Kind = HistoryEntry::Kind;
+  if (entry.headset.empty()) {
+    // The recorder or the dongle: what happened meanwhile is not known.
+    for (auto& [key, headset] : headsets_) {
+      if (headset.current) gap(*headset.current);
+    }
+    return;
+  }
+  auto& headset = headsets_[entry.headset];
+  switch (entry.kind) {
+    case Kind::reading:
+      if (entry.level) reading(headset, *entry.level, entry.time);
+      break;
+    case Kind::headsetOn:
+      if (headset.current) {
+        auto& session = *headset.current;
+        if (!session.onSince) session.onSince = entry.time;
+        session.readingSinceOn = false;
+      }
+      break;
+    case Kind::headsetOff:
+      if (headset.current) {
+        auto& session = *headset.current;
+        if (session.onSince) session.levelOnSeconds += secondsBetween(*session.onSince, entry.time);
+        session.onSince.reset();
+        session.readingSinceOn = false;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void DischargeHistory::reading(Headset& headset, int level, TimePoint time) {
+  if (!headset.current || level > headset.current->level) {
+    if (headset.current) {
+      if (const auto rate = headset.current->secondsPerStep()) headset.pastRates.push_back(*rate);
+    }
+    DischargeSession session;
+    session.start = time;
+    session.startLevel = level;
+    session.level = level;
+    session.onSince = time;
+    session.readingSinceOn = true;
+    headset.current = std::move(session);
+    return;
+  }
+  auto& session = *headset.current;
+  // A drop seen while the headset was on and watched happened about now.
+  const bool watched = session.onSince && session.readingSinceOn;
+  if (level < session.level) {
+    if (watched && session.levelEntryKnown && level == session.level - 1) {
+      const auto spent = session.secondsInLevel(time);
+      if (spent && *spent > 0) session.stepSeconds.push_back(*spent);
+    }
+    session.level = level;
+    session.levelEntryKnown = watched;
+    session.levelOnSeconds = 0;
+    session.onSince = time;
+  } else if (!session.onSince) {
+    session.onSince = time;
+  }
+  session.readingSinceOn = true;
+}
+
+void DischargeHistory::gap(DischargeSession& session) {
+  session.levelEntryKnown = false;
+  session.levelOnSeconds = 0;
+  session.onSince.reset();
+  session.readingSinceOn = false;
+}
+
+const DischargeSession* DischargeHistory::current(const std::string& headset) const {
+  const auto found = headsets_.find(headset);
+  if (found == headsets_.end() || !found->second.current) return nullptr;
+  return &*found->second.current;
+}
+
+std::span<const double> DischargeHistory::pastRates(const std::string& headset) const {
+  const auto found = headsets_.find(headset);
+  if (found == headsets_.end()) return {};
+  return found->second.pastRates;
+}
+
+}  // namespace quillby

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ports/history_store.h"
+
+namespace quillby {
+
+// One discharge of a headset: from its first reading, or from a reading higher than the one seen
+// before it (it was charged), until the next such rise. Time is counted while the headset is on
+// and watched: a gap in the record (the recorder stopped, the dongle away, a clock set back)
+// leaves the step it falls in out of the rate.
+struct DischargeSession {
+  using TimePoint = std::chrono::system_clock::time_point;
+
+  // A session has a rate of its own from this many completed steps on.
+  static constexpr std::size_t stepsForRate = 2;
+
+  TimePoint start{};
+  int startLevel = 0;
+  // The level code now.
+  int level = 0;
+  // The headset's time on for each completed step: from the drop into a level to the drop out of
+  // it by one step, both seen as they happened.
+  std::vector<double> stepSeconds{};
+  // Whether the current level was entered by a drop seen as it happened.
+  bool levelEntryKnown = false;
+  // Time on in the current level before onSince.
+  double levelOnSeconds = 0;
+  // Since when the headset is on and watched; none while off or after a gap.
+  std::optional<TimePoint> onSince{};
+  // Whether a reading came since the headset came on: a drop seen before that happened while off.
+  bool readingSinceOn = false;
+
+  // Mean seconds per step, once there are stepsForRate completed steps.
+  std::optional<double> secondsPerStep() const;
+  // Time on spent in the current level by now; none when its start is not known.
+  std::optional<double> secondsInLevel(TimePoint now) const;
+};
+
+// Every headset's discharge sessions, built from history entries one at a time, in the order they
+// were written. Keeps each earlier session's rate only, so a year costs little.
+class DischargeHistory {
+ public:
+  using TimePoint = std::chrono::system_clock::time_point;
+
+  void add(const HistoryEntry& entry);
+
+  // The headset's running session; null before its first reading.
+  const DischargeSession* current(const std::string& headset) const;
+  // The rates (seconds per step) of the headset's earlier sessions that have one, oldest first.
+  std::span<const double> pastRates(const std::string& headset) const;
+
+ private:
+  struct Headset {
+    std::optional<DischargeSession> current;
+    std::vector<double> pastRates;
+  };
+
+  void reading(Headset& headset, int level, TimePoint time);
+  static void gap(DischargeSession& session);
+
+  std::map<std::string, Headset, std::less<>> headsets_;
+  std::optional<TimePoint> lastTime_;
+};
+
+}  // namespace quillby

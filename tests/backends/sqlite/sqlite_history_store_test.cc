@@ -1,0 +1,376 @@
+#include "backends/sqlite/sqlite_history_store.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+
+namespace quillby {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = HistoryEntry::Kind;
+using TimePoint = std::chrono::system_clock::time_point;
+
+TimePoint start() {
+  using namespace std::chrono;
+  return sys_days{year{2026} / January / 1} + hours{12};
+}
+
+TimePoint at(double seconds) {
+  return start() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                       std::chrono::duration<double>(seconds));
+}
+
+HistoryEntry reading(double seconds, int level, std::string headset = "11:22:33:44:55:66") {
+  return {at(seconds), Kind::reading, std::move(headset), level};
+}
+
+// A folder of its own for each test, removed after it.
+class SqliteHistoryStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/quillby-history-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    root_ = name;
+    path_ = root_ / "state" / "quillby" / "history.sqlite3";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  std::unique_ptr<SqliteHistoryStore> store() const {
+    return std::make_unique<SqliteHistoryStore>(path_, [] { return start(); });
+  }
+
+  // The files in the history's folder, by name.
+  std::set<std::string> files() const {
+    std::set<std::string> names;
+    for (const auto& item : fs::directory_iterator(path_.parent_path())) {
+      names.insert(item.path().filename().string());
+    }
+    return names;
+  }
+
+  static std::string contents(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  static void write(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  // Runs SQL on a database of the test's own making.
+  static void makeDatabase(const fs::path& path, const std::string& sql) {
+    fs::create_directories(path.parent_path());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+  }
+
+  static std::string integrity(const fs::path& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      sqlite3_close(db);
+      return "cannot open";
+    }
+    std::string answer;
+    sqlite3_exec(
+        db, "PRAGMA integrity_check",
+        [](void* out, int, char** values, char**) {
+          *static_cast<std::string*>(out) += values[0] ? values[0] : "";
+          return 0;
+        },
+        &answer, nullptr);
+    sqlite3_close(db);
+    return answer;
+  }
+
+  fs::path root_;
+  fs::path path_;
+};
+
+TEST_F(SqliteHistoryStoreTest, KeepsWhatIsWrittenAcrossRuns) {
+  const std::vector<HistoryEntry> entries{
+      {at(0), Kind::recorderStarted, {}, {}},
+      {at(1), Kind::dongleArrived, {}, {}},
+      {at(1), Kind::headsetOn, "unknown headset", {}},
+      reading(1.5, 7),
+      reading(3000, 6),
+      // A clock set back: kept in the order written.
+      reading(2000, 5),
+      {at(4000), Kind::recorderStopped, {}, {}},
+  };
+  {
+    const auto history = store();
+    const auto opening = history->open(HistoryAccess::write);
+    EXPECT_TRUE(opening.readable);
+    EXPECT_TRUE(opening.writing);
+    EXPECT_EQ(opening.problem, std::nullopt);
+    EXPECT_EQ(history->append({entries.begin(), entries.begin() + 4}), std::nullopt);
+    EXPECT_EQ(history->append({entries.begin() + 4, entries.end()}), std::nullopt);
+    EXPECT_EQ(history->commits(), 2u);
+  }
+  const auto history = store();
+  EXPECT_TRUE(history->open(HistoryAccess::write).writing);
+  auto all = history->read(at(0));
+  EXPECT_EQ(all.error, std::nullopt);
+  EXPECT_EQ(all.entries, entries);
+  EXPECT_EQ(history->read(at(2500)).entries, (std::vector<HistoryEntry>{entries[4], entries[6]}));
+
+  // Pruning keeps what is as old as the limit.
+  EXPECT_EQ(history->removeBefore(at(2000)), std::nullopt);
+  EXPECT_EQ(history->read(at(0)).entries,
+            (std::vector<HistoryEntry>{entries[4], entries[5], entries[6]}));
+  EXPECT_EQ(integrity(path_), "ok");
+}
+
+TEST_F(SqliteHistoryStoreTest, OneWriterAtATimeTheOthersRead) {
+  auto first = store();
+  const auto second = store();
+  EXPECT_TRUE(first->open(HistoryAccess::write).writing);
+  const auto opening = second->open(HistoryAccess::write);
+  EXPECT_FALSE(opening.writing);
+  EXPECT_TRUE(opening.readable);
+  EXPECT_FALSE(second->claimWriting().writing);
+  EXPECT_NE(second->append({reading(1, 7)}), std::nullopt);
+  EXPECT_NE(second->removeBefore(at(100)), std::nullopt);
+
+  EXPECT_EQ(first->append({reading(1, 7)}), std::nullopt);
+  EXPECT_EQ(second->read(at(0)).entries, (std::vector<HistoryEntry>{reading(1, 7)}));
+
+  // The writer ends: the next claim succeeds and writes after what is there.
+  first.reset();
+  EXPECT_TRUE(second->claimWriting().writing);
+  EXPECT_EQ(second->append({reading(2, 6)}), std::nullopt);
+  EXPECT_EQ(second->read(at(0)).entries, (std::vector<HistoryEntry>{reading(1, 7), reading(2, 6)}));
+}
+
+TEST_F(SqliteHistoryStoreTest, AReaderBeforeTheFileExistsReadsItOnceItDoes) {
+  write(path_.string() + ".lock", "");
+  const int lock = ::open((path_.string() + ".lock").c_str(), O_RDWR);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);  // another process writes, and has made nothing yet
+  const auto reader = store();
+  const auto opening = reader->open(HistoryAccess::write);
+  EXPECT_TRUE(opening.readable);
+  EXPECT_FALSE(opening.writing);
+  EXPECT_TRUE(reader->read(at(0)).entries.empty());
+  ::close(lock);
+
+  const auto writer = store();
+  EXPECT_TRUE(writer->open(HistoryAccess::write).writing);
+  EXPECT_EQ(writer->append({reading(1, 7)}), std::nullopt);
+  EXPECT_EQ(reader->read(at(0)).entries, (std::vector<HistoryEntry>{reading(1, 7)}));
+}
+
+TEST_F(SqliteHistoryStoreTest, AnUnreadableFileIsMovedAsideAndANewHistoryStarts) {
+  std::mt19937 random(7);
+  std::string noise(4096, '\0');
+  for (auto& byte : noise) byte = static_cast<char>(random());
+  const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> cases = {
+      {"random bytes", [&](const fs::path& path) { write(path, noise); }},
+      {"a database's header over random bytes",
+       [&](const fs::path& path) { write(path, std::string("SQLite format 3", 16) + noise); }},
+      {"another program's database",
+       [](const fs::path& path) { makeDatabase(path, "CREATE TABLE notes(text);"); }},
+      {"a newer version's",
+       [](const fs::path& path) {
+         makeDatabase(path,
+                      "CREATE TABLE entries(id INTEGER PRIMARY KEY, time INTEGER, kind TEXT,"
+                      " headset TEXT, level INTEGER, charging INTEGER);"
+                      "PRAGMA application_id=1363299417; PRAGMA user_version=2;");
+       }},
+      {"ours in name, without our table",
+       [](const fs::path& path) {
+         makeDatabase(path,
+                      "CREATE TABLE other(x); PRAGMA application_id=1363299417;"
+                      " PRAGMA user_version=1;");
+       }},
+  };
+  for (const auto& [what, make] : cases) {
+    SCOPED_TRACE(what);
+    fs::remove_all(path_.parent_path());
+    make(path_);
+    write(path_.parent_path() / "settings.conf", "kept");
+    const auto before = contents(path_);
+
+    const auto history = store();
+    const auto opening = history->open(HistoryAccess::write);
+    const fs::path aside = path_.string() + ".broken-20260101T120000Z";
+    EXPECT_EQ(opening.setAside, aside);
+    EXPECT_TRUE(opening.writing);
+    EXPECT_EQ(opening.problem, std::nullopt);
+    EXPECT_TRUE(contents(aside) == before) << "the file moved aside is not as it was";
+    EXPECT_EQ(contents(path_.parent_path() / "settings.conf"), "kept");
+    EXPECT_EQ(history->append({reading(1, 7)}), std::nullopt);
+    EXPECT_EQ(history->read(at(0)).entries, (std::vector<HistoryEntry>{reading(1, 7)}));
+    // Nothing else touched: the new history, its lock and SQLite's own files beside it.
+    auto names = files();
+    for (const char* own : {"history.sqlite3-wal", "history.sqlite3-shm"}) names.erase(own);
+    EXPECT_EQ(names,
+              (std::set<std::string>{"history.sqlite3", "history.sqlite3.lock",
+                                     "history.sqlite3.broken-20260101T120000Z", "settings.conf"}));
+  }
+}
+
+TEST_F(SqliteHistoryStoreTest, MovingAsideNeverOverwritesAnEarlierOne) {
+  write(path_, "not a database, first");
+  store()->open(HistoryAccess::write);
+  write(path_, "not a database, second");
+  const auto opening = store()->open(HistoryAccess::write);
+  EXPECT_EQ(opening.setAside, fs::path(path_.string() + ".broken-20260101T120000Z-2"));
+  EXPECT_EQ(contents(path_.string() + ".broken-20260101T120000Z"), "not a database, first");
+  EXPECT_EQ(contents(path_.string() + ".broken-20260101T120000Z-2"), "not a database, second");
+}
+
+TEST_F(SqliteHistoryStoreTest, OnlyTheWriterMovesAFileAside) {
+  write(path_, "not a database");
+  write(path_.string() + ".lock", "");
+  const int lock = ::open((path_.string() + ".lock").c_str(), O_RDWR);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  const auto reader = store();
+  const auto opening = reader->open(HistoryAccess::write);
+  EXPECT_FALSE(opening.writing);
+  EXPECT_EQ(opening.setAside, std::nullopt);
+  EXPECT_TRUE(reader->read(at(0)).entries.empty());
+  EXPECT_EQ(contents(path_), "not a database");
+  ::close(lock);
+  // One that only reads takes no lock, and leaves the file to the writer too.
+  const auto looker = store();
+  EXPECT_FALSE(looker->open(HistoryAccess::read).writing);
+  EXPECT_EQ(contents(path_), "not a database");
+  EXPECT_TRUE(store()->open(HistoryAccess::write).setAside);
+}
+
+TEST_F(SqliteHistoryStoreTest, WhatCannotBeOpenedIsLeftAsItIs) {
+  // A folder where the file should be, and a folder that cannot be made: no history, a problem
+  // to tell, and nothing moved.
+  fs::create_directories(path_);
+  auto opening = store()->open(HistoryAccess::write);
+  EXPECT_FALSE(opening.writing);
+  EXPECT_NE(opening.problem, std::nullopt);
+  EXPECT_EQ(opening.setAside, std::nullopt);
+  EXPECT_TRUE(fs::is_directory(path_));
+
+  write(root_ / "file", "");
+  SqliteHistoryStore nowhere(root_ / "file" / "quillby" / "history.sqlite3",
+                             [] { return start(); });
+  opening = nowhere.open(HistoryAccess::write);
+  EXPECT_FALSE(opening.writing);
+  EXPECT_NE(nowhere.append({reading(1, 7)}), std::nullopt);
+  EXPECT_TRUE(nowhere.read(at(0)).entries.empty());
+}
+
+// Runs work in a child process and returns its exit status (-1 when it did not exit).
+int inChild(const std::function<int()>& work) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(work());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(SqliteHistoryStoreTest, AFullDiskFailsTheWriteAndKeepsWhatWasWritten) {
+  // The file size limit stands in for a full disk: writes past it fail as ENOSPC's do.
+  const int status = inChild([this] {
+    signal(SIGXFSZ, SIG_IGN);
+    const auto history = store();
+    if (!history->open(HistoryAccess::write).writing) return 10;
+    const rlimit limit{256 * 1024, 256 * 1024};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 11;
+    std::vector<HistoryEntry> batch;
+    for (int i = 0; i < 200; ++i) batch.push_back(reading(i, i % 10, std::string(200, 'x')));
+    for (int round = 0; round < 1000; ++round) {
+      if (history->append(batch)) {
+        // The history already written is still read.
+        return history->read(at(0)).entries.size() == batch.size() * static_cast<std::size_t>(round)
+                   ? 0
+                   : 12;
+      }
+    }
+    return 13;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(integrity(path_), "ok");
+  const auto history = store();
+  EXPECT_TRUE(history->open(HistoryAccess::write).writing);
+  EXPECT_EQ(history->read(at(0)).entries.size() % 200, 0u);
+}
+
+TEST_F(SqliteHistoryStoreTest, AWriterKilledAtAnyMomentLosesNothingCommitted) {
+  std::mt19937 random(11);
+  std::vector<int> committed;
+  for (int round = 0; round < 20; ++round) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      ::close(pipeFds[0]);
+      SqliteHistoryStore history(path_, [] { return start(); });
+      if (!history.open(HistoryAccess::write).writing) _exit(3);
+      for (int i = 0;; ++i) {
+        if (history.append({reading(i, i % 10, "round " + std::to_string(round))})) _exit(4);
+        // Told only once the commit returned.
+        if (::write(pipeFds[1], &i, sizeof i) != sizeof i) _exit(5);
+      }
+    }
+    ::close(pipeFds[1]);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(20 + random() % 80);
+    int last = -1;
+    pollfd readable{pipeFds[0], POLLIN, 0};
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (poll(&readable, 1, 5) > 0) {
+        int i;
+        if (::read(pipeFds[0], &i, sizeof i) != sizeof i) break;
+        last = i;
+      }
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended on its own: " << WEXITSTATUS(status);
+    int i;
+    while (::read(pipeFds[0], &i, sizeof i) == sizeof i) last = i;
+    ::close(pipeFds[0]);
+    committed.push_back(last);
+  }
+
+  // The writers got far enough for the kills to fall in the middle of their work.
+  EXPECT_GT(*std::max_element(committed.begin(), committed.end()), 10);
+  EXPECT_EQ(integrity(path_), "ok");
+  const auto history = store();
+  EXPECT_TRUE(history->open(HistoryAccess::write).writing);
+  const auto read = history->read(at(0));
+  ASSERT_EQ(read.error, std::nullopt);
+  // Each round's readings are there without a hole, up to the last one told and perhaps one more.
+  for (std::size_t round = 0; round < committed.size(); ++round) {
+    std::vector<double> seconds;
+    for (const auto& entry : read.entries) {
+      if (entry.headset == "round " + std::to_string(round)) {
+        seconds.push_back(std::chrono::duration<double>(entry.time - start()).count());
+      }
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_GE(seconds.size(), static_cast<std::size_t>(committed[round] + 1));
+    ASSERT_LE(seconds.size(), static_cast<std::size_t>(committed[round] + 2));
+    for (std::size_t n = 0; n < seconds.size(); ++n) EXPECT_EQ(seconds[n], n);
+  }
+}
+
+}  // namespace
+}  // namespace quillby
