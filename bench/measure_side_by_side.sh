@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # What Quillby costs while nothing happens, side by side, for MINUTES (default 3) each at the same
-# time: `quillby watch --json` and the tray application, both beside an emulated dongle
-# (quillby_fake_dongle), and a bare tray icon program built the same way (quillby_bare_tray). The
-# desktop ones run on a virtual display with a tray (Xvfb, trayer). For each: CPU time per idle
-# minute, voluntary context switches per minute (all threads), peak RSS (VmHWM).
+# time: `quillby watch --json` and the tray application (`quillby` with no command, which runs
+# quillby-tray in its place), both beside an emulated dongle (quillby_fake_dongle), and a bare tray
+# icon program built the same way (quillby_bare_tray). The desktop ones run on a virtual display
+# with a tray (Xvfb, trayer). For each: CPU time per idle minute, voluntary context switches per
+# minute (all threads), peak RSS (VmHWM), and whether any Qt library is mapped (/proc/PID/maps).
+# Then how long `quillby --version` takes, the mean of 200 runs.
 #
 # usage: bench/measure_side_by_side.sh [MINUTES]   (BUILD=build/default by default)
-# Needs: xvfb trayer, and the build's quillby, quillby_fake_dongle and quillby_bare_tray.
+# Needs: xvfb trayer, and the build's quillby, quillby-tray, quillby_fake_dongle and quillby_bare_tray.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 minutes=${1:-3}
 build=$(realpath "${BUILD:-build/default}")
-for program in quillby quillby_fake_dongle quillby_bare_tray; do
+for program in quillby quillby-tray quillby_fake_dongle quillby_bare_tray; do
   [ -x "$build/$program" ] || { echo "no $build/$program: build it first" >&2; exit 1; }
 done
 
@@ -63,11 +65,20 @@ declare -A cpu0 sw0
 for pid in "$watch" "$tray" "$bare"; do cpu0[$pid]=$(cpu_ticks "$pid") sw0[$pid]=$(switches "$pid"); done
 sleep $((minutes * 60))
 hz=$(getconf CLK_TCK)
-printf '%-22s %16s %22s %14s\n' "process" "cpu ms/idle min" "vol. switches/min" "peak RSS MB"
-for entry in "quillby watch:$watch" "quillby (tray):$tray" "bare tray icon:$bare"; do
+printf '%-22s %16s %22s %14s %10s\n' "process" "cpu ms/idle min" "vol. switches/min" \
+  "peak RSS MB" "Qt mapped"
+for entry in "quillby watch:$watch" "quillby-tray:$tray" "bare tray icon:$bare"; do
   name=${entry%%:*} pid=${entry##*:}
   cpu=$(( $(cpu_ticks "$pid") - cpu0[$pid] )) sw=$(( $(switches "$pid") - sw0[$pid] ))
   hwm=$(awk '/^VmHWM/{print $2}' "/proc/$pid/status")
-  awk -v n="$name" -v c="$cpu" -v hz="$hz" -v s="$sw" -v m="$minutes" -v h="$hwm" \
-    'BEGIN { printf "%-22s %16.1f %22.1f %14.1f\n", n, c * 1000 / hz / m, s / m, h / 1024 }'
+  qt=no
+  grep -q 'libQt6' "/proc/$pid/maps" && qt=yes
+  awk -v n="$name" -v c="$cpu" -v hz="$hz" -v s="$sw" -v m="$minutes" -v h="$hwm" -v q="$qt" \
+    'BEGIN { printf "%-22s %16.1f %22.1f %14.1f %10s\n", n, c * 1000 / hz / m, s / m, h / 1024, q }'
 done
+
+runs=200
+start=$(date +%s%N)
+for _ in $(seq "$runs"); do "$build/quillby" --version >/dev/null; done
+awk -v t="$(( $(date +%s%N) - start ))" -v n="$runs" \
+  'BEGIN { printf "quillby --version: %.1f ms a run (mean of %d)\n", t / n / 1e6, n }'

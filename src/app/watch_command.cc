@@ -1,20 +1,21 @@
 #include "app/watch_command.h"
 
-#include <ostream>
-
 #include "app/alert_preferences.h"
 #include "app/status_report.h"
 
 namespace quillby {
 
-WatchCommand::WatchCommand(BatterySession::Ports ports, bool json, std::ostream& out)
+WatchCommand::WatchCommand(BatterySession::Ports ports, bool json, std::shared_ptr<LineOutput> out)
     : mainQueue_(ports.mainQueue),
       settings_(ports.settings),
       session_(std::make_shared<BatterySession>(std::move(ports))),
       json_(json),
-      out_(out) {}
+      out_(std::move(out)) {}
 
 void WatchCommand::start() {
+  out_->onClosed = [this, alive = std::weak_ptr(alive_)] {
+    if (alive.lock()) terminate();
+  };
   session_->onChange = [this, alive = std::weak_ptr(alive_)] {
     if (alive.lock()) show();
   };
@@ -45,8 +46,7 @@ void WatchCommand::show() {
                     : display.batteryRow;
   if (line == shown_) return;
   shown_ = std::move(line);
-  out_ << shown_ << '\n';
-  out_.flush();
+  out_->writeLine(shown_);
 }
 
 }  // namespace quillby

@@ -1,20 +1,21 @@
 #pragma once
 
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <string>
 
 #include "app/battery_session.h"
+#include "ports/line_output.h"
 
 namespace quillby {
 
 // `quillby watch`: runs the battery part of the application and prints a line each time what it
 // shows changes: the battery row, or with json one JSON object a line for a status bar. Plugging,
-// unplugging, the headset going off and on, and access granted while it runs all show up.
+// unplugging, the headset going off and on, and access granted while it runs all show up. The
+// reader going away ends it as a termination does.
 class WatchCommand {
  public:
-  WatchCommand(BatterySession::Ports ports, bool json, std::ostream& out);
+  WatchCommand(BatterySession::Ports ports, bool json, std::shared_ptr<LineOutput> out);
 
   // Called once with the exit status, after the link is closed.
   std::function<void(int)> onFinished = [](int) {};
@@ -30,7 +31,7 @@ class WatchCommand {
   std::shared_ptr<Settings> settings_;
   std::shared_ptr<BatterySession> session_;
   bool json_;
-  std::ostream& out_;
+  std::shared_ptr<LineOutput> out_;
   std::string shown_;
   bool started_ = false;
   bool finished_ = false;

@@ -183,7 +183,7 @@ void Installer::moveToInstallFolder() {
   }
   for (const auto& companion :
        ports_.installRules->companions(*destination, ports_.files->homeDirectory())) {
-    if (const auto error = ports_.files->writeFile(companion.path, companion.content)) {
+    if (const auto error = placeCompanion(companion)) {
       showAlert(ports_, moveFailed(words, *error));
       return;
     }
@@ -193,6 +193,15 @@ void Installer::moveToInstallFolder() {
       *destination, [ports = ports_, queue = mainQueue_](std::optional<std::string> error) {
         queue->async([ports, error = std::move(error)] { afterOpen(ports, error); });
       });
+}
+
+std::optional<std::string> Installer::placeCompanion(const InstallRules::Companion& companion) {
+  if (companion.source.empty()) return ports_.files->writeFile(companion.path, companion.content);
+  // An older copy's goes where the older copy went.
+  if (ports_.files->exists(companion.path)) {
+    if (auto error = ports_.files->moveToTrash(companion.path)) return error;
+  }
+  return ports_.files->copy(companion.source, companion.path);
 }
 
 void Installer::uninstall() {

@@ -1,5 +1,6 @@
-// quillby: the battery of the headset behind the Loop120 dongle, for scripts and status bars, and
-// the application on its simulated platform.
+// quillby: the battery of the headset behind the Loop120 dongle, for scripts and status bars, the
+// application on its simulated platform, and the way into the desktop application (a program of
+// its own, so that the commands load no desktop library).
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -15,7 +16,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/entry_point.h"
+#include "app/doctor_report.h"
 #include "app/history_report.h"
 #include "app/status_command.h"
 #include "app/watch_command.h"
@@ -37,6 +38,8 @@ constexpr std::string_view usage =
     "  history [--days N] [--json | --csv]\n"
     "                           the battery history of the last N days (default 7)\n"
     "  udev-rule                print the udev rule that gives you access to the dongle\n"
+    "  doctor [--json]          check what reading the battery and the tray need, and say how\n"
+    "                           to fix what is missing; exit status 0 ready, 1 not\n"
     "  simulate [--script FILE] the application on a simulated dongle: the built-in story in\n"
     "                           real time, or a scenario in virtual time (FILE may be -)\n"
     "  --help, --version\n";
@@ -99,35 +102,15 @@ int closeHost(Host host, int status) {
 }
 
 template <class Command>
-int runOnHost(int& argc, char** argv, const std::function<Command(BatterySession::Ports)>& make) {
+int runOnHost(int& argc, char** argv,
+              const std::function<Command(BatterySession::Ports, const DevicePlatform&)>& make) {
   auto host = makeHostDevicePlatform(argc, argv);
   int status = 0;
   {
-    Command command = make(host.ports);
+    Command command = make(host.ports, host);
     command.onFinished = [loop = host.loop](int finished) { loop->quit(finished); };
     host.loop->onTerminationRequest([&command] { command.terminate(); });
     host.loop->async([&command] { command.start(); });
-    status = host.loop->run();
-    host.loop->onTerminationRequest({});
-  }
-  return closeHost(std::move(host), status);
-}
-
-// The whole application on the desktop, until it is asked to quit from its menu, by a signal or
-// by the session ending; each of these takes the quit path once.
-int runApplication(int& argc, char** argv) {
-  auto host = makeHostPlatform(argc, argv);
-  int status = 0;
-  {
-    const AppProcess process = makeApplication(host.platform);
-    bool quitting = false;
-    host.loop->onTerminationRequest([&] {
-      if (quitting) return;
-      quitting = true;
-      process.delegate->applicationWillTerminate();
-      host.loop->quit(0);
-    });
-    host.loop->async([&] { process.delegate->applicationDidFinishLaunching(); });
     status = host.loop->run();
     host.loop->onTerminationRequest({});
   }
@@ -147,9 +130,10 @@ int status(int& argc, char** argv, const std::vector<std::string_view>& args) {
       return usageError("status does not take " + std::string(args[i]));
     }
   }
-  return runOnHost<StatusCommand>(argc, argv, [&](BatterySession::Ports ports) {
-    return StatusCommand(std::move(ports), options, std::cout, std::cerr);
-  });
+  return runOnHost<StatusCommand>(
+      argc, argv, [&](BatterySession::Ports ports, const DevicePlatform&) {
+        return StatusCommand(std::move(ports), options, std::cout, std::cerr);
+      });
 }
 
 int watch(int& argc, char** argv, const std::vector<std::string_view>& args) {
@@ -158,9 +142,10 @@ int watch(int& argc, char** argv, const std::vector<std::string_view>& args) {
     if (args[i] != "--json") return usageError("watch does not take " + std::string(args[i]));
     json = true;
   }
-  return runOnHost<WatchCommand>(argc, argv, [&](BatterySession::Ports ports) {
-    return WatchCommand(std::move(ports), json, std::cout);
-  });
+  return runOnHost<WatchCommand>(argc, argv,
+                                 [&](BatterySession::Ports ports, const DevicePlatform& host) {
+                                   return WatchCommand(std::move(ports), json, host.output);
+                                 });
 }
 
 int history(const std::vector<std::string_view>& args) {
@@ -188,8 +173,7 @@ int history(const std::vector<std::string_view>& args) {
     return 1;
   }
   const auto opening = store->open(HistoryAccess::read);
-  const auto read =
-      store->read(std::chrono::system_clock::now() - std::chrono::hours(24) * days);
+  const auto read = store->read(std::chrono::system_clock::now() - std::chrono::hours(24) * days);
   if (const auto problem = read.error ? read.error : opening.problem) {
     std::cerr << "quillby: cannot read the battery history: " << *problem << '\n';
     return 1;
@@ -219,11 +203,22 @@ int udevRule(const std::vector<std::string_view>& args) {
   return 0;
 }
 
+int doctor(const std::vector<std::string_view>& args) {
+  bool json = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] != "--json") return usageError("doctor does not take " + std::string(args[i]));
+    json = true;
+  }
+  const auto checks = checkHost();
+  std::cout << (json ? DoctorReport::json(checks) + "\n" : DoctorReport::text(checks));
+  return DoctorReport::exitStatus(checks);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.empty()) return runApplication(argc, argv);
+  if (args.empty()) return startHostApplication(argv);
   const auto command = args[0];
   if (command == "--help" || command == "-h" || command == "help") {
     std::cout << usage;
@@ -238,5 +233,6 @@ int main(int argc, char** argv) {
   if (command == "watch") return watch(argc, argv, args);
   if (command == "history") return history(args);
   if (command == "udev-rule") return udevRule(args);
+  if (command == "doctor") return doctor(args);
   return usageError("unknown command " + std::string(command));
 }

@@ -3,8 +3,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ports/event_loop.h"
+#include "ports/host_check.h"
+#include "ports/line_output.h"
 #include "ports/platform.h"
 
 // The real platform this program was built for. The build links exactly one backend that defines
@@ -15,10 +18,13 @@ namespace quillby {
 struct DevicePlatform {
   std::shared_ptr<EventLoop> loop;
   DevicePorts ports;
+  // The process's standard output, for lines that a status bar reads as they come.
+  std::shared_ptr<LineOutput> output;
 };
 
-// Makes the process's event loop (once per process) and the device ports on it. argc and argv are
-// the process's own; the backend may take its own options out of them.
+// Makes the process's event loop (once per process) and the device ports on it, with no desktop
+// library loaded. argc and argv are the process's own; the backend may take its own options out of
+// them.
 DevicePlatform makeHostDevicePlatform(int& argc, char** argv);
 
 // The whole application's platform on the host: the event loop and every port, on a desktop.
@@ -30,6 +36,15 @@ struct HostPlatform {
 // Makes the process's event loop (once per process, with what a desktop application needs) and
 // every port on it.
 HostPlatform makeHostPlatform(int& argc, char** argv);
+
+// Runs the desktop application in place of this process: a program of its own, which loads what a
+// desktop needs. Returns only when it cannot, having said why on standard error, with the status
+// to exit with.
+int startHostApplication(char** argv);
+
+// Checks, in order, what reading the battery and the desktop application need of this host
+// (`quillby doctor`), without a desktop library.
+std::vector<HostCheck> checkHost();
 
 // The user's battery history on the host, not yet opened; null where the host keeps none.
 std::shared_ptr<HistoryStore> makeHostHistoryStore();

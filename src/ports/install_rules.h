@@ -67,10 +67,12 @@ class InstallRules {
     bool operator==(const Words&) const = default;
   };
 
-  // A file that goes with an installed copy, such as its entry in the desktop's menu.
+  // A file that goes with an installed copy, such as its entry in the desktop's menu, or another
+  // program of the copy's. The move writes content there, or copies source when it is set.
   struct Companion {
     std::filesystem::path path;
     std::string content;
+    std::filesystem::path source;
 
     bool operator==(const Companion&) const = default;
   };

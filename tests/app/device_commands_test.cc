@@ -138,22 +138,25 @@ TEST_F(StatusCommandTest, ClosesTheLinkItOpenedWhenTheReadingCameLate) {
   EXPECT_EQ(written.back(), "16/6");
 }
 
+// The lines written, as a reader that keeps up reads them.
+class RecordingOutput final : public LineOutput {
+ public:
+  void writeLine(std::string line) override { lines.push_back(std::move(line)); }
+  std::vector<std::string> lines;
+};
+
 class WatchCommandTest : public DeviceCommandsTest {
  protected:
   void startWatch(bool json) {
-    command = std::make_unique<WatchCommand>(ports(), json, out);
+    command = std::make_unique<WatchCommand>(ports(), json, output);
     command->onFinished = [this](int status) { exit = status; };
     loop->async([this] { command->start(); });
     loop->runUntilIdle();
   }
 
-  std::vector<std::string> lines() const {
-    std::vector<std::string> found;
-    std::istringstream text(out.str());
-    for (std::string line; std::getline(text, line);) found.push_back(line);
-    return found;
-  }
+  std::vector<std::string> lines() const { return output->lines; }
 
+  std::shared_ptr<RecordingOutput> output = std::make_shared<RecordingOutput>();
   std::unique_ptr<WatchCommand> command;
   std::optional<int> exit;
 };
@@ -209,6 +212,24 @@ TEST_F(WatchCommandTest, TerminationClosesTheLinkItOpenedAndEnds) {
   EXPECT_EQ(written.back(), "16/6");
   const auto before = written.size();
   loop->advance(120);
+  EXPECT_EQ(written.size(), before);
+}
+
+TEST_F(WatchCommandTest, AReaderThatGoesAwayEndsItWithTheLinkClosed) {
+  startWatch(true);
+  const auto emulator = plugDongle();
+  loop->advance(5);
+  const auto shown = lines().size();
+  output->onClosed();
+  EXPECT_EQ(exit, 0);
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(written.back(), "16/6");
+  // Nothing more is shown or sent, and a second end changes nothing.
+  const auto before = written.size();
+  emulator->setBatteryCode(2);
+  loop->advance(120);
+  command->terminate();
+  EXPECT_EQ(lines().size(), shown);
   EXPECT_EQ(written.size(), before);
 }
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "backends/linux/tray_icon_painter.h"
+#include "backends/linux/desktop/tray_icon_painter.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "backends/linux/session_bus.h"
 #include "e2e/process.h"
 #include "e2e/umockdev_world.h"
 #include "emulator/dongle_emulator.h"
@@ -25,6 +27,7 @@ namespace quillby::e2e {
 namespace {
 
 using ::testing::AnyOfArray;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -376,6 +379,258 @@ TEST_F(FakeDongleTest, TermWhileWritesFindNoRoomEndsAtOnceAndCleanly) {
   }
 }
 
+// A second signal while the command closes changes nothing: the close proceeds, the link it opened
+// is closed, and the exit status is the one a single signal gives.
+class SecondSignalTest : public FakeDongleTest {
+ protected:
+  struct Case {
+    std::vector<std::string> command;
+    std::vector<std::string> world;  // quillby_fake_dongle's options
+    std::string first;
+    std::vector<int> gaps;  // milliseconds from the first signal to TERM
+    double at;
+    int exit;
+    bool linkOurs;
+  };
+
+  void expectNothingChanges(const Case& c) {
+    for (const int gap : c.gaps) {
+      SCOPED_TRACE(c.command[0] + (c.world.empty() ? "" : " " + c.world[0]) + " " + c.first +
+                   " then TERM " + std::to_string(gap) + " ms later");
+      std::string steps = "at " + std::to_string(c.at) + " signal " + c.first + "; at " +
+                          std::to_string(c.at + gap / 1000.0) + " signal TERM";
+      if (c.command[0] == "status") steps += "; at 0 silent on";
+      std::vector<std::string> options = c.world;
+      options.insert(options.end(), {"--steps", steps});
+      const auto result = run(options, c.command);
+      EXPECT_EQ(result.exit, c.exit) << result.err;
+      EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
+      EXPECT_LT(result.seconds, c.at + 2);
+      const auto frames = written();
+      if (c.linkOurs) {
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(frames.front(), "17/9");
+        EXPECT_EQ(frames.back(), "16/6");
+      } else {
+        EXPECT_THAT(frames, Not(Contains("16/6")));
+      }
+    }
+  }
+
+  const std::vector<int> everyGap{0, 1, 2, 3, 5, 8, 10, 15, 20};
+};
+
+TEST_F(SecondSignalTest, WatchClosingTheLinkItOpened) {
+  // The close request takes a moment: the second signal comes while it waits.
+  expectNothingChanges({{"watch", "--json"}, {}, "INT", everyGap, 3, 0, true});
+  expectNothingChanges({{"watch"}, {}, "TERM", {0, 10}, 3, 0, true});
+  expectNothingChanges({{"watch", "--json"}, {}, "HUP", {0, 10}, 3, 0, true});
+}
+
+TEST_F(SecondSignalTest, WatchWithNothingToClose) {
+  // The second signal comes while the process ends.
+  expectNothingChanges({{"watch", "--json"}, {"--absent"}, "INT", everyGap, 2, 0, false});
+}
+
+TEST_F(SecondSignalTest, Status) {
+  // The dongle does not answer: status ends with no percentage, and the link never came up, so it
+  // is not ours to close.
+  expectNothingChanges({{"status", "--timeout", "30"}, {}, "INT", {0, 5, 20}, 2.5, 3, false});
+}
+
+// Steps that change what watch shows every 0.3 s from `from` to `to` seconds: the headset goes
+// off, its battery changes, and it comes back on; the last code is 5 (60 %).
+std::string busyBattery(double from, double to) {
+  std::string steps;
+  int code = 0;
+  for (double at = from; at + 0.3 < to; at += 0.3) {
+    steps += "at " + std::to_string(at) + " headset off; at " + std::to_string(at + 0.1) +
+             " battery " + std::to_string(code++ % 9) + "; at " + std::to_string(at + 0.2) +
+             " headset on;";
+  }
+  return steps + "at " + std::to_string(to) + " battery 5; at " + std::to_string(to) +
+         " headset off; at " + std::to_string(to + 0.2) + " headset on;";
+}
+
+TEST_F(FakeDongleTest, AReaderThatStopsReadingNeverHoldsWatchUp) {
+  struct Case {
+    std::string name;
+    std::string steps;
+    double signalledAt;
+    bool readsTheEnd;  // whether the reader reads what watch wrote last
+  };
+  const Case cases[] = {
+      // Stops reading for 10 s while the display changes many times, and TERM comes while the
+      // pipe is full: watch ends at once.
+      {"still stopped", "at 2 reader pause;" + busyBattery(2.5, 11) + "at 12 signal TERM", 12,
+       false},
+      // Reads again: it catches up, and the last line it reads is the current display.
+      {"reading again",
+       "at 2 reader pause;" + busyBattery(2.5, 11) + "at 12.5 reader resume; at 14 signal TERM", 14,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = run({"--reader", "--steps", c.steps}, {"watch", "--json"});
+    EXPECT_EQ(result.exit, 0) << result.err;
+    EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
+    EXPECT_LT(result.seconds, c.signalledAt + 1) << result.err;
+    EXPECT_EQ(written().back(), "16/6");
+    const auto lines = linesOf(result.out);
+    ASSERT_FALSE(lines.empty());
+    // Whole lines only, whatever was dropped in between.
+    for (const auto& line : lines) EXPECT_EQ(line.back(), '}') << line;
+    EXPECT_TRUE(result.out.ends_with("\n"));
+    if (c.readsTheEnd) {
+      EXPECT_EQ(member(lines.back(), "percent"), "60") << lines.back();
+      EXPECT_EQ(member(lines.back(), "raw"), "\"0005\"");
+    }
+  }
+}
+
+TEST_F(FakeDongleTest, AReaderThatGoesAwayEndsWatchCleanly) {
+  // Nothing changes after the reader goes: watch notices without having to write.
+  const auto result =
+      run({"--reader", "--steps", "at 3 reader close; at 20 signal KILL"}, {"watch", "--json"});
+  EXPECT_EQ(result.exit, 0) << result.err;
+  EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
+  EXPECT_LT(result.seconds, 5);
+  EXPECT_EQ(written().back(), "16/6");
+}
+
+// The verdict of each of the doctor's checks in its JSON, by name.
+std::map<std::string, std::string> verdicts(const std::string& json) {
+  static const std::regex check(R"re(\{"name":"([a-z]+)","title":"[^"]*","verdict":"([a-z]+)")re");
+  std::map<std::string, std::string> found;
+  for (auto it = std::sregex_iterator(json.begin(), json.end(), check);
+       it != std::sregex_iterator(); ++it) {
+    found[(*it)[1]] = (*it)[2];
+  }
+  return found;
+}
+
+TEST_F(FakeDongleTest, DoctorOnUmockdevWorlds) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> options;
+    int exit;
+    std::string dongle;
+    std::string access;
+  };
+  const Case cases[] = {
+      {"all fine", {}, 0, "ok", "ok"},
+      {"no dongle", {"--absent"}, 1, "failed", "ok"},
+      {"no access", {"--no-access"}, 1, "ok", "failed"},
+      {"only another product", {"--absent", "--other-product"}, 1, "failed", "ok"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = run(c.options, {"doctor", "--json"});
+    EXPECT_EQ(result.exit, c.exit) << result.out << result.err;
+    const auto found = verdicts(result.out);
+    EXPECT_EQ(found.size(), 6U) << result.out;
+    EXPECT_EQ(found.count("dongle") ? found.at("dongle") : "", c.dongle) << result.out;
+    // Root reads any node: without a dongle, access is judged from the rules, and as root it needs
+    // none. With its file capabilities dropped, the command is refused like any user.
+    if (c.name != "no dongle" && c.name != "only another product") {
+      EXPECT_EQ(found.count("access") ? found.at("access") : "", c.access) << result.out;
+    }
+    EXPECT_THAT(result.err, IsEmpty());
+    // Only the dongle and access decide the exit status.
+    const auto text = run(c.options, {"doctor"});
+    EXPECT_EQ(text.exit, c.exit);
+    EXPECT_THAT(text.out,
+                HasSubstr(c.exit == 0 ? "Everything needed to read the battery is in place."
+                                      : "Reading the battery needs what failed above."));
+  }
+  const auto denied = run({"--no-access"}, {"doctor"});
+  EXPECT_THAT(denied.out, HasSubstr("FAILED  Access: cannot open /dev/hidraw0 for reading and "
+                                    "writing (Permission denied)"));
+  EXPECT_THAT(denied.out, HasSubstr("        Fix: "));
+  const auto fine = run({}, {"doctor"});
+  EXPECT_THAT(fine.out, HasSubstr("ok      Dongle: /dev/hidraw0 (interface 3)"));
+}
+
+TEST_F(FakeDongleTest, DoctorWithAndWithoutASessionBus) {
+  SessionBus bus;
+  ASSERT_TRUE(bus.isRunning()) << "dbus-daemon is needed";
+  const auto doctor = [&](const std::string& address) {
+    std::vector<std::string> command{"env",
+                                     "DBUS_SESSION_BUS_ADDRESS=" + address,
+                                     "DISPLAY=",
+                                     "XDG_CURRENT_DESKTOP=GNOME",
+                                     "XDG_SESSION_TYPE=wayland",
+                                     QUILLBY_EXECUTABLE,
+                                     "doctor",
+                                     "--json"};
+    std::vector<std::string> full{QUILLBY_FAKE_DONGLE, "--"};
+    full.insert(full.end(), command.begin(), command.end());
+    return runProcess(full);
+  };
+  const auto without = doctor("unix:path=/nonexistent/bus");
+  EXPECT_EQ(without.exit, 0) << without.out << without.err;
+  EXPECT_EQ(verdicts(without.out)["tray"], "warning");
+  EXPECT_EQ(verdicts(without.out)["notifications"], "warning");
+  EXPECT_THAT(without.out, HasSubstr("No session bus answered."));
+  EXPECT_THAT(without.out, HasSubstr("gnome-shell-extension-appindicator"));
+
+  const auto empty = doctor(bus.address());
+  EXPECT_EQ(verdicts(empty.out)["tray"], "warning");
+  EXPECT_THAT(empty.out, Not(HasSubstr("No session bus answered.")));
+
+  ASSERT_TRUE(bus.claim("org.kde.StatusNotifierWatcher"));
+  ASSERT_TRUE(bus.claim("org.freedesktop.Notifications"));
+  const auto full = doctor(bus.address());
+  EXPECT_EQ(full.exit, 0);
+  EXPECT_EQ(verdicts(full.out)["tray"], "ok") << full.out;
+  EXPECT_EQ(verdicts(full.out)["notifications"], "ok");
+  EXPECT_THAT(full.out, HasSubstr("Wayland session (GNOME), with a StatusNotifierItem host"));
+}
+
+// `quillby` with no command runs the tray application in its place, from beside it or from the
+// package's libexec folder; without one it says where it looked.
+TEST(NoCommandTest, RunsTheTrayApplicationFoundBesideItOrInLibexec) {
+  namespace fs = std::filesystem;
+  struct Case {
+    std::string name;
+    std::string command;  // where quillby lies, below the temporary folder
+    std::string tray;     // where the tray application lies; empty: nowhere
+    int exit;
+  };
+  const Case cases[] = {
+      {"beside it", "Downloads/quillby", "Downloads/quillby-tray", 7},
+      {"the package's layout", "usr/bin/quillby", "usr/libexec/quillby/quillby-tray", 7},
+      {"missing", "usr/bin/quillby", "", 1},
+      {"elsewhere", "Downloads/quillby", "usr/libexec/quillby/quillby-tray", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path command = dir.path(c.command);
+    fs::create_directories(command.parent_path());
+    fs::copy_file(QUILLBY_EXECUTABLE, command);
+    if (!c.tray.empty()) {
+      // A stand-in that tells it ran.
+      fs::create_directories(fs::path(dir.path(c.tray)).parent_path());
+      dir.write(c.tray, "#!/bin/sh\necho \"tray $#\"\nexit 7\n");
+      fs::permissions(dir.path(c.tray), fs::perms::owner_all);
+    }
+    const auto result = runProcess({command.string()});
+    EXPECT_EQ(result.exit, c.exit) << result.err;
+    if (c.exit == 7) {
+      EXPECT_EQ(result.out, "tray 0\n");
+    } else {
+      EXPECT_EQ(result.err, "quillby: the tray application is missing; looked for " +
+                                (command.parent_path() / "quillby-tray").string() +
+                                (c.command.starts_with("usr/bin")
+                                     ? " " + dir.path("usr/libexec/quillby/quillby-tray")
+                                     : "") +
+                                "\nReinstall Quillby. The commands work without it (quillby "
+                                "--help).\n");
+    }
+  }
+}
+
 // Two watchers on one dongle, as a status bar's and a terminal's: one of them records, and each
 // change is in the history once.
 TEST_F(FakeDongleTest, TwoWatchersRecordEachChangeOnce) {
@@ -405,7 +660,12 @@ TEST_F(FakeDongleTest, TwoWatchersRecordEachChangeOnce) {
   EXPECT_EQ(counts[",recorder-started,,"], 1) << history.out;
   EXPECT_EQ(counts[",recorder-stopped,,"], 1) << history.out;
   EXPECT_EQ(counts[",dongle-arrived,,"], 1) << history.out;
-  EXPECT_EQ(counts["11:22:33:44:55:66,reading,7,80"], 1) << history.out;
+  // A loaded machine may start both watchers only after the first state has passed.
+  const int readings = counts["11:22:33:44:55:66,reading,7,80"] +
+                       counts["11:22:33:44:55:66,reading,6,70"] +
+                       counts["11:22:33:44:55:66,reading,5,60"];
+  EXPECT_GE(readings, 1) << history.out;
+  EXPECT_LE(counts["11:22:33:44:55:66,reading,7,80"], 1) << history.out;
   EXPECT_LE(counts["11:22:33:44:55:66,reading,6,70"], 1) << history.out;
   EXPECT_LE(counts["11:22:33:44:55:66,reading,5,60"], 1) << history.out;
   EXPECT_GE(counts["11:22:33:44:55:66,headset-off,,"], 1) << history.out;

@@ -102,7 +102,9 @@ std::string umockdevDescription(const std::vector<UsbDevice>& devices) {
       text += "\n\n";
       text += "P: " + hid + "/hidraw/" + node + "\nN: " + node + "\nE: DEVNAME=/dev/" + node +
               "\nE: MAJOR=240\nE: MINOR=" + std::to_string(interface.hidraw) +
-              "\nE: SUBSYSTEM=hidraw\nA: dev=240:" + std::to_string(interface.hidraw) + "\\n\n\n";
+              "\nE: SUBSYSTEM=hidraw" +
+              (interface.uaccess ? "\nE: TAGS=:uaccess:\nE: CURRENT_TAGS=:uaccess:" : "") +
+              "\nA: dev=240:" + std::to_string(interface.hidraw) + "\\n\n\n";
     }
   }
   return text;

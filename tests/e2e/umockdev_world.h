@@ -14,6 +14,8 @@ struct HidInterface {
   int number;
   Bytes reportDescriptor;
   int hidraw;  // the node is /dev/hidraw<hidraw>
+  // udev tagged the node for the seat's access list (a rule with TAG+="uaccess" matched it).
+  bool uaccess = false;
 };
 
 struct UsbDevice {

@@ -709,14 +709,21 @@ class HomeBinRules : public InstallRules {
   std::vector<Companion> companions(const std::filesystem::path& copy,
                                     const std::filesystem::path& home) const override {
     if (copy.parent_path() != installFolder(home)) return {};
-    return {{home / ".local/share/applications/quillby.desktop", "Exec=" + copy.string()},
-            {home / ".local/share/icons/quillby.svg", "<svg/>"}};
+    std::vector<Companion> companions;
+    if (!helper_.empty()) companions.push_back({installFolder(home) / "quillby-tray", {}, helper_});
+    companions.push_back(
+        {home / ".local/share/applications/quillby.desktop", "Exec=" + copy.string()});
+    companions.push_back({home / ".local/share/icons/quillby.svg", "<svg/>"});
+    return companions;
   }
+  // A second program of the copy's, copied from there beside it.
+  void withHelper(std::filesystem::path helper) { helper_ = std::move(helper); }
   const Words& words() const override { return words_; }
   // For a platform that asks no one's approval.
   void withoutApproval() { words_.approval.reset(); }
 
  private:
+  std::filesystem::path helper_;
   Words words_{
       .temporaryPlace = "a temporary folder",
       .moveTitle = "Install Quillby for you?",
@@ -789,6 +796,34 @@ TEST_F(AnotherPlatformsRules, MoveGoesToTheirInstallFolderInTheirWordsWithWhatBe
   EXPECT_EQ(files->readFile(entry), "Exec=/home/u/.local/bin/quillby");
   EXPECT_EQ(files->readFile(icon), "<svg/>");
   EXPECT_THAT(workspace->opened(), ElementsAre("/home/u/.local/bin/quillby"));
+}
+
+TEST_F(AnotherPlatformsRules, AProgramThatBelongsToTheCopyIsCopiedBesideItAndGoesWithIt) {
+  const std::filesystem::path helper = "/home/u/.local/bin/quillby-tray";
+  auto helperRules = std::make_shared<HomeBinRules>();
+  helperRules->withHelper("/home/u/Downloads/quillby-tray");
+  Installer withHelper{platform(helperRules), mainQueue};
+  files->addFile("/home/u/Downloads/quillby-tray", "tray");
+  files->addFile(helper, "older tray");  // an older copy's
+  runFrom("/home/u/Downloads/quillby");
+  alerts->answer(firstButton);
+
+  withHelper.runFirstLaunchFlow();
+
+  EXPECT_THAT(files->operations(),
+              ElementsAre(Op::copy("/home/u/Downloads/quillby", "/home/u/.local/bin/quillby"),
+                          Op::trash(helper), Op::copy("/home/u/Downloads/quillby-tray", helper),
+                          Op::write(entry), Op::write(icon)));
+  EXPECT_EQ(files->readFile(helper), "tray");
+  EXPECT_THAT(workspace->opened(), ElementsAre("/home/u/.local/bin/quillby"));
+
+  // Uninstalling the installed copy takes it along, after the copy itself.
+  runFrom("/home/u/.local/bin/quillby");
+  alerts->answer(firstButton);
+  withHelper.uninstall();
+  loop->runUntilIdle();
+  EXPECT_THAT(workspace->recycled(), ElementsAre("/home/u/.local/bin/quillby"));
+  EXPECT_FALSE(files->exists(helper));
 }
 
 TEST_F(AnotherPlatformsRules, AMoveThatCannotWriteWhatBelongsToTheCopyFailsAndOpensNothing) {

@@ -6,7 +6,7 @@
 namespace quillby {
 
 // Tells the main loop's thread when a file descriptor has something to read (or has hung up).
-// Main thread only.
+// Main thread only, but a watch may be let go on any thread.
 class FdWatcher {
  public:
   // Watching lasts as long as this is held.

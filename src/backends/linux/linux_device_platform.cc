@@ -1,11 +1,21 @@
-#include <QCoreApplication>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <iostream>
 #include <memory>
 #include <string>
 
+#include "backends/linux/doctor_probes.h"
+#include "backends/linux/fd_line_output.h"
+#include "backends/linux/ini_settings_reader.h"
 #include "backends/linux/journal_log.h"
+#include "backends/linux/linux_app_identity.h"
+#include "backends/linux/linux_doctor.h"
 #include "backends/linux/linux_hid.h"
-#include "backends/linux/qt_event_loop.h"
-#include "backends/linux/qt_settings.h"
+#include "backends/linux/poll_event_loop.h"
+#include "backends/linux/rules/program_files.h"
 #include "backends/linux/udev_rule.h"
 #include "backends/linux/xdg_paths.h"
 #include "backends/sqlite/sqlite_history_store.h"
@@ -14,9 +24,10 @@
 
 namespace quillby {
 
-DevicePlatform makeHostDevicePlatform(int& argc, char** argv) {
-  // Qt takes its own options out of argc and argv here.
-  auto loop = std::make_shared<QtEventLoop>(std::make_unique<QCoreApplication>(argc, argv));
+DevicePlatform makeHostDevicePlatform(int&, char**) {
+  // Times of day as the user's locale writes them; numbers in JSON stay the C locale's.
+  std::setlocale(LC_TIME, "");
+  auto loop = std::make_shared<PollEventLoop>();
   auto hid = std::make_shared<LinuxHid>(loop, loop);
   DevicePorts ports;
   ports.mainQueue = loop;
@@ -24,9 +35,33 @@ DevicePlatform makeHostDevicePlatform(int& argc, char** argv) {
   ports.log = std::make_shared<JournalLog>();
   ports.formatTime = ClockText::localTimeOfDay;
   ports.history = makeHostHistoryStore();
+  // The tray application's settings (the low-battery threshold), read without Qt.
   ports.settings =
-      std::make_shared<QtSettings>(XdgPaths::configHome() / "quillby" / "quillby.conf");
-  return {std::move(loop), std::move(ports)};
+      std::make_shared<IniSettingsReader>(XdgPaths::configHome() / "quillby" / "quillby.conf");
+  auto output = std::make_shared<FdLineOutput>(loop, STDOUT_FILENO);
+  return {std::move(loop), std::move(ports), std::move(output)};
+}
+
+int startHostApplication(char** argv) {
+  const auto command = LinuxAppIdentity::runningExecutable();
+  const auto tray = ProgramFiles::findTray(command);
+  if (!tray) {
+    std::cerr << "quillby: the tray application is missing; looked for";
+    for (const auto& candidate : ProgramFiles::trayCandidates(command)) {
+      std::cerr << ' ' << candidate.string();
+    }
+    std::cerr << "\nReinstall Quillby. The commands work without it (quillby --help).\n";
+    return 1;
+  }
+  // argv[0] stays what the user ran: process lists show `quillby`, as typed or as the menu has it.
+  const std::string name = tray->string();
+  ::execv(name.c_str(), argv);
+  std::cerr << "quillby: cannot run " << name << ": " << std::strerror(errno) << '\n';
+  return 126;
+}
+
+std::vector<HostCheck> checkHost() {
+  return LinuxDoctor::judge(DoctorProbes::gather());
 }
 
 std::shared_ptr<HistoryStore> makeHostHistoryStore() {

@@ -11,7 +11,6 @@
 #include <umockdev.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -29,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "backends/linux/qt_event_loop.h"
+#include "backends/linux/poll_event_loop.h"
 #include "emulator/dongle_emulator.h"
 #include "protocol/proto.h"
 #include "support/hex.h"
@@ -120,7 +119,7 @@ class WithoutFileCapabilities {
 // is a byte stream and would run reports together).
 class DongleSide {
  public:
-  DongleSide(const std::shared_ptr<QtEventLoop>& loop, int devFd)
+  DongleSide(const std::shared_ptr<PollEventLoop>& loop, int devFd)
       : devFd_(devFd),
         emulator(std::make_shared<DongleEmulator>(testing::postOn(loop),
                                                   [this](Bytes report) { queue(report); })),
@@ -195,10 +194,7 @@ class LinuxHidTest : public ::testing::Test {
   };
 
   LinuxHidTest() {
-    static int argc = 1;
-    static char name[] = "linux_hid_test";
-    static char* argv[] = {name, nullptr};
-    loop = std::make_shared<QtEventLoop>(std::make_unique<QCoreApplication>(argc, argv));
+    loop = std::make_shared<PollEventLoop>();
     testbed_ = umockdev_testbed_new();
     hid = std::make_shared<LinuxHid>(loop, loop);
   }
@@ -369,7 +365,7 @@ class LinuxHidTest : public ::testing::Test {
     return {0, maker, product, consumerPage, node.devnode};
   }
 
-  std::shared_ptr<QtEventLoop> loop;
+  std::shared_ptr<PollEventLoop> loop;
   std::shared_ptr<LinuxHid> hid;
   std::vector<HidDeviceRecord> arrivals;
   std::vector<HidDeviceRecord> removals;

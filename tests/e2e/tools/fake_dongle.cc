@@ -54,13 +54,17 @@ constexpr std::string_view usage =
     "  --battery CODE     the battery code at start, 0-9 a level (7)\n"
     "  --no-access        the dongle's node cannot be opened by the command\n"
     "  --record FILE      each frame the command writes, as tag1/tag2, a line each\n"
+    "  --reader           the command's standard output is a pipe of 4 KiB that we read and copy\n"
+    "                     to ours, and that the reader steps control\n"
     "  --steps TEXT       timed steps, separated by ';' or new lines\n"
     "  --steps-file FILE  the same from a file, or - for stdin\n"
     "steps: at SECONDS headset on|off | battery CODE | unplug | plug | access on|off |\n"
-    "       silent on|off | signal TERM|INT|HUP|KILL | report SIZE | stall\n"
+    "       silent on|off | signal TERM|INT|HUP|KILL | report SIZE | stall |\n"
+    "       reader pause|resume|close\n"
     "  report SIZE: the dongle sends, unasked, a report of SIZE bytes (1-65536) with no frame\n"
     "  stall: the dongle takes no more reports: its node is filled and nothing reads it, so the\n"
     "         command's writes find no room (until the dongle is unplugged)\n"
+    "  reader: stop reading the command's output (it fills up), read it again, or close it\n"
     "exit status: the command's (128+N if signal N ended it); 2 usage; 125 setup failed\n";
 
 constexpr int usageStatus = 2;
@@ -156,6 +160,7 @@ bool validAction(const std::vector<std::string>& words) {
   if (action == "battery") return batteryCode(words[1]).has_value();
   if (action == "report") return reportLength(words[1]).has_value();
   if (action == "signal") return signalNumber(words[1]).has_value();
+  if (action == "reader") return words[1] == "pause" || words[1] == "resume" || words[1] == "close";
   return false;
 }
 
@@ -300,6 +305,7 @@ struct Options {
   bool headsetOn = true;
   int battery = 7;
   bool noAccess = false;
+  bool reader = false;
   std::string record;
   std::vector<Step> steps;
   std::vector<std::string> command;
@@ -344,7 +350,10 @@ class World {
     while (!status) {
       pumpAnswers();
       std::vector<pollfd> fds{{pidfd_, POLLIN, 0}, {signalPipe()[0], POLLIN, 0}};
+      const std::size_t nodeIndex = fds.size();
       if (node_ && node_->taking()) fds.push_back({node_->fd(), POLLIN, 0});
+      const std::size_t outputIndex = fds.size();
+      if (output_ >= 0 && !outputPaused_) fds.push_back({output_, POLLIN, 0});
       int timeout = timers_.timeout();
       if (answersWaiting_ && (timeout < 0 || timeout > 2)) timeout = 2;
       if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
@@ -352,14 +361,21 @@ class World {
         ::kill(child_, SIGKILL);
       }
       if (fds[1].revents != 0) forwardSignals();
-      if (node_ && fds.size() > 2 && fds[2].revents != 0 && !node_->readable()) node_.reset();
+      if (node_ && fds.size() > nodeIndex && fds[nodeIndex].fd == node_->fd() &&
+          fds[nodeIndex].revents != 0 && !node_->readable()) {
+        node_.reset();
+      }
+      if (fds.size() > outputIndex && fds[outputIndex].revents != 0) copyOutput();
       timers_.runDue();
       if (fds[0].revents != 0) status = reap();
     }
+    // What the command wrote last, for a reader that still reads.
+    if (output_ >= 0 && !outputPaused_) copyOutput();
     return *status;
   }
 
   ~World() {
+    if (output_ >= 0) ::close(output_);
     if (emulator_) emulator_->setSink([](Bytes) {});
     if (pidfd_ >= 0) ::close(pidfd_);
     for (const int fd : retired_) ::close(fd);
@@ -493,6 +509,21 @@ class World {
       if (node_) node_->queue(junkReport(*reportLength(words[1])));
     } else if (action == "stall") {
       if (node_) node_->stall();
+    } else if (action == "reader") {
+      outputPaused_ = words[1] == "pause";
+      if (words[1] == "close" && output_ >= 0) ::close(std::exchange(output_, -1));
+    }
+  }
+
+  // Copies what the command wrote on to our standard output, up to what is there now.
+  void copyOutput() {
+    std::array<char, 4096> buffer{};
+    for (;;) {
+      const ssize_t count = ::read(output_, buffer.data(), buffer.size());
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) return;
+      std::cout.write(buffer.data(), count);
+      std::cout.flush();
     }
   }
 
@@ -503,6 +534,15 @@ class World {
     for (auto& word : options_.command) argv.push_back(word.data());
     argv.push_back(nullptr);
     const bool dropCapabilities = options_.noAccess;
+    int output[2] = {-1, -1};
+    if (options_.reader) {
+      if (::pipe2(output, O_CLOEXEC) != 0) {
+        fail(std::string("pipe: ") + std::strerror(errno));
+        return false;
+      }
+      ::fcntl(output[1], F_SETPIPE_SZ, 4096);
+      ::fcntl(output[0], F_SETFL, O_NONBLOCK);
+    }
     child_ = ::fork();
     if (child_ < 0) {
       fail(std::string("fork: ") + std::strerror(errno));
@@ -516,10 +556,15 @@ class World {
       // Nothing is left to answer it once we are gone.
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (dropCapabilities) dropFileCapabilities();
+      if (output[1] >= 0) ::dup2(output[1], STDOUT_FILENO);
       ::execvp(argv[0], argv.data());
       std::fprintf(stderr, "quillby_fake_dongle: cannot run %s: %s\n", argv[0],
                    std::strerror(errno));
       ::_exit(127);
+    }
+    if (output[1] >= 0) {
+      ::close(output[1]);
+      output_ = output[0];
     }
     pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, child_, 0));
     if (pidfd_ < 0) {
@@ -578,6 +623,8 @@ class World {
   bool answersWaiting_ = false;
   pid_t child_ = -1;
   int pidfd_ = -1;
+  int output_ = -1;  // our end of the command's standard output, with --reader
+  bool outputPaused_ = false;
 };
 
 void onSignal(int number) {
@@ -617,6 +664,8 @@ std::optional<Options> parse(int argc, char** argv) {
       options.otherVendor = true;
     } else if (arg == "--no-access") {
       options.noAccess = true;
+    } else if (arg == "--reader") {
+      options.reader = true;
     } else if (arg == "--headset" && hasValue && onOff(argv[i + 1])) {
       options.headsetOn = std::string(argv[++i]) == "on";
     } else if (arg == "--battery" && hasValue && batteryCode(argv[i + 1])) {

@@ -4,6 +4,7 @@
 
 #include "backends/linux/rules/app_icon.h"
 #include "backends/linux/rules/desktop_entry.h"
+#include "backends/linux/rules/program_files.h"
 
 namespace quillby {
 namespace {
@@ -23,7 +24,8 @@ bool isBelow(const fs::path& path, const fs::path& folder) {
 
 }  // namespace
 
-LinuxInstallRules::LinuxInstallRules(fs::path dataHome) : dataHome_(std::move(dataHome)) {}
+LinuxInstallRules::LinuxInstallRules(fs::path dataHome, fs::path trayApplication)
+    : dataHome_(std::move(dataHome)), trayApplication_(std::move(trayApplication)) {}
 
 bool LinuxInstallRules::isSystemCopy(const fs::path& path) {
   const fs::path normal = path.lexically_normal();
@@ -54,10 +56,17 @@ std::vector<InstallRules::Companion> LinuxInstallRules::companions(const fs::pat
     return {};
   }
   const fs::path data = dataHome_.is_absolute() ? dataHome_ : home / ".local" / "share";
-  return {
-      {data / "applications" / "quillby.desktop", menuEntryText(copy.lexically_normal())},
-      {data / "icons" / "hicolor" / "scalable" / "apps" / "quillby.svg", std::string(appIconSvg())},
-  };
+  std::vector<Companion> companions;
+  // First, so that nothing the menu starts lacks it; never the copy itself.
+  const fs::path tray = copy.lexically_normal().parent_path() / ProgramFiles::trayApplication;
+  if (!trayApplication_.empty() && tray != copy.lexically_normal()) {
+    companions.push_back({tray, {}, trayApplication_});
+  }
+  companions.push_back(
+      {data / "applications" / "quillby.desktop", menuEntryText(copy.lexically_normal())});
+  companions.push_back({data / "icons" / "hicolor" / "scalable" / "apps" / "quillby.svg",
+                        std::string(appIconSvg())});
+  return companions;
 }
 
 std::string LinuxInstallRules::menuEntryText(const fs::path& program) {

@@ -18,13 +18,16 @@ namespace quillby {
 // Uninstalling it does what is the user's (login entry off, settings gone) and then stops: the
 // file system touches nothing outside the home, and its refusal names the package command.
 //
-// A copy in ~/.local/bin comes with an entry in the desktop's application menu and the icon in the
-// user's icon theme, both under the data home, both named like the package's own so that they
-// stand in for it.
+// A copy in ~/.local/bin comes with the tray application beside it, an entry in the desktop's
+// application menu and the icon in the user's icon theme, the last two under the data home, both
+// named like the package's own so that they stand in for it. The copy is the command `quillby`.
 class LinuxInstallRules final : public InstallRules {
  public:
   // dataHome: $XDG_DATA_HOME; empty means ~/.local/share of the home each call is given.
-  explicit LinuxInstallRules(std::filesystem::path dataHome = {});
+  // trayApplication: the running tray application, which the move copies beside the command;
+  // empty when there is none to copy.
+  explicit LinuxInstallRules(std::filesystem::path dataHome = {},
+                             std::filesystem::path trayApplication = {});
 
   // Whether path lies where the package manager installs programs for all users.
   static bool isSystemCopy(const std::filesystem::path& path);
@@ -47,6 +50,7 @@ class LinuxInstallRules final : public InstallRules {
 
  private:
   std::filesystem::path dataHome_;
+  std::filesystem::path trayApplication_;
 };
 
 }  // namespace quillby

@@ -102,6 +102,19 @@ TEST(LinuxInstallRulesTest, AUserCopyComesWithAMenuEntryAndTheIconUnderTheDataHo
   }
 }
 
+TEST(LinuxInstallRulesTest, TheTrayApplicationGoesBesideAnInstalledCommandFirst) {
+  const LinuxInstallRules rules({}, "/home/a/Downloads/quillby-tray");
+  const auto companions = rules.companions("/home/a/.local/bin/quillby", "/home/a");
+  ASSERT_EQ(companions.size(), 3U);
+  EXPECT_EQ(companions[0].path, "/home/a/.local/bin/quillby-tray");
+  EXPECT_EQ(companions[0].source, "/home/a/Downloads/quillby-tray");
+  EXPECT_EQ(companions[0].content, "");
+  EXPECT_TRUE(companions[1].source.empty());
+  // Only with a copy the move put there, and never the copy itself.
+  EXPECT_TRUE(rules.companions("/home/a/Downloads/quillby", "/home/a").empty());
+  EXPECT_EQ(rules.companions("/home/a/.local/bin/quillby-tray", "/home/a").size(), 2U);
+}
+
 TEST(LinuxInstallRulesTest, TheMenuEntryStartsExactlyTheCopyAndTheIconIsThePackages) {
   const auto companions =
       LinuxInstallRules().companions("/home/a/.local/bin/quillby 1%", "/home/a");

@@ -1,0 +1,50 @@
+#include <QApplication>
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "backends/linux/desktop/linux_services.h"
+#include "backends/linux/desktop/qt_about_panel.h"
+#include "backends/linux/desktop/qt_alerts.h"
+#include "backends/linux/desktop/qt_application.h"
+#include "backends/linux/desktop/qt_event_loop.h"
+#include "backends/linux/desktop/qt_text_windows.h"
+#include "backends/linux/desktop/tray_status_bar.h"
+#include "backends/linux/journal_log.h"
+#include "backends/linux/linux_hid.h"
+#include "clock/clock_text.h"
+#include "ports/host_platform.h"
+
+namespace quillby {
+HostPlatform makeHostPlatform(int& argc, char** argv) {
+  // Qt takes its own options (-platform, -display) out of argc and argv here.
+  auto application = std::make_unique<QApplication>(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("quillby"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Quillby"));
+  QApplication::setDesktopFileName(QStringLiteral("quillby"));
+  // There is no main window: closing About or License must not end the program.
+  QApplication::setQuitOnLastWindowClosed(false);
+  auto loop = std::make_shared<QtEventLoop>(std::move(application));
+  auto log = std::make_shared<JournalLog>(true);
+
+  Platform platform;
+  platform.mainQueue = loop;
+  platform.hid = std::make_shared<LinuxHid>(loop, loop);
+  platform.log = log;
+  // Quitting from the menu takes the same road as a termination signal: whoever runs the loop
+  // decides what happens on the way out.
+  platform.application = std::make_shared<QtApplication>([weak = std::weak_ptr<QtEventLoop>(loop)] {
+    if (auto running = weak.lock()) running->requestTermination();
+  });
+  platform.statusBar = std::make_shared<TrayStatusBar>(platform.application, log);
+  platform.alerts = std::make_shared<QtAlerts>();
+  platform.aboutPanel = std::make_shared<QtAboutPanel>();
+  platform.textWindows = std::make_shared<QtTextWindows>();
+  platform.formatTime = ClockText::localTimeOfDay;
+  platform.history = makeHostHistoryStore();
+  addLinuxServices(platform, log);
+  return {std::move(loop), std::move(platform)};
+}
+
+}  // namespace quillby

@@ -1,0 +1,103 @@
+#include "backends/linux/desktop/qt_text_windows.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "backends/linux/desktop/qt_font.h"
+
+namespace quillby {
+namespace {
+
+// A window that cannot be closed ignores the request; one that can only hides, since its holder
+// owns it and shows it again.
+class Frame final : public QWidget {
+ public:
+  explicit Frame(bool closable) : closable_(closable) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (closable_) {
+      event->accept();
+    } else {
+      event->ignore();
+    }
+  }
+
+ private:
+  bool closable_;
+};
+
+// Room around the text, as much on every side.
+constexpr int textInset = 16;
+// The fixed-width font the text is read in.
+constexpr Font textFont = Font::monospaced(12, Font::Weight::regular);
+
+Qt::WindowFlags flagsFor(const TextWindowSettings& settings) {
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (settings.closable) flags |= Qt::WindowCloseButtonHint;
+  if (settings.resizable) flags |= Qt::WindowMaximizeButtonHint;
+  return flags;
+}
+
+int pixels(double points) {
+  return static_cast<int>(std::lround(std::max(points, 0.0)));
+}
+
+class QtTextWindow final : public TextWindow {
+ public:
+  explicit QtTextWindow(const TextWindowSettings& settings) : frame_(settings.closable) {
+    frame_.setWindowFlags(flagsFor(settings));
+    frame_.setWindowTitle(QString::fromStdString(settings.title));
+    auto* layout = new QVBoxLayout(&frame_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view = new QPlainTextEdit(&frame_);
+    view->document()->setDocumentMargin(textInset);
+    view->setReadOnly(true);
+    view->setFont(qtFont(textFont));
+    view->setPlainText(QString::fromStdString(settings.text));
+    layout->addWidget(view);
+    const QSize size(pixels(settings.width), pixels(settings.height));
+    if (settings.resizable) {
+      frame_.resize(size);
+    } else {
+      frame_.setFixedSize(size);
+    }
+  }
+
+  void show() override {
+    if (!placed_) {
+      centre();
+      placed_ = true;
+    }
+    frame_.show();
+    frame_.raise();
+    frame_.activateWindow();
+  }
+
+ private:
+  void centre() {
+    const QScreen* screen = frame_.screen() ? frame_.screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect place(QPoint(), frame_.size());
+    place.moveCenter(screen->availableGeometry().center());
+    frame_.move(place.topLeft());
+  }
+
+  Frame frame_;
+  bool placed_ = false;
+};
+
+}  // namespace
+
+std::shared_ptr<TextWindow> QtTextWindows::make(const TextWindowSettings& settings) {
+  return std::make_shared<QtTextWindow>(settings);
+}
+
+}  // namespace quillby

@@ -1,0 +1,269 @@
+#include "backends/linux/desktop/tray_status_bar.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QIcon>
+#include <QKeySequence>
+#include <QMenu>
+#include <QObject>
+#include <QPainter>
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "backends/linux/desktop/tray_icon_painter.h"
+
+namespace quillby {
+namespace {
+
+// Ampersands mark mnemonics in Qt's menus; ours are plain text.
+QString menuText(const std::string& title) {
+  return QString::fromStdString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// The platform's default modifier here is Ctrl.
+QKeySequence shortcutFor(const std::string& keyEquivalent) {
+  if (keyEquivalent.empty()) return {};
+  return QKeySequence(QStringLiteral("Ctrl+") + QString::fromStdString(keyEquivalent).toUpper());
+}
+
+// QAction knows only checked and unchecked. The mixed state shows the style's own partly checked
+// box as the row's icon, on a row that is not checkable for as long.
+QIcon partlyCheckedMark(QWidget& menu) {
+  QStyle* style = menu.style();
+  const int width = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &menu);
+  const int height = style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, &menu);
+  const qreal ratio = menu.devicePixelRatioF();
+  QPixmap pixmap(QSize(width, height) * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  QStyleOptionButton option;
+  option.initFrom(&menu);
+  option.rect = QRect(0, 0, width, height);
+  option.state |= QStyle::State_Enabled | QStyle::State_NoChange;
+  style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, &menu);
+  return QIcon(pixmap);
+}
+
+class Row final : public MenuItem {
+ public:
+  explicit Row(QAction* action) : action_(action) {}
+
+  void setTitle(std::string title) override { action_->setText(menuText(title)); }
+  void setEnabled(bool enabled) override { action_->setEnabled(enabled); }
+  void setHidden(bool hidden) override { action_->setVisible(!hidden); }
+  void setState(MenuItemState state) override {
+    if (state == MenuItemState::mixed) {
+      action_->setChecked(false);
+      action_->setCheckable(false);
+      if (auto* menu = qobject_cast<QWidget*>(action_->parent())) {
+        action_->setIcon(partlyCheckedMark(*menu));
+      }
+      return;
+    }
+    action_->setIcon(QIcon());
+    action_->setCheckable(true);
+    action_->setChecked(state == MenuItemState::on);
+  }
+
+ private:
+  QAction* action_;
+};
+
+class TrayMenu final : public Menu {
+ public:
+  explicit TrayMenu(std::shared_ptr<Application> application)
+      : TrayMenu(std::move(application), std::make_unique<QMenu>(), nullptr) {}
+  // A submenu: its QMenu belongs to the parent's.
+  TrayMenu(std::shared_ptr<Application> application, QMenu* submenu)
+      : TrayMenu(std::move(application), nullptr, submenu) {}
+  ~TrayMenu() override = default;
+  TrayMenu(const TrayMenu&) = delete;
+  TrayMenu& operator=(const TrayMenu&) = delete;
+
+  MenuItem& addItem(std::string title, MenuAction action, std::string keyEquivalent) override {
+    QAction* row = menu_->addAction(menuText(title));
+    row->setShortcut(shortcutFor(keyEquivalent));
+    row->setShortcutVisibleInContextMenu(true);
+    const auto kind = action.kind();
+    if (kind == MenuAction::Kind::command) {
+      QObject::connect(row, &QAction::triggered, row,
+                       [action = std::move(action)] { action.run(); });
+    } else if (kind == MenuAction::Kind::terminate) {
+      QObject::connect(row, &QAction::triggered, row,
+                       [application = application_] { application->terminate(); });
+    }
+    rows_.push_back(std::make_unique<Row>(row));
+    return *rows_.back();
+  }
+
+  void addSeparator() override { menu_->addSeparator(); }
+  Menu& addSubmenu(std::string title) override {
+    submenus_.push_back(std::make_unique<TrayMenu>(application_, menu_->addMenu(menuText(title))));
+    return *submenus_.back();
+  }
+  void setDelegate(MenuDelegate* delegate) override { delegate_ = delegate; }
+
+  QMenu& widget() { return *menu_; }
+
+ private:
+  TrayMenu(std::shared_ptr<Application> application, std::unique_ptr<QMenu> owned, QMenu* menu)
+      : application_(std::move(application)),
+        owned_(std::move(owned)),
+        menu_(owned_ ? owned_.get() : menu) {
+    QObject::connect(menu_, &QMenu::aboutToShow, menu_, [this] {
+      if (delegate_) delegate_->menuWillOpen();
+    });
+  }
+
+  std::shared_ptr<Application> application_;
+  std::unique_ptr<QMenu> owned_;
+  QMenu* menu_;
+  std::vector<std::unique_ptr<Row>> rows_;
+  // Before the menu that holds theirs goes.
+  std::vector<std::unique_ptr<TrayMenu>> submenus_;
+  MenuDelegate* delegate_ = nullptr;
+};
+
+// Trays ask for the icon at whatever size and density their panel has; it is drawn for each.
+QIcon trayIconFor(const TrayIconPainter::Look& look) {
+  return TrayIconPainter::icon(look);
+}
+
+}  // namespace
+
+class TrayStatusBar::Item final : public StatusItem {
+ public:
+  Item() : icon_(std::make_unique<QSystemTrayIcon>()) {
+    QObject::connect(icon_.get(), &QSystemTrayIcon::activated, icon_.get(),
+                     [this](QSystemTrayIcon::ActivationReason reason) {
+                       if (reason == QSystemTrayIcon::Trigger) openMenuAtIcon();
+                     });
+    show(StatusFace{});
+  }
+  ~Item() override { icon_->setContextMenu(nullptr); }
+  Item(const Item&) = delete;
+  Item& operator=(const Item&) = delete;
+
+  // Most trays show an icon and no text: the number is drawn into the icon, which fades while
+  // there is no current reading. The tooltip says the rest.
+  void show(const StatusFace& face) override {
+    const TrayIconPainter::Look look{face.percent, face.isLow, !face.percent.has_value()};
+    if (look != drawn_) {
+      icon_->setIcon(trayIconFor(look));
+      drawn_ = look;
+    }
+    icon_->setToolTip(toolTip(face));
+  }
+
+  // A menu made by another bar cannot be shown here and counts as none.
+  void setMenu(std::shared_ptr<Menu> menu) override {
+    menu_ = std::dynamic_pointer_cast<TrayMenu>(std::move(menu));
+    icon_->setContextMenu(menu_ ? &menu_->widget() : nullptr);
+  }
+
+  void appear() { icon_->show(); }
+
+  // A left click opens the menu too, as the status item of a menu bar does; a right click opens
+  // it by itself. The menu opens only where the icon is known to be: an XEmbed tray's icon is our
+  // own window. A StatusNotifierItem host shows the icon itself and tells us neither where it is
+  // nor where the click was (there is no global pointer position on Wayland), so a menu of ours
+  // would land away from the icon, as a window of its own. There the host's menu, made from ours,
+  // is the menu, and a left click opens nothing.
+  void openMenuAtIcon() {
+    const QRect place = icon_->geometry();
+    if (!menu_ || !place.isValid()) return;
+    const QPoint pointer = QCursor::pos();
+    menu_->widget().popup(place.contains(pointer) ? pointer : place.bottomLeft());
+  }
+
+  QSystemTrayIcon* trayIcon() const { return icon_.get(); }
+
+ private:
+  static QString toolTip(const StatusFace& face) {
+    QString tip = QStringLiteral("Quillby");
+    const QString title = QString::fromStdString(face.title).trimmed();
+    if (!title.isEmpty()) tip += QLatin1Char(' ') + title;
+    for (const auto& line : face.details) tip += QLatin1Char('\n') + QString::fromStdString(line);
+    return tip;
+  }
+
+  std::shared_ptr<TrayMenu> menu_;
+  std::unique_ptr<QSystemTrayIcon> icon_;
+  std::optional<TrayIconPainter::Look> drawn_;
+};
+
+TrayStatusBar::TrayStatusBar(std::shared_ptr<Application> application,
+                             std::shared_ptr<SystemLog> log, std::function<bool()> trayAvailable)
+    : application_(std::move(application)),
+      log_(std::move(log)),
+      trayAvailable_(trayAvailable ? std::move(trayAvailable)
+                                   : [] { return QSystemTrayIcon::isSystemTrayAvailable(); }) {}
+
+TrayStatusBar::~TrayStatusBar() = default;
+
+std::shared_ptr<StatusItem> TrayStatusBar::makeStatusItem() {
+  std::erase_if(items_, [](const auto& item) { return item.expired(); });
+  auto item = std::make_shared<Item>();
+  items_.push_back(item);
+  if (trayFound_) {
+    item->appear();
+  } else {
+    lookForTray();
+  }
+  return item;
+}
+
+std::shared_ptr<Menu> TrayStatusBar::makeMenu() {
+  return std::make_shared<TrayMenu>(application_);
+}
+
+void TrayStatusBar::lookForTray() {
+  if (trayFound_) return;
+  if (!trayAvailable_()) {
+    if (!toldMissing_) {
+      toldMissing_ = true;
+      log_->write("tray", LogLevel::error,
+                  "No system tray to show the Quillby icon in. On GNOME, install and enable the "
+                  "AppIndicator and KStatusNotifierItem Support extension "
+                  "(gnome-shell-extension-appindicator); elsewhere, add a system tray or status "
+                  "notifier area to the panel. Quillby keeps running and shows its icon as soon as "
+                  "a tray appears.");
+    }
+    if (!lookAgain_) {
+      lookAgain_ = std::make_unique<QTimer>();
+      lookAgain_->setTimerType(Qt::VeryCoarseTimer);
+      lookAgain_->setInterval(lookAgainSeconds * 1000);
+      QObject::connect(lookAgain_.get(), &QTimer::timeout, lookAgain_.get(),
+                       [this] { lookForTray(); });
+      lookAgain_->start();
+    }
+    return;
+  }
+  trayFound_ = true;
+  if (lookAgain_) lookAgain_->stop();
+  if (toldMissing_) {
+    log_->write("tray", LogLevel::info, "A system tray is there now: the Quillby icon is shown.");
+  }
+  for (const auto& held : items_) {
+    if (auto item = held.lock()) item->appear();
+  }
+}
+
+QSystemTrayIcon* TrayStatusBar::trayIcon() const {
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+    if (auto item = it->lock()) return item->trayIcon();
+  }
+  return nullptr;
+}
+
+}  // namespace quillby

@@ -1,0 +1,109 @@
+#include "backends/linux/desktop/xdg_autostart.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStringList>
+#include <fstream>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "backends/linux/rules/desktop_entry.h"
+
+namespace quillby {
+namespace {
+
+namespace fs = std::filesystem;
+
+QString qtPath(const fs::path& path) {
+  return QFile::decodeName(path.c_str());
+}
+
+std::string failure(const fs::path& path, const std::string& description) {
+  return path.string() + ": " + description;
+}
+
+std::string_view trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+// Whether the [Desktop Entry] group switches the entry off, as the autostart rules read it.
+bool switchedOff(std::istream& file) {
+  bool inMainGroup = false;
+  std::string line;
+  while (std::getline(file, line)) {
+    const std::string_view text = trimmed(line);
+    if (text.empty() || text.front() == '#') continue;
+    if (text.front() == '[') {
+      inMainGroup = text == "[Desktop Entry]";
+      continue;
+    }
+    const auto equals = text.find('=');
+    if (!inMainGroup || equals == std::string_view::npos) continue;
+    const std::string_view key = trimmed(text.substr(0, equals));
+    const std::string_view value = trimmed(text.substr(equals + 1));
+    if (key == "Hidden" && value == "true") return true;
+    if (key == "X-GNOME-Autostart-enabled" && value == "false") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+XdgAutostart::XdgAutostart(fs::path entry, fs::path program)
+    : entry_(std::move(entry)), program_(std::move(program)) {}
+
+std::string XdgAutostart::entryText(const fs::path& program) {
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=Quillby\n"
+         "Comment=Headset battery in the status bar\n" +
+         DesktopEntry::launchLines(program) +
+         "Terminal=false\n"
+         "X-GNOME-Autostart-enabled=true\n";
+}
+
+LoginItemStatus XdgAutostart::status() const {
+  std::error_code error;
+  if (!fs::is_regular_file(entry_, error)) return LoginItemStatus::notRegistered;
+  std::ifstream file(entry_);
+  // An entry the session cannot read does not start anything either.
+  if (!file) return LoginItemStatus::notRegistered;
+  return switchedOff(file) ? LoginItemStatus::notRegistered : LoginItemStatus::enabled;
+}
+
+std::optional<std::string> XdgAutostart::registerItem() {
+  const fs::path folder = entry_.parent_path();
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) return failure(folder, error.message());
+
+  QSaveFile file(qtPath(entry_));
+  if (!file.open(QIODevice::WriteOnly)) return failure(entry_, file.errorString().toStdString());
+  const std::string text = entryText(program_);
+  const auto size = static_cast<qint64>(text.size());
+  if (file.write(text.data(), size) != size || !file.commit()) {
+    return failure(entry_, file.errorString().toStdString());
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> XdgAutostart::unregisterItem() {
+  std::error_code error;
+  fs::remove(entry_, error);
+  if (error) return failure(entry_, error.message());
+  return std::nullopt;
+}
+
+void XdgAutostart::openLoginItemsSettings() {
+  const fs::path folder = entry_.parent_path();
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) return;
+  QProcess::startDetached(QStringLiteral("xdg-open"), {qtPath(folder)});
+}
+
+}  // namespace quillby

@@ -1,0 +1,397 @@
+#include "backends/linux/doctor_probes.h"
+
+#include <fcntl.h>
+#include <libudev.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <systemd/sd-bus.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <system_error>
+
+#include "backends/linux/hidraw_node.h"
+#include "backends/linux/linux_app_identity.h"
+#include "backends/linux/rules/program_files.h"
+#include "backends/linux/xdg_paths.h"
+#include "protocol/proto.h"
+
+namespace quillby::DoctorProbes {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct UdevRelease {
+  void operator()(udev* context) const { udev_unref(context); }
+  void operator()(udev_enumerate* enumeration) const { udev_enumerate_unref(enumeration); }
+  void operator()(udev_device* device) const { udev_device_unref(device); }
+};
+template <typename T>
+using UdevPointer = std::unique_ptr<T, UdevRelease>;
+
+bool hasTag(udev_device* node, const char* tag) {
+  if (udev_device_has_tag(node, tag) > 0) return true;
+  // As a property too, for a database that lists tags that way.
+  const std::string marked = std::string(":") + tag + ":";
+  for (const char* property : {"TAGS", "CURRENT_TAGS"}) {
+    const char* value = udev_device_get_property_value(node, property);
+    if (value != nullptr && std::string_view(value).find(marked) != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string errorText(int error) {
+  return std::error_code(error, std::generic_category()).message();
+}
+
+// The first argument of a desktop entry's Exec value, as DesktopEntry::execValue writes it: a
+// quoted path with \", \`, \$ and \\ escaped and % doubled, or a plain word.
+std::string execProgram(const std::string& value) {
+  // The string type's own escapes first.
+  std::string unescaped;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\' || i + 1 == value.size()) {
+      unescaped += value[i];
+      continue;
+    }
+    switch (const char next = value[++i]) {
+      case 's':
+        unescaped += ' ';
+        break;
+      case 'n':
+        unescaped += '\n';
+        break;
+      case 't':
+        unescaped += '\t';
+        break;
+      case 'r':
+        unescaped += '\r';
+        break;
+      case '\\':
+        unescaped += '\\';
+        break;
+      default:
+        // Not the string type's: the Exec quoting's own, read below.
+        unescaped += '\\';
+        unescaped += next;
+    }
+  }
+  std::string program;
+  if (!unescaped.empty() && unescaped[0] == '"') {
+    for (std::size_t i = 1; i < unescaped.size() && unescaped[i] != '"'; ++i) {
+      if (unescaped[i] == '\\' && i + 1 < unescaped.size()) ++i;
+      program += unescaped[i];
+    }
+  } else {
+    program = unescaped.substr(0, unescaped.find(' '));
+  }
+  std::string out;
+  for (std::size_t i = 0; i < program.size(); ++i) {
+    out += program[i];
+    if (program[i] == '%' && i + 1 < program.size() && program[i + 1] == '%') ++i;
+  }
+  return out;
+}
+
+using Bus = std::unique_ptr<sd_bus, decltype(&sd_bus_flush_close_unref)>;
+
+Bus openSessionBus(const std::string& address) {
+  sd_bus* bus = nullptr;
+  if (address.empty()) {
+    if (sd_bus_open_user(&bus) < 0) return {nullptr, sd_bus_flush_close_unref};
+  } else {
+    if (sd_bus_new(&bus) < 0) return {nullptr, sd_bus_flush_close_unref};
+    if (sd_bus_set_address(bus, address.c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 ||
+        sd_bus_start(bus) < 0) {
+      sd_bus_flush_close_unref(bus);
+      return {nullptr, sd_bus_flush_close_unref};
+    }
+  }
+  // A bus that hangs must not hang the doctor.
+  sd_bus_set_method_call_timeout(bus, 2'000'000);
+  return {bus, sd_bus_flush_close_unref};
+}
+
+bool nameHasOwner(sd_bus* bus, const char* name) {
+  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_message* reply = nullptr;
+  int owned = 0;
+  if (sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus", "NameHasOwner", &error, &reply, "s", name) >= 0) {
+    if (sd_bus_message_read(reply, "b", &owned) < 0) owned = 0;
+  }
+  sd_bus_message_unref(reply);
+  sd_bus_error_free(&error);
+  return owned != 0;
+}
+
+bool activatable(sd_bus* bus, const char* name) {
+  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_message* reply = nullptr;
+  bool found = false;
+  if (sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus", "ListActivatableNames", &error, &reply, "") >= 0) {
+    char** names = nullptr;
+    if (sd_bus_message_read_strv(reply, &names) >= 0 && names != nullptr) {
+      for (char** each = names; *each != nullptr; ++each) {
+        found = found || std::strcmp(*each, name) == 0;
+        std::free(*each);
+      }
+      std::free(static_cast<void*>(names));
+    }
+  }
+  sd_bus_message_unref(reply);
+  sd_bus_error_free(&error);
+  return found;
+}
+
+std::string sessionType() {
+  if (const char* type = std::getenv("XDG_SESSION_TYPE"); type != nullptr && *type != '\0') {
+    return type;
+  }
+  if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland != nullptr && *wayland) {
+    return "wayland";
+  }
+  if (const char* display = std::getenv("DISPLAY"); display != nullptr && *display) return "x11";
+  return {};
+}
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : value;
+}
+
+}  // namespace
+
+DongleScan scanDongle() {
+  DongleScan scan;
+  const UdevPointer<udev> context(udev_new());
+  if (!context) return scan;
+  const UdevPointer<udev_enumerate> enumeration(udev_enumerate_new(context.get()));
+  if (!enumeration) return scan;
+  udev_enumerate_add_match_subsystem(enumeration.get(), "hidraw");
+  udev_enumerate_scan_devices(enumeration.get());
+  udev_list_entry* entry = nullptr;
+  udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumeration.get())) {
+    const UdevPointer<udev_device> node(
+        udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry)));
+    if (!node) continue;
+    const auto record = describeHidraw(node.get());
+    if (!record || record->vendor != Proto::vendorID) continue;
+    if (record->product != Proto::productID) {
+      if (record->product) scan.otherProduct = static_cast<int>(*record->product);
+      continue;
+    }
+    scan.nodes.push_back({record->path, usbInterfaceNumber(node.get()),
+                          record->usagePage == Proto::usagePage, hasTag(node.get(), "uaccess")});
+  }
+  return scan;
+}
+
+std::optional<std::string> openError(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errorText(errno);
+  ::close(fd);
+  return std::nullopt;
+}
+
+Rules findRules(const std::vector<fs::path>& udevFolders,
+                const std::vector<fs::path>& wrongFolders) {
+  // The vendor id as a rule names it: ATTRS{idVendor}=="3511".
+  const std::string vendor = "\"3511\"";
+  Rules rules;
+  const auto scan = [&](const fs::path& folder, bool read) {
+    std::error_code error;
+    std::vector<fs::path> files;
+    for (const auto& item : fs::directory_iterator(folder, error)) files.push_back(item.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+      if (!fs::is_regular_file(file, error)) continue;
+      std::ifstream in(file);
+      std::stringstream text;
+      text << in.rdbuf();
+      if (text.str().find(vendor) == std::string::npos) continue;
+      const bool counted = read && file.extension() == ".rules";
+      (counted ? rules.installed : rules.misplaced).push_back(file.string());
+    }
+  };
+  for (const auto& folder : udevFolders) scan(folder, true);
+  for (const auto& folder : wrongFolders) scan(folder, false);
+  return rules;
+}
+
+std::vector<fs::path> udevRuleFolders() {
+  std::vector<fs::path> folders{"/etc/udev/rules.d", "/run/udev/rules.d",
+                                "/usr/local/lib/udev/rules.d", "/usr/lib/udev/rules.d"};
+  // /lib is /usr/lib on a merged system: the same files, counted once.
+  std::error_code error;
+  if (!fs::equivalent("/lib/udev/rules.d", "/usr/lib/udev/rules.d", error) && !error) {
+    folders.emplace_back("/lib/udev/rules.d");
+  }
+  return folders;
+}
+
+std::vector<fs::path> wrongRuleFolders() {
+  return {"/usr/local/etc/udev/rules.d", "/usr/local/share/udev/rules.d", "/usr/share/udev/rules.d",
+          "/etc/udev/rules", "/etc/udev"};
+}
+
+std::optional<bool> aclGrants(const std::string& path, uid_t uid) {
+  std::array<std::uint8_t, 1024> buffer{};
+  const ssize_t size =
+      ::getxattr(path.c_str(), "system.posix_acl_access", buffer.data(), buffer.size());
+  // A header of 4 bytes (version 2), then entries of 8: tag, permissions, id, little-endian.
+  if (size < 4) return std::nullopt;
+  const auto u16 = [&](std::size_t at) {
+    return static_cast<std::uint16_t>(buffer[at] | (buffer[at + 1] << 8));
+  };
+  const auto u32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(buffer[at]) |
+           static_cast<std::uint32_t>(buffer[at + 1]) << 8 |
+           static_cast<std::uint32_t>(buffer[at + 2]) << 16 |
+           static_cast<std::uint32_t>(buffer[at + 3]) << 24;
+  };
+  if (u32(0) != 2) return std::nullopt;
+  constexpr std::uint16_t userTag = 0x02;
+  constexpr std::uint16_t readWrite = 0x04 | 0x02;
+  for (std::size_t at = 4; at + 8 <= static_cast<std::size_t>(size); at += 8) {
+    if (u16(at) == userTag && u32(at + 4) == uid) return (u16(at + 2) & readWrite) == readWrite;
+  }
+  return false;
+}
+
+BusNames sessionBusNames(const std::string& address) {
+  BusNames names;
+  const auto bus = openSessionBus(address);
+  if (!bus) return names;
+  names.connected = true;
+  names.statusNotifierWatcher = nameHasOwner(bus.get(), "org.kde.StatusNotifierWatcher");
+  names.notifications = nameHasOwner(bus.get(), "org.freedesktop.Notifications") ||
+                        activatable(bus.get(), "org.freedesktop.Notifications");
+  return names;
+}
+
+std::optional<bool> xembedTray(const char* display) {
+  if (display == nullptr) display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return std::nullopt;
+  int screen = 0;
+  xcb_connection_t* connection = xcb_connect(display, &screen);
+  if (xcb_connection_has_error(connection) != 0) {
+    xcb_disconnect(connection);
+    return std::nullopt;
+  }
+  const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
+  bool owned = false;
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      connection,
+      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
+      nullptr);
+  if (atom != nullptr) {
+    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+    owned = owner != nullptr && owner->owner != XCB_NONE;
+    std::free(owner);
+    std::free(atom);
+  }
+  xcb_disconnect(connection);
+  return owned;
+}
+
+Autostart readAutostart(const fs::path& entry) {
+  Autostart autostart;
+  std::ifstream in(entry);
+  if (!in) return autostart;
+  autostart.exists = true;
+  bool inEntry = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] == '[') {
+      inEntry = line == "[Desktop Entry]";
+      continue;
+    }
+    if (!inEntry) continue;
+    if (line.starts_with("Exec=")) autostart.program = execProgram(line.substr(5));
+    if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false") {
+      autostart.hidden = true;
+    }
+  }
+  return autostart;
+}
+
+std::vector<std::string> runningTrays(const fs::path& procRoot, uid_t uid) {
+  std::vector<std::pair<long, std::string>> found;
+  std::error_code error;
+  for (const auto& item : fs::directory_iterator(procRoot, error)) {
+    const std::string pid = item.path().filename().string();
+    if (pid.empty() || !std::all_of(pid.begin(), pid.end(), ::isdigit)) continue;
+    struct stat status {};
+    if (::stat(item.path().c_str(), &status) != 0 || status.st_uid != uid) continue;
+    std::error_code linkError;
+    auto exe = fs::read_symlink(item.path() / "exe", linkError).string();
+    if (linkError) continue;
+    constexpr std::string_view replaced = " (deleted)";
+    if (exe.ends_with(replaced)) exe.resize(exe.size() - replaced.size());
+    if (fs::path(exe).filename() != ProgramFiles::trayApplication) continue;
+    found.emplace_back(std::stol(pid), pid + " " + exe);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> trays;
+  for (auto& [pid, text] : found) trays.push_back(std::move(text));
+  return trays;
+}
+
+LinuxDoctor::Facts gather() {
+  LinuxDoctor::Facts facts;
+  auto scan = scanDongle();
+  facts.dongle = std::move(scan.nodes);
+  facts.otherProduct = scan.otherProduct;
+  facts.root = ::geteuid() == 0;
+  const auto node = std::find_if(facts.dongle.begin(), facts.dongle.end(),
+                                 [](const LinuxDoctor::DongleNode& each) { return each.protocol; });
+  if (node != facts.dongle.end()) {
+    facts.openError = openError(node->devnode);
+    facts.aclForUser = aclGrants(node->devnode, ::getuid());
+  }
+  auto rules = findRules(udevRuleFolders(), wrongRuleFolders());
+  facts.rules = std::move(rules.installed);
+  facts.misplacedRules = std::move(rules.misplaced);
+
+  facts.sessionType = sessionType();
+  facts.currentDesktop = environment("XDG_CURRENT_DESKTOP");
+  const auto names = sessionBusNames({});
+  facts.sessionBus = names.connected;
+  facts.statusNotifierWatcher = names.statusNotifierWatcher;
+  facts.notificationServer = names.notifications;
+  facts.xembedTray = xembedTray(nullptr);
+
+  const fs::path entry = XdgPaths::configHome() / "autostart" / "quillby.desktop";
+  const auto autostart = readAutostart(entry);
+  facts.autostartEntry = entry.string();
+  facts.autostartExists = autostart.exists;
+  facts.autostartHidden = autostart.hidden;
+  facts.autostartProgram = autostart.program;
+  std::error_code error;
+  facts.autostartProgramExists =
+      !autostart.program.empty() && fs::is_regular_file(autostart.program, error);
+
+  const fs::path command = LinuxAppIdentity::runningExecutable();
+  facts.command = command.string();
+  if (const auto tray = ProgramFiles::findTray(command)) facts.tray = tray->string();
+  facts.runningTrays = runningTrays("/proc", ::getuid());
+  for (const fs::path& copy : {XdgPaths::home() / ".local" / "bin" / "quillby",
+                               fs::path("/usr/bin/quillby"), fs::path("/usr/local/bin/quillby")}) {
+    if (fs::is_regular_file(copy, error)) facts.installed.push_back(copy.string());
+  }
+  return facts;
+}
+
+}  // namespace quillby::DoctorProbes

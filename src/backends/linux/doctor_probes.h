@@ -1,0 +1,70 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backends/linux/linux_doctor.h"
+
+namespace quillby {
+
+// The small probes behind `quillby doctor`, each answering one question about this host.
+namespace DoctorProbes {
+
+struct DongleScan {
+  std::vector<LinuxDoctor::DongleNode> nodes;
+  std::optional<int> otherProduct;  // another product of the maker, when one is plugged in
+};
+// The dongle's hidraw nodes, as udev lists them.
+DongleScan scanDongle();
+
+// Opening path for reading and writing: none when it opened, else the system's words.
+std::optional<std::string> openError(const std::string& path);
+
+struct Rules {
+  std::vector<std::string> installed;
+  std::vector<std::string> misplaced;
+};
+// Rule files for the dongle (files that name its vendor id): in the folders udev reads, and in
+// folders where rules are put by mistake. In udev's folders a file whose name does not end in
+// .rules is one udev skips.
+Rules findRules(const std::vector<std::filesystem::path>& udevFolders,
+                const std::vector<std::filesystem::path>& wrongFolders);
+// The folders udev reads rules from, and the usual wrong ones.
+std::vector<std::filesystem::path> udevRuleFolders();
+std::vector<std::filesystem::path> wrongRuleFolders();
+
+// Whether the POSIX access list of path grants uid reading and writing; none when the file has
+// no extended list (or cannot be asked).
+std::optional<bool> aclGrants(const std::string& path, uid_t uid);
+
+struct BusNames {
+  bool connected = false;
+  bool statusNotifierWatcher = false;
+  bool notifications = false;  // a server runs, or the bus starts one when asked
+};
+// The names on a session bus: at address, or the user's own session bus when address is empty.
+BusNames sessionBusNames(const std::string& address);
+
+// Whether an XEmbed tray owns _NET_SYSTEM_TRAY_S<screen> on display (null: $DISPLAY); none when no
+// X server answers.
+std::optional<bool> xembedTray(const char* display);
+
+struct Autostart {
+  bool exists = false;
+  bool hidden = false;
+  std::string program;  // what its Exec line starts, unquoted
+};
+Autostart readAutostart(const std::filesystem::path& entry);
+
+// This user's running tray applications under procRoot, as "PID PATH".
+std::vector<std::string> runningTrays(const std::filesystem::path& procRoot, uid_t uid);
+
+// Every fact, from this process's environment and the real host.
+LinuxDoctor::Facts gather();
+
+}  // namespace DoctorProbes
+}  // namespace quillby

@@ -1,0 +1,47 @@
+#include "backends/linux/rules/program_files.h"
+
+#include <unistd.h>
+
+#include <system_error>
+
+namespace quillby::ProgramFiles {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isExecutableFile(const fs::path& path) {
+  std::error_code error;
+  return fs::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+std::vector<fs::path> trayCandidates(const fs::path& commandPath) {
+  const fs::path folder = commandPath.parent_path();
+  std::vector<fs::path> candidates{folder / trayApplication};
+  if (folder.filename() == "bin") {
+    candidates.push_back(folder.parent_path() / "libexec" / "quillby" / trayApplication);
+  }
+  return candidates;
+}
+
+std::optional<fs::path> findTray(const fs::path& commandPath) {
+  for (const auto& candidate : trayCandidates(commandPath)) {
+    if (isExecutableFile(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+std::optional<fs::path> findCommand(const fs::path& trayPath) {
+  const fs::path folder = trayPath.parent_path();
+  std::vector<fs::path> candidates{folder / command};
+  if (folder.filename() == "quillby" && folder.parent_path().filename() == "libexec") {
+    candidates.push_back(folder.parent_path().parent_path() / "bin" / command);
+  }
+  for (const auto& candidate : candidates) {
+    if (isExecutableFile(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+}  // namespace quillby::ProgramFiles

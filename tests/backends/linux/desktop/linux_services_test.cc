@@ -1,0 +1,82 @@
+#include "backends/linux/desktop/linux_services.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <filesystem>
+#include <memory>
+
+#include "backends/linux/linux_app_identity.h"
+#include "backends/linux/recording_log.h"
+#include "backends/linux/temp_home.h"
+#include "backends/linux/test_files.h"
+
+namespace quillby {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LinuxServicesTest : public ::testing::Test {
+ protected:
+  LinuxServicesTest() {
+    // No machine bus: the services must come up without one.
+    home.set("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus");
+    home.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/session_bus");
+  }
+
+  TempHome home;
+  int argc = 1;
+  char name[32] = "linux_services_test";
+  char* argv[2] = {name, nullptr};
+  QCoreApplication app{argc, argv};
+  std::shared_ptr<RecordingLog> log = std::make_shared<RecordingLog>();
+};
+
+TEST_F(LinuxServicesTest, FillsEveryServiceOnTheUsersOwnFolders) {
+  Platform platform;
+  addLinuxServices(platform, log);
+
+  ASSERT_TRUE(platform.loginItems && platform.settings && platform.identity && platform.files &&
+              platform.workspace && platform.runningApps && platform.installRules &&
+              platform.wake && platform.notifications);
+
+  EXPECT_EQ(platform.identity->path(), fs::read_symlink("/proc/self/exe"));
+  EXPECT_EQ(platform.identity->identifier(), "local.quillby");
+  EXPECT_EQ(platform.files->homeDirectory(), home.home());
+
+  EXPECT_EQ(platform.loginItems->registerItem(), std::nullopt);
+  const auto entry = TestFiles::read(home.config() / "autostart/quillby.desktop");
+  ASSERT_TRUE(entry.has_value());
+  EXPECT_NE(entry->find("Exec=\"" + platform.identity->path().string() + "\"\n"), std::string::npos)
+      << *entry;
+
+  setFlag(*platform.settings, "askedLaunchAtLogin", true);
+  EXPECT_TRUE(fs::exists(home.config() / "quillby/quillby.conf"));
+
+  EXPECT_EQ(platform.installRules->installFolder(platform.files->homeDirectory()),
+            home.home() / ".local/bin");
+  ASSERT_EQ(log->lines.size(), 1u) << "the missing system bus, once";
+}
+
+TEST(LinuxAppIdentityTest, AnswersTheProjectsVersionForVersionAndBuild) {
+  const LinuxAppIdentity identity("/usr/bin/quillby");
+  const auto version = identity.version();
+  ASSERT_TRUE(version.has_value());
+  EXPECT_FALSE(version->empty());
+  EXPECT_EQ(identity.build(), version);
+}
+
+TEST(LinuxAppIdentityTest, FindsTheLicenseInThePackagesDocFolderOnly) {
+  TempHome home;
+  const fs::path prefix = home.home() / "prefix";
+  TestFiles::write(prefix / "share/doc/quillby/copyright", "license");
+  TestFiles::write(home.home() / "build/LICENSE.txt", "license");
+
+  EXPECT_EQ(LinuxAppIdentity(prefix / "bin/quillby").licenseFile(),
+            prefix / "share/doc/quillby/copyright");
+  EXPECT_EQ(LinuxAppIdentity(home.home() / "build/quillby").licenseFile(), std::nullopt);
+  EXPECT_EQ(LinuxAppIdentity(home.home() / "bin/quillby").licenseFile(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quillby

@@ -1,0 +1,87 @@
+#include "backends/linux/desktop/qt_about_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <string>
+#include <vector>
+
+#include "desktop_test.h"
+
+namespace quillby {
+namespace {
+
+std::vector<QDialog*> aboutWindows() {
+  std::vector<QDialog*> found;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<QDialog*>(window);
+        dialog && dialog->windowTitle() == QStringLiteral("About Quillby")) {
+      found.push_back(dialog);
+    }
+  }
+  return found;
+}
+
+std::string label(QDialog& dialog, const char* name) {
+  auto* shown = dialog.findChild<QLabel*>(QString::fromLatin1(name));
+  if (!shown || shown->isHidden()) return "(hidden)";
+  return shown->text().toStdString();
+}
+
+AboutOptions options(std::string shortVersion, std::string build) {
+  return {{"Shows the battery.\n\nIndependent software.", Font::system(11),
+           AboutCredits::Alignment::centred, AboutCredits::Colour::label},
+          std::move(shortVersion),
+          std::move(build)};
+}
+
+using QtAboutPanelTest = DesktopTest;
+
+TEST_F(QtAboutPanelTest, ShowsTheNameTheVersionsAndTheCreditsCentred) {
+  QtAboutPanel panel;
+  panel.show(options("1.2", "7"));
+  const auto windows = aboutWindows();
+  ASSERT_EQ(windows.size(), 1u);
+  QDialog& about = *windows.front();
+  EXPECT_TRUE(about.isVisible());
+  EXPECT_EQ(label(about, "name"), "Quillby");
+  EXPECT_EQ(label(about, "version"), "Version 1.2 (7)");
+  EXPECT_EQ(label(about, "credits"), "Shows the battery.\n\nIndependent software.");
+  auto* credits = about.findChild<QLabel*>(QStringLiteral("credits"));
+  EXPECT_TRUE(credits->alignment() & Qt::AlignHCenter);
+  EXPECT_FALSE(about.findChild<QLabel*>(QStringLiteral("icon"))->pixmap().isNull());
+}
+
+TEST_F(QtAboutPanelTest, WordsTheVersionsAsTheyAreGiven) {
+  const struct {
+    std::string shortVersion, build, shown;
+  } cases[] = {
+      {"1.2", "7", "Version 1.2 (7)"},
+      {"1.2", "", "Version 1.2"},
+      {"", "7", "Version 7"},
+      {"", "", "(hidden)"},
+  };
+  QtAboutPanel panel;
+  for (const auto& c : cases) {
+    panel.show(options(c.shortVersion, c.build));
+    EXPECT_EQ(label(*aboutWindows().front(), "version"), c.shown)
+        << c.shortVersion << "/" << c.build;
+  }
+}
+
+TEST_F(QtAboutPanelTest, ShowingAgainBringsBackTheSameWindow) {
+  QtAboutPanel panel;
+  panel.show(options("1.2", "7"));
+  aboutWindows().front()->close();
+  EXPECT_FALSE(aboutWindows().front()->isVisible());
+  panel.show(options("1.3", "8"));
+  const auto windows = aboutWindows();
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_TRUE(windows.front()->isVisible());
+  EXPECT_EQ(label(*windows.front(), "version"), "Version 1.3 (8)");
+}
+
+}  // namespace
+}  // namespace quillby

@@ -1,0 +1,113 @@
+#include "backends/linux/desktop/qt_text_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backends/linux/desktop/qt_about_panel.h"
+#include "backends/linux/desktop/qt_application.h"
+#include "backends/sim/sim_app_identity.h"
+#include "backends/sim/sim_file_system.h"
+#include "desktop_test.h"
+#include "info/info_windows.h"
+
+namespace quillby {
+namespace {
+
+std::vector<QWidget*> windowsTitled(const QString& title) {
+  std::vector<QWidget*> found;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isWindow() && window->windowTitle() == title) found.push_back(window);
+  }
+  return found;
+}
+
+class QtTextWindowsTest : public DesktopTest {
+ protected:
+  QtTextWindowsTest() {
+    identity->setLicenseFile("/app/LICENSE.txt");
+    files->addFile("/app/LICENSE.txt", "MIT License\n\nCopyright (c) 2026\n");
+  }
+
+  std::shared_ptr<SimAppIdentity> identity = std::make_shared<SimAppIdentity>();
+  std::shared_ptr<SimFileSystem> files = std::make_shared<SimFileSystem>();
+  InfoWindows info{[this] {
+    Platform platform;
+    platform.application = std::make_shared<QtApplication>(nullptr);
+    platform.identity = identity;
+    platform.files = files;
+    platform.aboutPanel = std::make_shared<QtAboutPanel>();
+    platform.textWindows = std::make_shared<QtTextWindows>();
+    return platform;
+  }()};
+};
+
+TEST_F(QtTextWindowsTest, TheLicenseWindowShowsTheTextReadOnlyInAFixedFont) {
+  info.showLicense();
+  const auto windows = windowsTitled(QStringLiteral("Quillby License"));
+  ASSERT_EQ(windows.size(), 1u);
+  QWidget& window = *windows.front();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(window.size(), QSize(600, 480));
+  auto* text = window.findChild<QPlainTextEdit*>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->toPlainText(), QStringLiteral("MIT License\n\nCopyright (c) 2026\n"));
+  EXPECT_TRUE(text->isReadOnly());
+  EXPECT_TRUE(QFontInfo(text->font()).fixedPitch());
+  EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+}
+
+TEST_F(QtTextWindowsTest, TheLicenseWindowIsMadeOnceAndClosingOnlyHidesIt) {
+  info.showLicense();
+  QWidget* first = windowsTitled(QStringLiteral("Quillby License")).at(0);
+  EXPECT_TRUE(first->close());
+  EXPECT_FALSE(first->isVisible());
+  ASSERT_EQ(windowsTitled(QStringLiteral("Quillby License")).size(), 1u);
+
+  files->addFile("/app/LICENSE.txt", "changed");
+  info.showLicense();
+  const auto windows = windowsTitled(QStringLiteral("Quillby License"));
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_EQ(windows.front(), first);
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_EQ(first->findChild<QPlainTextEdit*>()->toPlainText(),
+            QStringLiteral("MIT License\n\nCopyright (c) 2026\n"));
+}
+
+TEST_F(QtTextWindowsTest, HonoursWhatTheSettingsAllow) {
+  TextWindowSettings settings;
+  settings.title = "Notes";
+  settings.width = 300;
+  settings.height = 200;
+  settings.closable = false;
+  settings.resizable = false;
+  settings.text = "draft";
+  const auto window = QtTextWindows().make(settings);
+  EXPECT_TRUE(windowsTitled(QStringLiteral("Notes")).at(0)->isHidden());
+  window->show();
+  QWidget& shown = *windowsTitled(QStringLiteral("Notes")).at(0);
+  EXPECT_TRUE(shown.isVisible());
+  EXPECT_EQ(shown.minimumSize(), QSize(300, 200));
+  EXPECT_EQ(shown.maximumSize(), QSize(300, 200));
+  EXPECT_TRUE(shown.findChild<QPlainTextEdit*>()->isReadOnly());
+  EXPECT_FALSE(shown.windowFlags() & Qt::WindowCloseButtonHint);
+  // A window without a close button stays when asked to close.
+  EXPECT_FALSE(shown.close());
+  EXPECT_TRUE(shown.isVisible());
+}
+
+TEST_F(QtTextWindowsTest, InsetsKeepTheTextOffTheEdges) {
+  info.showLicense();
+  auto* text = windowsTitled(QStringLiteral("Quillby License")).at(0)->findChild<QPlainTextEdit*>();
+  EXPECT_EQ(text->document()->documentMargin(), 16);
+}
+
+}  // namespace
+}  // namespace quillby
