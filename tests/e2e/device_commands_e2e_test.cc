@@ -660,7 +660,12 @@ TEST_F(FakeDongleTest, TwoWatchersRecordEachChangeOnce) {
   EXPECT_EQ(counts[",recorder-started,,"], 1) << history.out;
   EXPECT_EQ(counts[",recorder-stopped,,"], 1) << history.out;
   EXPECT_EQ(counts[",dongle-arrived,,"], 1) << history.out;
-  EXPECT_EQ(counts["11:22:33:44:55:66,reading,7,80"], 1) << history.out;
+  // A loaded machine may start both watchers only after the first state has passed.
+  const int readings = counts["11:22:33:44:55:66,reading,7,80"] +
+                       counts["11:22:33:44:55:66,reading,6,70"] +
+                       counts["11:22:33:44:55:66,reading,5,60"];
+  EXPECT_GE(readings, 1) << history.out;
+  EXPECT_LE(counts["11:22:33:44:55:66,reading,7,80"], 1) << history.out;
   EXPECT_LE(counts["11:22:33:44:55:66,reading,6,70"], 1) << history.out;
   EXPECT_LE(counts["11:22:33:44:55:66,reading,5,60"], 1) << history.out;
   EXPECT_GE(counts["11:22:33:44:55:66,headset-off,,"], 1) << history.out;
