@@ -58,18 +58,26 @@ red_pixels() {
 # read together, stacked with room between them. Read as one block, a menu's check boxes,
 # separators and shortcut column made tesseract merge words ("refreshnow") and drop rows.
 text_lines() {
-  local dir big bg width height margin=6 gap=24 top h offset
+  local dir big bg width height gap=24 top h offset borders
   dir=$(mktemp -d)
   big=$dir/big.png
   convert "$1" -colorspace gray -resize 200% -level 60%,98% "$big"
   bg=$(convert "$big" -format %c histogram:info:- | sort -rn | head -1 | grep -o '#[0-9A-Fa-f]*' | head -1)
   read -r width height < <(identify -format '%w %h\n' "$big")
-  # Per row, inside a margin that leaves out a window's or menu's border: its share of pixels
-  # that differ from the background, 0 to 65535.
-  convert "$big" -shave "${margin}x$margin" \( +clone -fill "$bg" -colorize 100 \) \
-    -compose difference -composite -threshold 20% -scale "1x$((height - 2 * margin))!" -depth 16 \
-    txt:- | awk -F'[,:() ]+' -v margin=$margin 'NR > 1 { print $2 + margin, $4 }' >"$dir/profile"
-  # Bands at least 4 pixels high (of the original) and not mostly ink: text, not rules.
+  # Ink: what differs from the background. Columns inked from top to bottom nearly are a window's
+  # or menu's border, not text: painted over with the background.
+  convert "$big" \( +clone -fill "$bg" -colorize 100 \) -compose difference -composite \
+    -threshold 20% "$dir/ink.png"
+  borders=$(convert "$dir/ink.png" -scale "${width}x1!" -depth 16 txt:- |
+    awk -F'[,:() ]+' 'NR > 1 && $3 > 0.6 * 65535 { printf " rectangle %d,0 %d,100000", $1, $1 }')
+  if [ -n "$borders" ]; then
+    convert "$dir/ink.png" -fill black -draw "$borders" "$dir/ink.png"
+    convert "$big" -fill "$bg" -draw "$borders" "$big"
+  fi
+  # Per row, its share of inked pixels (0 to 65535). Bands of inked rows at least 4 pixels high
+  # (of the original) and not mostly ink, which is a rule: text.
+  convert "$dir/ink.png" -scale "1x$height!" -depth 16 txt:- |
+    awk -F'[,:() ]+' 'NR > 1 { print $2, $3 }' >"$dir/profile"
   awk 'function band() {
          if (start >= 0 && y - start >= 8 && ink / (y - start) < 0.5 * 65535) print start, y - start
          start = -1; ink = 0
@@ -78,17 +86,17 @@ text_lines() {
        { y = $1; if ($2 > 0) { if (start < 0) start = y; ink += $2 } else band() }
        END { y++; band() }' "$dir/profile" >"$dir/bands"
   if [ -s "$dir/bands" ]; then
-    local parts=() inner=$((width - 2 * margin))
+    local parts=()
     offset=$gap
     : >"$dir/map"
     while read -r top h; do
       top=$((top - 4)) h=$((h + 8))
-      parts+=(\( "$big" -crop "${inner}x$h+$margin+$top" +repage \) -size "${inner}x$gap" "xc:$bg")
+      parts+=(\( "$big" -crop "${width}x$h+0+$top" +repage \) -size "${width}x$gap" "xc:$bg")
       echo "$offset $top $h" >>"$dir/map"
       offset=$((offset + h + gap))
     done <"$dir/bands"
-    convert -size "${inner}x$gap" "xc:$bg" "${parts[@]}" -append "$dir/stacked.png"
-    tesseract "$dir/stacked.png" - --psm 6 tsv 2>/dev/null | awk -F'\t' -v margin=$margin '
+    convert -size "${width}x$gap" "xc:$bg" "${parts[@]}" -append "$dir/stacked.png"
+    tesseract "$dir/stacked.png" - --psm 6 tsv 2>/dev/null | awk -F'\t' '
       FNR == NR { split($0, f, " "); offset[++bands] = f[1]; top[bands] = f[2]; high[bands] = f[3]; next }
       FNR > 1 && $1 == 5 && $12 ~ /[^ ]/ {
         middle = $8 + $10 / 2
@@ -103,7 +111,7 @@ text_lines() {
       }
       END {
         for (b = 1; b <= bands; b++) if (b in words)
-          printf "%d %d %s\n", (left[b] + right[b]) / 4 + margin / 2, (top[b] + high[b] / 2) / 2, words[b]
+          printf "%d %d %s\n", (left[b] + right[b]) / 4, (top[b] + high[b] / 2) / 2, words[b]
       }' "$dir/map" - | normalized_text
   fi
   rm -rf "$dir"
