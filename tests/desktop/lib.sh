@@ -53,41 +53,80 @@ red_pixels() {
 # line in the image's pixels, the text lower-cased and kept to letters, digits, spaces and
 # "%:.", so that "License…" reads "license...". Read at twice the size, which tesseract reads
 # more surely at menu text sizes, and with the greys stretched: a menu's information rows are pale.
+# Each line is read on its own: the image is cut into bands of rows that hold ink, separated by
+# rows of plain background (separators, a row's full-width rule, are left out), and the bands are
+# read together, stacked with room between them. Read as one block, a menu's check boxes,
+# separators and shortcut column made tesseract merge words ("refreshnow") and drop rows.
 text_lines() {
-  local big
-  big=$(mktemp --suffix=.png)
+  local dir big bg width height gap=24 top h offset borders
+  dir=$(mktemp -d)
+  big=$dir/big.png
   convert "$1" -colorspace gray -resize 200% -level 60%,98% "$big"
-  tesseract "$big" - --psm 6 tsv 2>/dev/null | awk -F'\t' '
-    NR > 1 && $1 == 5 && $12 ~ /[^ ]/ {
-      key = $3 "/" $4 "/" $5
-      if (!(key in left)) {
-        order[++n] = key; left[key] = $7; top[key] = $8; right[key] = $7 + $9
-        bottom[key] = $8 + $10; words[key] = $12
-      } else {
-        if ($7 < left[key]) left[key] = $7
-        if ($8 < top[key]) top[key] = $8
-        if ($7 + $9 > right[key]) right[key] = $7 + $9
-        if ($8 + $10 > bottom[key]) bottom[key] = $8 + $10
-        words[key] = words[key] " " $12
+  bg=$(convert "$big" -format %c histogram:info:- | sort -rn | head -1 | grep -o '#[0-9A-Fa-f]*' | head -1)
+  read -r width height < <(identify -format '%w %h\n' "$big")
+  # Ink: what differs from the background. Columns inked from top to bottom nearly are a window's
+  # or menu's border, not text: painted over with the background.
+  convert "$big" \( +clone -fill "$bg" -colorize 100 \) -compose difference -composite \
+    -threshold 20% "$dir/ink.png"
+  borders=$(convert "$dir/ink.png" -scale "${width}x1!" -depth 16 txt:- |
+    awk -F'[,:() ]+' 'NR > 1 && $3 > 0.6 * 65535 { printf " rectangle %d,0 %d,100000", $1, $1 }')
+  if [ -n "$borders" ]; then
+    convert "$dir/ink.png" -fill black -draw "$borders" "$dir/ink.png"
+    convert "$big" -fill "$bg" -draw "$borders" "$big"
+  fi
+  # Per row, its share of inked pixels (0 to 65535). Bands of inked rows at least 4 pixels high
+  # (of the original) and not mostly ink, which is a rule: text.
+  convert "$dir/ink.png" -scale "1x$height!" -depth 16 txt:- |
+    awk -F'[,:() ]+' 'NR > 1 { print $2, $3 }' >"$dir/profile"
+  awk 'function band() {
+         if (start >= 0 && y - start >= 8 && ink / (y - start) < 0.5 * 65535) print start, y - start
+         start = -1; ink = 0
+       }
+       BEGIN { start = -1 }
+       { y = $1; if ($2 > 0) { if (start < 0) start = y; ink += $2 } else band() }
+       END { y++; band() }' "$dir/profile" >"$dir/bands"
+  if [ -s "$dir/bands" ]; then
+    local parts=()
+    offset=$gap
+    : >"$dir/map"
+    while read -r top h; do
+      top=$((top - 4)) h=$((h + 8))
+      parts+=(\( "$big" -crop "${width}x$h+0+$top" +repage \) -size "${width}x$gap" "xc:$bg")
+      echo "$offset $top $h" >>"$dir/map"
+      offset=$((offset + h + gap))
+    done <"$dir/bands"
+    convert -size "${width}x$gap" "xc:$bg" "${parts[@]}" -append "$dir/stacked.png"
+    tesseract "$dir/stacked.png" - --psm 6 tsv 2>/dev/null | awk -F'\t' '
+      FNR == NR { split($0, f, " "); offset[++bands] = f[1]; top[bands] = f[2]; high[bands] = f[3]; next }
+      FNR > 1 && $1 == 5 && $12 ~ /[^ ]/ {
+        middle = $8 + $10 / 2
+        for (b = 1; b <= bands; b++) if (middle >= offset[b] && middle < offset[b] + high[b]) break
+        if (b > bands) next
+        if (!(b in words)) { left[b] = $7; right[b] = $7 + $9; words[b] = $12 }
+        else {
+          if ($7 < left[b]) left[b] = $7
+          if ($7 + $9 > right[b]) right[b] = $7 + $9
+          words[b] = words[b] " " $12
+        }
       }
-    }
-    END {
-      for (i = 1; i <= n; i++) {
-        k = order[i]
-        printf "%d %d %s\n", (left[k] + right[k]) / 4, (top[k] + bottom[k]) / 4, words[k]
-      }
-    }' | normalized_text
-  rm -f "$big"
+      END {
+        for (b = 1; b <= bands; b++) if (b in words)
+          printf "%d %d %s\n", (left[b] + right[b]) / 4, (top[b] + high[b] / 2) / 2, words[b]
+      }' "$dir/map" - | normalized_text
+  fi
+  rm -rf "$dir"
 }
 normalized_text() {
   sed -e 's/…/.../g' | tr '[:upper:]' '[:lower:]' | sed -e 's/[^a-z0-9%:. ]//g' -e 's/  */ /g'
 }
-# The first line of text_lines output that holds TEXT, as "X Y"; fails when none does.
+# The first line of text_lines output that holds TEXT, as "X Y"; fails when none does. Spaces do
+# not count: tesseract sometimes runs two words together.
 line_with() {
   local wanted
   wanted=$(printf '%s' "$1" | normalized_text)
   awk -v wanted="$wanted" '
-    { line = $0; sub(/^[0-9]+ [0-9]+ /, "", line) }
+    BEGIN { gsub(/ /, "", wanted) }
+    { line = $0; sub(/^[0-9]+ [0-9]+ /, "", line); gsub(/ /, "", line) }
     index(line, wanted) { print $1, $2; found = 1; exit }
     END { exit !found }'
 }

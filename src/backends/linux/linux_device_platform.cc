@@ -9,7 +9,7 @@
 
 #include "backends/linux/doctor_probes.h"
 #include "backends/linux/fd_line_output.h"
-#include "backends/linux/ini_settings_reader.h"
+#include "backends/linux/ini_settings.h"
 #include "backends/linux/journal_log.h"
 #include "backends/linux/linux_app_identity.h"
 #include "backends/linux/linux_doctor.h"
@@ -35,9 +35,8 @@ DevicePlatform makeHostDevicePlatform(int&, char**) {
   ports.log = std::make_shared<JournalLog>();
   ports.formatTime = ClockText::localTimeOfDay;
   ports.history = makeHostHistoryStore();
-  // The tray application's settings (the low-battery threshold), read without Qt.
-  ports.settings =
-      std::make_shared<IniSettingsReader>(XdgPaths::configHome() / "quillby" / "quillby.conf");
+  // The low-battery threshold the user chose in the tray application.
+  ports.settings = std::make_shared<IniSettings>(XdgPaths::settingsFile());
   auto output = std::make_shared<FdLineOutput>(loop, STDOUT_FILENO);
   return {std::move(loop), std::move(ports), std::move(output)};
 }

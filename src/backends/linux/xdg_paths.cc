@@ -45,4 +45,8 @@ std::filesystem::path XdgPaths::dataHome() {
   return absoluteOr("XDG_DATA_HOME", home() / ".local" / "share");
 }
 
+std::filesystem::path XdgPaths::settingsFile() {
+  return configHome() / "quillby" / "quillby.conf";
+}
+
 }  // namespace quillby

@@ -14,6 +14,8 @@ std::filesystem::path configHome();
 std::filesystem::path dataHome();
 // $XDG_STATE_HOME, else ~/.local/state.
 std::filesystem::path stateHome();
+// The application's settings, which the tray application and the commands share.
+std::filesystem::path settingsFile();
 }  // namespace XdgPaths
 
 }  // namespace quillby

@@ -9,6 +9,7 @@
 #include "backends/linux/desktop/qt_alerts.h"
 #include "backends/linux/desktop/qt_application.h"
 #include "backends/linux/desktop/qt_event_loop.h"
+#include "backends/linux/desktop/qt_history_window.h"
 #include "backends/linux/desktop/qt_text_windows.h"
 #include "backends/linux/desktop/tray_status_bar.h"
 #include "backends/linux/journal_log.h"
@@ -41,6 +42,7 @@ HostPlatform makeHostPlatform(int& argc, char** argv) {
   platform.alerts = std::make_shared<QtAlerts>();
   platform.aboutPanel = std::make_shared<QtAboutPanel>();
   platform.textWindows = std::make_shared<QtTextWindows>();
+  platform.historyWindow = std::make_shared<QtHistoryWindow>();
   platform.formatTime = ClockText::localTimeOfDay;
   platform.history = makeHostHistoryStore();
   addLinuxServices(platform, log);

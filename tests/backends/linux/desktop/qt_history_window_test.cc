@@ -1,0 +1,135 @@
+#include "backends/linux/desktop/qt_history_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <chrono>
+#include <vector>
+
+#include "backends/linux/desktop/history_chart_painter.h"
+#include "desktop_test.h"
+
+namespace quillby {
+namespace {
+
+using namespace std::chrono;
+
+const QString title = QString::fromUtf8(QtHistoryWindow::title);
+
+std::vector<QWidget*> historyWindows() {
+  std::vector<QWidget*> found;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isWindow() && window->windowTitle() == title) found.push_back(window);
+  }
+  return found;
+}
+
+QAbstractButton* button(QWidget& window, const QString& text) {
+  for (auto* candidate : window.findChildren<QAbstractButton*>()) {
+    if (candidate->text() == text) return candidate;
+  }
+  return nullptr;
+}
+
+// Ten hours of a level stepping down from 100 % to 60 %.
+HistoryChart chartOf(int days) {
+  const auto now = sys_days{year{2026} / March / 10} + hours{18};
+  HistoryChart chart;
+  chart.days = days;
+  chart.start = now - hours(24) * days;
+  chart.end = now;
+  HistoryChart::Stretch stretch;
+  for (int step = 0; step < 5; ++step) {
+    stretch.points.push_back({now - hours(10) + hours(2) * step, 100 - 10 * step});
+  }
+  stretch.end = now;
+  chart.stretches = {stretch};
+  chart.now = HistoryChart::Point{now, 60};
+  chart.emptyAt = now + hours(10);
+  return chart;
+}
+
+int pixelsNear(const QImage& image, QColor colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor seen = image.pixelColor(x, y);
+      count += std::abs(seen.red() - colour.red()) < 30 &&
+               std::abs(seen.green() - colour.green()) < 30 &&
+               std::abs(seen.blue() - colour.blue()) < 30;
+    }
+  }
+  return count;
+}
+
+using QtHistoryWindowTest = DesktopTest;
+
+TEST_F(QtHistoryWindowTest, ShowsTheChartWithTheSpanItCoversChosen) {
+  QtHistoryWindow history;
+  EXPECT_FALSE(history.isVisible());
+  EXPECT_TRUE(historyWindows().empty());  // nothing is built before it is asked for
+
+  history.show(chartOf(7));
+  const auto windows = historyWindows();
+  ASSERT_EQ(windows.size(), 1u);
+  QWidget& window = *windows.front();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(history.isVisible());
+  const struct {
+    const char* text;
+    bool checked;
+  } spans[] = {{"24 hours", false}, {"7 days", true}, {"30 days", false}};
+  for (const auto& span : spans) {
+    auto* choice = button(window, QString::fromUtf8(span.text));
+    ASSERT_NE(choice, nullptr) << span.text;
+    EXPECT_EQ(choice->isChecked(), span.checked) << span.text;
+  }
+
+  // What the window shows holds the level's line, in the window's own colours.
+  const QImage shown = window.grab().toImage();
+  const auto colours = HistoryChartPainter::Colours::forPalette(window.palette());
+  EXPECT_GT(pixelsNear(shown, colours.level), 200);
+}
+
+TEST_F(QtHistoryWindowTest, AChosenSpanIsAskedForAndMarkedOnceItsChartIsShown) {
+  QtHistoryWindow history;
+  std::vector<int> asked;
+  history.onDaysChosen = [&](int days) { asked.push_back(days); };
+  history.show(chartOf(1));
+  QWidget& window = *historyWindows().at(0);
+
+  button(window, QStringLiteral("30 days"))->click();
+  EXPECT_EQ(asked, std::vector<int>{30});
+  // Until the chart of that span comes, the choice marks the span on screen.
+  EXPECT_TRUE(button(window, QStringLiteral("24 hours"))->isChecked());
+  EXPECT_FALSE(button(window, QStringLiteral("30 days"))->isChecked());
+
+  history.show(chartOf(30));
+  EXPECT_TRUE(button(window, QStringLiteral("30 days"))->isChecked());
+  EXPECT_FALSE(button(window, QStringLiteral("24 hours"))->isChecked());
+}
+
+TEST_F(QtHistoryWindowTest, ClosingHidesItAndUpdatesDoNotBringItBack) {
+  QtHistoryWindow history;
+  history.update(chartOf(1));
+  EXPECT_TRUE(historyWindows().empty());
+
+  history.show(chartOf(1));
+  QWidget* first = historyWindows().at(0);
+  EXPECT_TRUE(first->close());
+  EXPECT_FALSE(history.isVisible());
+  history.update(chartOf(7));
+  EXPECT_FALSE(first->isVisible());
+
+  history.show(chartOf(7));
+  ASSERT_EQ(historyWindows().size(), 1u);
+  EXPECT_EQ(historyWindows().front(), first);
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_TRUE(button(*first, QStringLiteral("7 days"))->isChecked());
+}
+
+}  // namespace
+}  // namespace quillby
