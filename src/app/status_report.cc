@@ -1,5 +1,6 @@
 #include "app/status_report.h"
 
+#include <array>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -104,9 +105,11 @@ std::string quoted(std::string_view text) {
         break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-          out += escaped;
+          std::array<char, 8> escaped{};
+          if (std::snprintf(escaped.data(), escaped.size(), "\\u%04x", static_cast<unsigned>(c)) >
+              0) {
+            out += escaped.data();
+          }
         } else {
           out += c;  // UTF-8 passes as it is
         }

@@ -1,5 +1,6 @@
 #include "clock/clock_text.h"
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 
@@ -8,36 +9,36 @@ namespace quillby::ClockText {
 // Worked out directly rather than through gmtime and strftime: every render of a long simulated
 // run asks.
 std::string utcTimeOfDay(std::chrono::system_clock::time_point when) {
-  constexpr std::int64_t day = 24 * 3600;
+  constexpr std::int64_t day = std::int64_t{24} * 3600;
   const auto seconds =
       std::chrono::floor<std::chrono::seconds>(when.time_since_epoch()).count() % day;
   const auto ofDay = seconds < 0 ? seconds + day : seconds;
   const auto hours = ofDay / 3600;
   const auto minutes = ofDay / 60 % 60;
   const auto secs = ofDay % 60;
-  const char text[] = {
+  const std::array<char, 8> text = {
       static_cast<char>('0' + hours / 10),   static_cast<char>('0' + hours % 10),   ':',
       static_cast<char>('0' + minutes / 10), static_cast<char>('0' + minutes % 10), ':',
       static_cast<char>('0' + secs / 10),    static_cast<char>('0' + secs % 10)};
-  return std::string(text, sizeof text);
+  return std::string(text.begin(), text.end());
 }
 
 std::string localTimeOfDay(std::chrono::system_clock::time_point when) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
   std::tm parts{};
   localtime_r(&seconds, &parts);
-  char text[64];
-  if (std::strftime(text, sizeof text, "%X", &parts) == 0) return {};
-  return text;
+  std::array<char, 64> text{};
+  const std::size_t length = std::strftime(text.data(), text.size(), "%X", &parts);
+  return std::string(text.data(), length);
 }
 
 std::string isoUtc(std::chrono::system_clock::time_point when) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
   std::tm parts{};
   gmtime_r(&seconds, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-  return text;
+  std::array<char, 32> text{};
+  const std::size_t length = std::strftime(text.data(), text.size(), "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return std::string(text.data(), length);
 }
 
 }  // namespace quillby::ClockText

@@ -1,6 +1,7 @@
 #include "history/history_recorder.h"
 
 #include <cstdio>
+#include <string_view>
 
 namespace quillby {
 
@@ -8,10 +9,10 @@ std::string HistoryRecorder::headsetKey(const std::optional<std::vector<std::uin
   if (!address || address->empty()) return unknownHeadset;
   std::string key;
   for (const auto byte : *address) {
-    char part[4];
-    std::snprintf(part, sizeof part, "%02X", static_cast<unsigned>(byte));
+    constexpr std::string_view digits = "0123456789ABCDEF";
     if (!key.empty()) key += ':';
-    key += part;
+    key += digits[byte >> 4U];
+    key += digits[byte & 0xFU];
   }
   return key;
 }

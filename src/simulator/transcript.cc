@@ -1,5 +1,6 @@
 #include "simulator/transcript.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -36,9 +37,9 @@ std::string describeChart(const HistoryChart& chart) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
     std::tm parts{};
     gmtime_r(&seconds, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%m-%d %H:%M", &parts);
-    return std::string(text);
+    std::array<char, 32> text{};
+    const std::size_t length = std::strftime(text.data(), text.size(), "%m-%d %H:%M", &parts);
+    return std::string(text.data(), length);
   };
   std::string out = "history window: " + std::to_string(chart.days) +
                     (chart.days == 1 ? " day" : " days") + ", " + when(chart.start) + " to " +
@@ -64,9 +65,9 @@ std::string describeChart(const HistoryChart& chart) {
 }
 
 std::string timePrefix(double seconds) {
-  char text[48];
-  std::snprintf(text, sizeof text, "[+%.3f] ", seconds);
-  return text;
+  std::array<char, 48> text{};
+  if (std::snprintf(text.data(), text.size(), "[+%.3f] ", seconds) < 0) return {};
+  return text.data();
 }
 
 std::string describeRequest(std::span<const std::uint8_t> report) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -10,17 +11,19 @@
 namespace quillby {
 namespace {
 
-constexpr int terminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::array terminationSignals = {SIGINT, SIGTERM, SIGHUP};
 
-// The handler's only way to the pipe.
+// The handler's only way to the pipe: a signal handler reaches nothing but globals.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 std::atomic<int> signalPipeWrite{-1};
 
 void onSignal(int signal) {
   const int saved = errno;
   const auto byte = static_cast<unsigned char>(signal);
   const int fd = signalPipeWrite.load();
-  if (fd >= 0) [[maybe_unused]]
-    auto written = ::write(fd, &byte, 1);
+  if (fd >= 0) {
+    [[maybe_unused]] auto written = ::write(fd, &byte, 1);
+  }
   errno = saved;
 }
 
@@ -35,8 +38,8 @@ void setDisposition(void (*handler)(int)) {
 }  // namespace
 
 TerminationSignals::TerminationSignals() {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  std::array<int, 2> fds{};
+  if (::pipe2(fds.data(), O_CLOEXEC | O_NONBLOCK) != 0) return;
   read_ = fds[0];
   write_ = fds[1];
   signalPipeWrite.store(write_);

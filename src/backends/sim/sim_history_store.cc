@@ -1,6 +1,7 @@
 #include "backends/sim/sim_history_store.h"
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 
 namespace quillby {
@@ -10,9 +11,9 @@ std::string compactUtc(std::chrono::system_clock::time_point when) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
   std::tm parts{};
   gmtime_r(&seconds, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
-  return text;
+  std::array<char, 32> text{};
+  const std::size_t length = std::strftime(text.data(), text.size(), "%Y%m%dT%H%M%SZ", &parts);
+  return std::string(text.data(), length);
 }
 
 }  // namespace
