@@ -9,8 +9,9 @@ AlertSettings read(const Settings& settings) {
   AlertSettings alerts;
   if (const auto text = settings.get(lowPercentKey)) {
     const auto& choices = AlertSettings::lowChoices;
-    const auto chosen = std::find_if(choices.begin(), choices.end(),
-                                     [&](int percent) { return std::to_string(percent) == *text; });
+    const auto* const chosen = std::find_if(choices.begin(), choices.end(), [&](int percent) {
+      return std::to_string(percent) == *text;
+    });
     if (chosen != choices.end()) alerts.lowPercent = *chosen;
   }
   alerts.notify = settings.get(notifyKey) != "false";

@@ -5,7 +5,7 @@
 
 namespace quillby {
 
-BatterySession::BatterySession(Ports ports, HistoryAccess history)
+BatterySession::BatterySession(const Ports& ports, HistoryAccess history)
     : BatterySession(
           std::make_shared<HeadsetMonitor>(HeadsetMonitor::Timing{},
                                            [queue = ports.mainQueue] { return queue->now(); }),

@@ -5,11 +5,9 @@
 
 #include "ports/host_check.h"
 
-namespace quillby {
-
 // `quillby doctor`'s output: the host's checks in their order, as lines for a person or one JSON
 // object, and the exit status.
-namespace DoctorReport {
+namespace quillby::DoctorReport {
 
 enum ExitStatus : int { ready = 0, notReady = 1 };
 
@@ -21,5 +19,4 @@ std::string text(const std::vector<HostCheck>& checks);
 // "summary":...,"details":[...],"fix":null|"...","needed":true}, ...]}, one line.
 std::string json(const std::vector<HostCheck>& checks);
 
-}  // namespace DoctorReport
-}  // namespace quillby
+}  // namespace quillby::DoctorReport

@@ -95,8 +95,9 @@ HistoryChart build(std::span<const HistoryEntry> entries, const Request& request
   chart.end = request.now;
   chart.start = request.now - std::chrono::hours(24) * request.days;
   chart.lowPercent = request.lowPercent;
-  if (request.criticalPercent != request.lowPercent)
+  if (request.criticalPercent != request.lowPercent) {
     chart.criticalPercent = request.criticalPercent;
+  }
 
   Tracer tracer(request.headset);
   for (const auto& entry : entries) tracer.add(entry);

@@ -8,10 +8,8 @@
 #include "ports/history_store.h"
 #include "ports/history_window.h"
 
-namespace quillby {
-
 // Turns the history of one headset into the chart the history window draws. Pure.
-namespace HistoryChartBuilder {
+namespace quillby::HistoryChartBuilder {
 
 using TimePoint = std::chrono::system_clock::time_point;
 
@@ -31,5 +29,4 @@ struct Request {
 // entries in the order they were written; those of other headsets are left out.
 HistoryChart build(std::span<const HistoryEntry> entries, const Request& request);
 
-}  // namespace HistoryChartBuilder
-}  // namespace quillby
+}  // namespace quillby::HistoryChartBuilder

@@ -85,8 +85,8 @@ void afterRecycle(const Platform& ports, const std::optional<std::string>& error
 
 }  // namespace
 
-Installer::Installer(Platform ports, std::shared_ptr<DispatchQueue> mainQueue)
-    : ports_(std::move(ports)), mainQueue_(std::move(mainQueue)) {}
+Installer::Installer(Platform platform, std::shared_ptr<DispatchQueue> mainQueue)
+    : ports_(std::move(platform)), mainQueue_(std::move(mainQueue)) {}
 
 InstallRules::Place Installer::location() const {
   const fs::path copy = ports_.identity->path();

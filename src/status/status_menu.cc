@@ -45,13 +45,13 @@ StatusFace faceOf(const StatusDisplay& display) {
 StatusMenu::StatusMenu(StatusBar& bar)
     : self_(std::make_shared<StatusMenu*>(this)),
       item_(bar.makeStatusItem()),
-      menu_(bar.makeMenu()) {
-  batteryRow_ = &addInformationRow(*menu_);
-  timeLeftRow_ = &addInformationRow(*menu_);
+      menu_(bar.makeMenu()),
+      batteryRow_(&addInformationRow(*menu_)),
+      timeLeftRow_(&addInformationRow(*menu_)),
+      rawRow_(&addInformationRow(*menu_)),
+      updatedRow_(&addInformationRow(*menu_)),
+      noticeRow_(&addInformationRow(*menu_)) {
   timeLeftRow_->setHidden(true);
-  rawRow_ = &addInformationRow(*menu_);
-  updatedRow_ = &addInformationRow(*menu_);
-  noticeRow_ = &addInformationRow(*menu_);
   noticeRow_->setHidden(true);
   menu_->addSeparator();
 

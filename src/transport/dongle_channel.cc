@@ -168,8 +168,8 @@ std::shared_ptr<BoundedSender> DongleChannel::currentSender() const {
 void DongleChannel::send(const Request& request) {
   const auto sender = currentSender();
   if (!sender) return;
-  sender->send(request.report(), [weak = weak_from_this(),
-                                  device = *registry_.current()](BoundedSender::Outcome outcome) {
+  sender->send(request.report(), [weak = weak_from_this(), device = *registry_.current()](
+                                     const BoundedSender::Outcome& outcome) {
     if (const auto self = weak.lock()) self->finished(device, outcome);
   });
 }

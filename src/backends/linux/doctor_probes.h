@@ -9,10 +9,8 @@
 
 #include "backends/linux/linux_doctor.h"
 
-namespace quillby {
-
 // The small probes behind `quillby doctor`, each answering one question about this host.
-namespace DoctorProbes {
+namespace quillby::DoctorProbes {
 
 struct DongleScan {
   std::vector<LinuxDoctor::DongleNode> nodes;
@@ -66,5 +64,4 @@ std::vector<std::string> runningTrays(const std::filesystem::path& procRoot, uid
 // Every fact, from this process's environment and the real host.
 LinuxDoctor::Facts gather();
 
-}  // namespace DoctorProbes
-}  // namespace quillby
+}  // namespace quillby::DoctorProbes

@@ -6,10 +6,8 @@
 
 #include "ports/host_check.h"
 
-namespace quillby {
-
 // `quillby doctor` on Linux: the facts the probes gather, and the checks judged from them alone.
-namespace LinuxDoctor {
+namespace quillby::LinuxDoctor {
 
 // A hidraw node of the dongle.
 struct DongleNode {
@@ -67,5 +65,4 @@ std::vector<HostCheck> judge(const Facts& facts);
 // The commands that install the rule and apply it to a dongle already plugged in.
 std::string ruleInstallCommand();
 
-}  // namespace LinuxDoctor
-}  // namespace quillby
+}  // namespace quillby::LinuxDoctor

@@ -2,11 +2,9 @@
 
 #include <filesystem>
 
-namespace quillby {
-
 // The user's folders as the XDG Base Directory rules name them, read from the environment at each
 // call. A relative XDG value is ignored, as the rules ask.
-namespace XdgPaths {
+namespace quillby::XdgPaths {
 std::filesystem::path home();
 // $XDG_CONFIG_HOME, else ~/.config.
 std::filesystem::path configHome();
@@ -16,6 +14,4 @@ std::filesystem::path dataHome();
 std::filesystem::path stateHome();
 // The application's settings, which the tray application and the commands share.
 std::filesystem::path settingsFile();
-}  // namespace XdgPaths
-
-}  // namespace quillby
+}  // namespace quillby::XdgPaths

@@ -18,7 +18,7 @@ std::shared_ptr<Sim> fit(std::shared_ptr<Port>& slot, std::shared_ptr<Sim> backe
 
 }  // namespace
 
-SimPlatform makeSimPlatform(std::shared_ptr<MainQueue> mainQueue) {
+SimPlatform makeSimPlatform(const std::shared_ptr<MainQueue>& mainQueue) {
   SimPlatform sim;
   Platform& ports = sim.ports;
   ports.mainQueue = mainQueue;

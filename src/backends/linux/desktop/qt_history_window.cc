@@ -40,7 +40,7 @@ class ChartView final : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* /*event*/) override {
     QPainter painter(this);
     HistoryChartPainter::Style style;
     style.colours = HistoryChartPainter::Colours::forPalette(palette());

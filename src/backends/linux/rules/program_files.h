@@ -5,13 +5,11 @@
 #include <string_view>
 #include <vector>
 
-namespace quillby {
-
 // The two programs of one copy of Quillby: the command `quillby`, which users, desktop entries and
 // autostart start, and the tray application `quillby-tray`, which the command runs when given no
 // command. The tray application lies beside the command (a build or download folder, ~/.local/bin)
 // or, for a command in PREFIX/bin, in PREFIX/libexec/quillby (the package).
-namespace ProgramFiles {
+namespace quillby::ProgramFiles {
 inline constexpr std::string_view command = "quillby";
 inline constexpr std::string_view trayApplication = "quillby-tray";
 
@@ -21,6 +19,4 @@ std::vector<std::filesystem::path> trayCandidates(const std::filesystem::path& c
 std::optional<std::filesystem::path> findTray(const std::filesystem::path& commandPath);
 // The command that goes with the tray application at trayPath, if it is there.
 std::optional<std::filesystem::path> findCommand(const std::filesystem::path& trayPath);
-}  // namespace ProgramFiles
-
-}  // namespace quillby
+}  // namespace quillby::ProgramFiles

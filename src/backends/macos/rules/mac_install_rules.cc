@@ -14,7 +14,7 @@ InstallRules::Place MacInstallRules::classify(const std::filesystem::path& copy,
 }
 
 // Never the home folder's Applications: the system one is where every user finds it.
-std::filesystem::path MacInstallRules::installFolder(const std::filesystem::path&) const {
+std::filesystem::path MacInstallRules::installFolder(const std::filesystem::path& /*home*/) const {
   return "/Applications";
 }
 
@@ -52,7 +52,7 @@ const InstallRules::Words& MacInstallRules::words() const {
 }
 
 std::vector<InstallRules::Companion> MacInstallRules::companions(
-    const std::filesystem::path&, const std::filesystem::path&) const {
+    const std::filesystem::path& /*copy*/, const std::filesystem::path& /*home*/) const {
   return {};
 }
 
