@@ -10,6 +10,17 @@ double secondsBetween(std::chrono::system_clock::time_point from,
   return std::chrono::duration<double>(to - from).count();
 }
 
+void headsetOn(DischargeSession& session, std::chrono::system_clock::time_point time) {
+  if (!session.onSince) session.onSince = time;
+  session.readingSinceOn = false;
+}
+
+void headsetOff(DischargeSession& session, std::chrono::system_clock::time_point time) {
+  if (session.onSince) session.levelOnSeconds += secondsBetween(*session.onSince, time);
+  session.onSince.reset();
+  session.readingSinceOn = false;
+}
+
 }  // namespace
 
 std::optional<double> DischargeSession::secondsPerStep() const {
@@ -30,18 +41,12 @@ void DischargeHistory::add(const HistoryEntry& entry) {
   // A clock set back: nothing measured across the jump counts.
   const bool backwards = lastTime_ && entry.time < *lastTime_;
   lastTime_ = entry.time;
-  if (backwards) {
-    for (auto& [key, headset] : headsets_) {
-      if (headset.current) gap(*headset.current);
-    }
-  }
+  if (backwards) gapAll();
 
   using Kind = HistoryEntry::Kind;
   if (entry.headset.empty()) {
     // The recorder or the dongle: what happened meanwhile is not known.
-    for (auto& [key, headset] : headsets_) {
-      if (headset.current) gap(*headset.current);
-    }
+    gapAll();
     return;
   }
   auto& headset = headsets_[entry.headset];
@@ -50,22 +55,19 @@ void DischargeHistory::add(const HistoryEntry& entry) {
       if (entry.level) reading(headset, *entry.level, entry.time);
       break;
     case Kind::headsetOn:
-      if (headset.current) {
-        auto& session = *headset.current;
-        if (!session.onSince) session.onSince = entry.time;
-        session.readingSinceOn = false;
-      }
+      if (headset.current) headsetOn(*headset.current, entry.time);
       break;
     case Kind::headsetOff:
-      if (headset.current) {
-        auto& session = *headset.current;
-        if (session.onSince) session.levelOnSeconds += secondsBetween(*session.onSince, entry.time);
-        session.onSince.reset();
-        session.readingSinceOn = false;
-      }
+      if (headset.current) headsetOff(*headset.current, entry.time);
       break;
     default:
       break;
+  }
+}
+
+void DischargeHistory::gapAll() {
+  for (auto& [key, headset] : headsets_) {
+    if (headset.current) gap(*headset.current);
   }
 }
 

@@ -62,8 +62,9 @@ class DischargeHistory {
     std::vector<double> pastRates;
   };
 
-  void reading(Headset& headset, int level, TimePoint time);
+  static void reading(Headset& headset, int level, TimePoint time);
   static void gap(DischargeSession& session);
+  void gapAll();
 
   std::map<std::string, Headset, std::less<>> headsets_;
   std::optional<TimePoint> lastTime_;

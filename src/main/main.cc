@@ -148,9 +148,19 @@ int watch(int& argc, char** argv, const std::vector<std::string_view>& args) {
                                  });
 }
 
-int history(const std::vector<std::string_view>& args) {
+enum class HistoryFormat { text, json, csv };
+
+struct HistoryOptions {
   int days = 7;
-  enum class Format { text, json, csv } format = Format::text;
+  HistoryFormat format = HistoryFormat::text;
+};
+
+// Reads history's arguments into options; a usage error's exit status when they are wrong.
+std::optional<int> readHistoryOptions(const std::vector<std::string_view>& args,
+                                      HistoryOptions& options) {
+  using Format = HistoryFormat;
+  auto& format = options.format;
+  auto& days = options.days;
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--json" && format == Format::text) {
       format = Format::json;
@@ -167,6 +177,13 @@ int history(const std::vector<std::string_view>& args) {
                         " (one of --json and --csv at most)");
     }
   }
+  return std::nullopt;
+}
+
+int history(const std::vector<std::string_view>& args) {
+  HistoryOptions options;
+  if (const auto status = readHistoryOptions(args, options)) return *status;
+  const auto days = options.days;
   const auto store = makeHostHistoryStore();
   if (!store) {
     std::cerr << "quillby: this system keeps no battery history\n";
@@ -178,14 +195,14 @@ int history(const std::vector<std::string_view>& args) {
     std::cerr << "quillby: cannot read the battery history: " << *problem << '\n';
     return 1;
   }
-  switch (format) {
-    case Format::json:
+  switch (options.format) {
+    case HistoryFormat::json:
       std::cout << HistoryReport::json(read.entries);
       break;
-    case Format::csv:
+    case HistoryFormat::csv:
       std::cout << HistoryReport::csv(read.entries);
       break;
-    case Format::text:
+    case HistoryFormat::text:
       std::cout << HistoryReport::text(read.entries);
       break;
   }

@@ -1,6 +1,7 @@
 #include "simulator/world.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -26,7 +27,7 @@ constexpr const char* licenseText =
 // What starting discovery answers, from a script's status: 0 is ok, the 32 bits 0xE00002E2
 // ("notPermitted" in a script) the missing privilege, any other number a failure with that code.
 HidResult openResult(std::int64_t status) {
-  constexpr std::uint32_t notPermitted = 0xE00002E2u;
+  constexpr std::uint32_t notPermitted = 0xE00002E2U;
   if (status == 0) return HidResult::ok();
   if (static_cast<std::uint32_t>(status) == notPermitted) {
     return HidResult::notPermitted({}, notPermitted);
@@ -74,8 +75,9 @@ World::World(std::shared_ptr<MainQueue> queue, Driver& driver, std::ostream& out
           shown.title + " | " + shown.body);
   };
   sim_.historyWindow->onShow = [this](const HistoryChart& chart) {
-    if (printing())
+    if (printing()) {
       out_ << Transcript::timePrefix(driver_.elapsed()) << Transcript::describeChart(chart);
+    }
   };
   sim_.application->onTerminate = [this] { terminate(); };
   sim_.statusBar->onTerminate = [this] { terminate(); };
@@ -100,6 +102,8 @@ World::Error World::needsApplication() const {
   return std::nullopt;
 }
 
+// One case per scenario command, each a step or two.
+// NOLINTNEXTLINE(readability-function-size,readability-function-cognitive-complexity)
 World::Error World::execute(const ScenarioCommand& command) {
   if (quit_) return "the application has quit";
   Error error;
@@ -109,10 +113,10 @@ World::Error World::execute(const ScenarioCommand& command) {
       break;
     case Kind::wait:
       if (command.seconds > driver_.remaining()) {
-        char left[64];
-        std::snprintf(left, sizeof left, "%.3f", driver_.remaining());
-        return "the simulated clock cannot go past its latest instant: " + std::string(left) +
-               " s are left";
+        std::array<char, 64> left{};
+        if (std::snprintf(left.data(), left.size(), "%.3f", driver_.remaining()) < 0) left = {};
+        return "the simulated clock cannot go past its latest instant: " +
+               std::string(left.data()) + " s are left";
       }
       driver_.wait(command.seconds);
       break;
@@ -215,8 +219,9 @@ World::Error World::execute(const ScenarioCommand& command) {
       if (!(error = needsApplication())) sim_.wake->wake();
       break;
     case Kind::menuOpen:
-      if (!(error = needsApplication()) && !sim_.statusBar->open())
+      if (!(error = needsApplication()) && !sim_.statusBar->open()) {
         error = "the menu cannot be opened";
+      }
       break;
     case Kind::menuChoose:
       if (!(error = needsApplication()) && !sim_.statusBar->choose(command.text)) {
@@ -236,8 +241,9 @@ World::Error World::execute(const ScenarioCommand& command) {
 
 World::Error World::start() {
   if (process_) return "the application has already started";
-  if (!location_)
+  if (!location_) {
     location_ = linuxRules_ ? "/home/u/Downloads/quillby" : "/Applications/Quillby.app";
+  }
   const std::string location = *location_;
   sim_.identity->setPath(location);
   sim_.identity->setVersion(std::string(projectVersion));

@@ -41,23 +41,18 @@ bool hasTag(udev_device* node, const char* tag) {
   if (udev_device_has_tag(node, tag) > 0) return true;
   // As a property too, for a database that lists tags that way.
   const std::string marked = std::string(":") + tag + ":";
-  for (const char* property : {"TAGS", "CURRENT_TAGS"}) {
+  return std::ranges::any_of(std::array{"TAGS", "CURRENT_TAGS"}, [&](const char* property) {
     const char* value = udev_device_get_property_value(node, property);
-    if (value != nullptr && std::string_view(value).find(marked) != std::string_view::npos) {
-      return true;
-    }
-  }
-  return false;
+    return value != nullptr && std::string_view(value).find(marked) != std::string_view::npos;
+  });
 }
 
 std::string errorText(int error) {
   return std::error_code(error, std::generic_category()).message();
 }
 
-// The first argument of a desktop entry's Exec value, as DesktopEntry::execValue writes it: a
-// quoted path with \", \`, \$ and \\ escaped and % doubled, or a plain word.
-std::string execProgram(const std::string& value) {
-  // The string type's own escapes first.
+// A desktop entry value with the string type's own escapes undone; the Exec quoting's are kept.
+std::string unescapeString(const std::string& value) {
   std::string unescaped;
   for (std::size_t i = 0; i < value.size(); ++i) {
     if (value[i] != '\\' || i + 1 == value.size()) {
@@ -86,6 +81,13 @@ std::string execProgram(const std::string& value) {
         unescaped += next;
     }
   }
+  return unescaped;
+}
+
+// The first argument of a desktop entry's Exec value, as DesktopEntry::execValue writes it: a
+// quoted path with \", \`, \$ and \\ escaped and % doubled, or a plain word.
+std::string execProgram(const std::string& value) {
+  const std::string unescaped = unescapeString(value);
   std::string program;
   if (!unescaped.empty() && unescaped[0] == '"') {
     for (std::size_t i = 1; i < unescaped.size() && unescaped[i] != '"'; ++i) {
@@ -123,7 +125,7 @@ Bus openSessionBus(const std::string& address) {
 }
 
 bool nameHasOwner(sd_bus* bus, const char* name) {
-  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_error error{};  // SD_BUS_ERROR_NULL, a C compound literal
   sd_bus_message* reply = nullptr;
   int owned = 0;
   if (sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -136,7 +138,7 @@ bool nameHasOwner(sd_bus* bus, const char* name) {
 }
 
 bool activatable(sd_bus* bus, const char* name) {
-  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_error error{};  // SD_BUS_ERROR_NULL
   sd_bus_message* reply = nullptr;
   bool found = false;
   if (sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -145,9 +147,10 @@ bool activatable(sd_bus* bus, const char* name) {
     if (sd_bus_message_read_strv(reply, &names) >= 0 && names != nullptr) {
       for (char** each = names; *each != nullptr; ++each) {
         found = found || std::strcmp(*each, name) == 0;
+        // NOLINTNEXTLINE(cppcoreguidelines-no-malloc): sd-bus allocates the list with malloc
         std::free(*each);
       }
-      std::free(static_cast<void*>(names));
+      std::free(static_cast<void*>(names));  // NOLINT(cppcoreguidelines-no-malloc): as above
     }
   }
   sd_bus_message_unref(reply);
@@ -159,10 +162,12 @@ std::string sessionType() {
   if (const char* type = std::getenv("XDG_SESSION_TYPE"); type != nullptr && *type != '\0') {
     return type;
   }
-  if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland != nullptr && *wayland) {
+  if (const char* wayland = std::getenv("WAYLAND_DISPLAY");
+      wayland != nullptr && *wayland != '\0') {
     return "wayland";
   }
-  if (const char* display = std::getenv("DISPLAY"); display != nullptr && *display) return "x11";
+  if (const char* display = std::getenv("DISPLAY"); display != nullptr && *display != '\0')
+    return "x11";
   return {};
 }
 
@@ -300,8 +305,9 @@ std::optional<bool> xembedTray(const char* display) {
     xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
         connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
     owned = owner != nullptr && owner->owner != XCB_NONE;
+    // NOLINTNEXTLINE(cppcoreguidelines-no-malloc): xcb replies are malloc'd and freed with free
     std::free(owner);
-    std::free(atom);
+    std::free(atom);  // NOLINT(cppcoreguidelines-no-malloc): as above
   }
   xcb_disconnect(connection);
   return owned;
@@ -341,16 +347,20 @@ std::vector<std::string> runningTrays(const fs::path& procRoot, uid_t uid) {
     constexpr std::string_view replaced = " (deleted)";
     if (exe.ends_with(replaced)) exe.resize(exe.size() - replaced.size());
     if (fs::path(exe).filename() != ProgramFiles::trayApplication) continue;
-    found.emplace_back(std::stol(pid), pid + " " + exe);
+    std::string text = pid;
+    text.append(" ").append(exe);
+    found.emplace_back(std::stol(pid), std::move(text));
   }
   std::sort(found.begin(), found.end());
   std::vector<std::string> trays;
+  trays.reserve(found.size());
   for (auto& [pid, text] : found) trays.push_back(std::move(text));
   return trays;
 }
 
-LinuxDoctor::Facts gather() {
-  LinuxDoctor::Facts facts;
+namespace {
+
+void gatherDevice(LinuxDoctor::Facts& facts) {
   auto scan = scanDongle();
   facts.dongle = std::move(scan.nodes);
   facts.otherProduct = scan.otherProduct;
@@ -364,7 +374,9 @@ LinuxDoctor::Facts gather() {
   auto rules = findRules(udevRuleFolders(), wrongRuleFolders());
   facts.rules = std::move(rules.installed);
   facts.misplacedRules = std::move(rules.misplaced);
+}
 
+void gatherDesktop(LinuxDoctor::Facts& facts) {
   facts.sessionType = sessionType();
   facts.currentDesktop = environment("XDG_CURRENT_DESKTOP");
   const auto names = sessionBusNames({});
@@ -372,7 +384,9 @@ LinuxDoctor::Facts gather() {
   facts.statusNotifierWatcher = names.statusNotifierWatcher;
   facts.notificationServer = names.notifications;
   facts.xembedTray = xembedTray(nullptr);
+}
 
+void gatherAutostart(LinuxDoctor::Facts& facts) {
   const fs::path entry = XdgPaths::configHome() / "autostart" / "quillby.desktop";
   const auto autostart = readAutostart(entry);
   facts.autostartEntry = entry.string();
@@ -382,15 +396,28 @@ LinuxDoctor::Facts gather() {
   std::error_code error;
   facts.autostartProgramExists =
       !autostart.program.empty() && fs::is_regular_file(autostart.program, error);
+}
 
+void gatherCopies(LinuxDoctor::Facts& facts) {
   const fs::path command = LinuxAppIdentity::runningExecutable();
   facts.command = command.string();
   if (const auto tray = ProgramFiles::findTray(command)) facts.tray = tray->string();
   facts.runningTrays = runningTrays("/proc", ::getuid());
   for (const fs::path& copy : {XdgPaths::home() / ".local" / "bin" / "quillby",
                                fs::path("/usr/bin/quillby"), fs::path("/usr/local/bin/quillby")}) {
+    std::error_code error;
     if (fs::is_regular_file(copy, error)) facts.installed.push_back(copy.string());
   }
+}
+
+}  // namespace
+
+LinuxDoctor::Facts gather() {
+  LinuxDoctor::Facts facts;
+  gatherDevice(facts);
+  gatherDesktop(facts);
+  gatherAutostart(facts);
+  gatherCopies(facts);
   return facts;
 }
 

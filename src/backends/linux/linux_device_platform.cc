@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <clocale>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "backends/linux/doctor_probes.h"
 #include "backends/linux/fd_line_output.h"
@@ -24,9 +24,11 @@
 
 namespace quillby {
 
-DevicePlatform makeHostDevicePlatform(int&, char**) {
+DevicePlatform makeHostDevicePlatform(int& /*unused*/, char** /*unused*/) {
   // Times of day as the user's locale writes them; numbers in JSON stay the C locale's.
-  std::setlocale(LC_TIME, "");
+  // At start, before any thread; a locale that is not installed leaves the C one, which serves.
+  // NOLINTNEXTLINE(concurrency-mt-unsafe)
+  static_cast<void>(std::setlocale(LC_TIME, ""));
   auto loop = std::make_shared<PollEventLoop>();
   auto hid = std::make_shared<LinuxHid>(loop, loop);
   DevicePorts ports;
@@ -55,7 +57,8 @@ int startHostApplication(char** argv) {
   // argv[0] stays what the user ran: process lists show `quillby`, as typed or as the menu has it.
   const std::string name = tray->string();
   ::execv(name.c_str(), argv);
-  std::cerr << "quillby: cannot run " << name << ": " << std::strerror(errno) << '\n';
+  std::cerr << "quillby: cannot run " << name << ": "
+            << std::error_code(errno, std::generic_category()).message() << '\n';
   return 126;
 }
 

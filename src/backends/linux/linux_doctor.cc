@@ -1,6 +1,7 @@
 #include "backends/linux/linux_doctor.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <utility>
 
@@ -13,9 +14,9 @@ constexpr std::string_view reloadAndTrigger =
     "sudo udevadm control --reload && sudo udevadm trigger --subsystem-match=hidraw";
 
 std::string hex4(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04x", value);
-  return text;
+  std::array<char, 16> text{};
+  if (std::snprintf(text.data(), text.size(), "%04x", value) < 0) return {};
+  return text.data();
 }
 
 std::string nodeText(const DongleNode& node) {
@@ -65,25 +66,30 @@ void describeRules(const Facts& facts, HostCheck& check) {
   }
 }
 
+// The command that moves the first misplaced rule where udev reads it.
+std::string moveRuleCommand(const Facts& facts) {
+  return "sudo mv " + facts.misplacedRules.front() + " /etc/udev/rules.d/70-quillby.rules && " +
+         std::string(reloadAndTrigger);
+}
+
+// With no dongle to open, the rule is what can be checked.
+HostCheck withoutDongle(const Facts& facts, HostCheck check) {
+  if (!facts.rules.empty() || facts.root) {
+    check.summary = facts.root ? "running as root" : "the udev rule is installed";
+    check.details.emplace_back("Access to the dongle is checked once it is plugged in.");
+    return check;
+  }
+  check.verdict = Verdict::failed;
+  check.summary = "no udev rule for the dongle is installed";
+  check.fix = facts.misplacedRules.empty() ? ruleInstallCommand() : moveRuleCommand(facts);
+  return check;
+}
+
 HostCheck accessCheck(const Facts& facts) {
   HostCheck check{.name = "access", .title = "Access", .needed = true};
   const DongleNode* node = protocolNode(facts);
   describeRules(facts, check);
-  if (node == nullptr) {
-    // Nothing to open: the rule is what can be checked.
-    if (!facts.rules.empty() || facts.root) {
-      check.summary = facts.root ? "running as root" : "the udev rule is installed";
-      check.details.push_back("Access to the dongle is checked once it is plugged in.");
-      return check;
-    }
-    check.verdict = Verdict::failed;
-    check.summary = "no udev rule for the dongle is installed";
-    check.fix = facts.misplacedRules.empty()
-                    ? ruleInstallCommand()
-                    : "sudo mv " + facts.misplacedRules.front() +
-                          " /etc/udev/rules.d/70-quillby.rules && " + std::string(reloadAndTrigger);
-    return check;
-  }
+  if (node == nullptr) return withoutDongle(facts, std::move(check));
   if (!facts.openError) {
     check.summary = "this user can read and write " + node->devnode;
     return check;
@@ -93,22 +99,21 @@ HostCheck accessCheck(const Facts& facts) {
       "cannot open " + node->devnode + " for reading and writing (" + *facts.openError + ")";
   if (facts.rules.empty()) {
     if (facts.misplacedRules.empty()) {
-      check.details.push_back("No udev rule for the dongle is installed.");
+      check.details.emplace_back("No udev rule for the dongle is installed.");
       check.fix = ruleInstallCommand();
     } else {
-      check.fix = "sudo mv " + facts.misplacedRules.front() +
-                  " /etc/udev/rules.d/70-quillby.rules && " + std::string(reloadAndTrigger);
+      check.fix = moveRuleCommand(facts);
     }
     return check;
   }
   if (!node->uaccess) {
-    check.details.push_back(
+    check.details.emplace_back(
         "The rule is installed, but udev has not applied it to the dongle's node since.");
     check.fix = std::string(reloadAndTrigger) + " (or unplug the dongle and plug it in again)";
     return check;
   }
   if (facts.aclForUser != true) {
-    check.details.push_back(
+    check.details.emplace_back(
         "The node is marked for the user at the seat, but its access list has no entry for this "
         "user: this is not the active session at the seat (an SSH login, or another user's "
         "session in front).");
@@ -117,7 +122,7 @@ HostCheck accessCheck(const Facts& facts) {
         "list-sessions shows them).";
     return check;
   }
-  check.details.push_back("The rule applies and this user is in the node's access list.");
+  check.details.emplace_back("The rule applies and this user is in the node's access list.");
   check.fix = "Unplug the dongle and plug it in again.";
   return check;
 }
@@ -129,7 +134,7 @@ HostCheck trayCheck(const Facts& facts) {
                         : facts.sessionType.empty()    ? "no graphical session found"
                                                        : facts.sessionType + " session";
   if (!facts.currentDesktop.empty()) session += " (" + facts.currentDesktop + ")";
-  if (!facts.sessionBus) check.details.push_back("No session bus answered.");
+  if (!facts.sessionBus) check.details.emplace_back("No session bus answered.");
   if (facts.statusNotifierWatcher) {
     check.summary = session + ", with a StatusNotifierItem host on the session bus";
     return check;
@@ -166,7 +171,7 @@ HostCheck notificationsCheck(const Facts& facts) {
   check.verdict = Verdict::warning;
   check.summary = facts.sessionBus ? "no notification server on the session bus"
                                    : "no session bus, so no notification server";
-  check.details.push_back("The low-battery notification will not show.");
+  check.details.emplace_back("The low-battery notification will not show.");
   check.fix = facts.sessionBus
                   ? "Start your desktop's notification server (for example dunst or mako)."
                   : "Run the tray application in your desktop session.";
@@ -204,21 +209,22 @@ HostCheck copyCheck(const Facts& facts) {
     check.details.push_back("Tray application: " + *facts.tray);
   } else {
     check.verdict = Verdict::warning;
-    check.details.push_back(
+    check.details.emplace_back(
         "No tray application goes with it: `quillby` with no command cannot "
         "start the tray.");
     check.fix = "Reinstall Quillby: the package, or quillby and quillby-tray side by side.";
   }
   if (facts.runningTrays.empty()) {
-    check.details.push_back("The tray application is not running.");
+    check.details.emplace_back("The tray application is not running.");
   }
   for (const auto& running : facts.runningTrays) check.details.push_back("Running: " + running);
   if (facts.installed.empty()) {
-    check.details.push_back("Not installed: no copy in ~/.local/bin, /usr/bin or /usr/local/bin.");
+    check.details.emplace_back(
+        "Not installed: no copy in ~/.local/bin, /usr/bin or /usr/local/bin.");
   }
   for (const auto& copy : facts.installed) check.details.push_back("Installed: " + copy);
   if (facts.installed.size() > 1) {
-    check.details.push_back("More than one copy is installed: the first in PATH runs.");
+    check.details.emplace_back("More than one copy is installed: the first in PATH runs.");
   }
   return check;
 }

@@ -23,12 +23,25 @@ std::chrono::steady_clock::duration toDuration(double seconds) {
       std::chrono::duration<double>(std::clamp(seconds, 0.0, longestDelay)));
 }
 
+// How long ppoll may wait for due.
+timespec timeLeft(std::chrono::steady_clock::time_point due) {
+  const auto left =
+      std::max(due - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero());
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+  timespec timeout{};
+  timeout.tv_sec = static_cast<time_t>(seconds.count());
+  timeout.tv_nsec = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds).count());
+  return timeout;
+}
+
 }  // namespace
 
 void PollEventLoop::Shared::wake() const {
   const std::uint64_t one = 1;
-  if (wakeFd >= 0) [[maybe_unused]]
-    auto written = ::write(wakeFd, &one, sizeof one);
+  if (wakeFd >= 0) {
+    [[maybe_unused]] auto written = ::write(wakeFd, &one, sizeof one);
+  }
 }
 
 class PollEventLoop::Registration final : public PollEventLoop::FdWatch {
@@ -72,7 +85,8 @@ class PollEventLoop::Registration final : public PollEventLoop::FdWatch {
 PollEventLoop::PollEventLoop() : shared_(std::make_shared<Shared>()) {
   shared_->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   signals_ = std::make_unique<TerminationSignals>();
-  std::signal(SIGPIPE, SIG_IGN);
+  // A write to a closed pipe or socket then fails with EPIPE; SIG_ERR is only for a bad signal.
+  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 }
 
 PollEventLoop::~PollEventLoop() {
@@ -164,16 +178,9 @@ void PollEventLoop::pollOnce() {
     if (!shared_->items.empty()) due = shared_->items.front().due;
   }
   timespec timeout{};
-  timespec* wait = nullptr;
-  if (due) {
-    const auto left = std::max(*due - Clock::now(), Clock::duration::zero());
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
-    timeout.tv_sec = static_cast<time_t>(seconds.count());
-    timeout.tv_nsec = static_cast<long>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds).count());
-    wait = &timeout;
-  }
-  if (::ppoll(fds.data(), fds.size(), wait, nullptr) <= 0) return;  // timers due, or EINTR
+  if (due) timeout = timeLeft(*due);
+  if (::ppoll(fds.data(), fds.size(), due ? &timeout : nullptr, nullptr) <= 0)
+    return;  // timers due, or EINTR
 
   if (fds[0].revents != 0) {
     std::uint64_t count = 0;

@@ -56,9 +56,9 @@ class PollEventLoop final : public EventLoop, public FdWatcher {
   using Clock = std::chrono::steady_clock;
   struct Item {
     Clock::time_point due;
-    std::uint64_t order;
+    std::uint64_t order = 0;
     std::function<void()> work;
-    double period;  // > 0 for a repeating timer
+    double period = 0;  // > 0 for a repeating timer
   };
   struct Later {
     bool operator()(const Item& a, const Item& b) const {
@@ -66,8 +66,8 @@ class PollEventLoop final : public EventLoop, public FdWatcher {
     }
   };
   struct Entry {
-    int fd;
-    short events;
+    int fd = -1;
+    short events = 0;
     std::shared_ptr<std::function<void(short)>> ready;
   };
   // What other threads reach, also through watches that outlive the loop.

@@ -14,6 +14,8 @@ class SimStatusBar::RowModel : public MenuItem {
     row_.action = action_.kind();
   }
 
+  RowModel(const RowModel&) = delete;
+  RowModel& operator=(const RowModel&) = delete;
   ~RowModel() override;
 
   static std::unique_ptr<RowModel> separator() {
@@ -49,6 +51,7 @@ class SimStatusBar::MenuModel : public Menu {
   MenuModel() = default;
   MenuModel(const MenuModel&) = delete;
   MenuModel& operator=(const MenuModel&) = delete;
+  ~MenuModel() override = default;
 
   MenuItem& addItem(std::string title, MenuAction action, std::string keyEquivalent) override {
     rows_.push_back(
@@ -63,7 +66,7 @@ class SimStatusBar::MenuModel : public Menu {
   }
   void setDelegate(MenuDelegate* delegate) override { delegate_ = delegate; }
 
-  std::vector<Row> rows() const {
+  std::vector<Row> rows() const {  // NOLINT(misc-no-recursion): down the tree of submenus
     std::vector<Row> rows;
     rows.reserve(rows_.size());
     for (const auto& row : rows_) {
@@ -78,6 +81,7 @@ class SimStatusBar::MenuModel : public Menu {
   }
 
   // A copy, so the action may change the menu while it runs.
+  // NOLINTNEXTLINE(misc-no-recursion): down the tree of submenus
   std::optional<MenuAction> actionFor(std::string_view title) const {
     constexpr std::string_view into = " > ";
     if (const auto split = title.find(into); split != std::string_view::npos) {

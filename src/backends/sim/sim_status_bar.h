@@ -17,7 +17,7 @@ namespace quillby {
 class SimStatusBar : public StatusBar {
  public:
   // One menu row as it stands.
-  struct Row {
+  struct Row {  // NOLINT(misc-no-recursion): copied with its submenu's rows, a tree
     bool isSeparator = false;
     std::string title;
     std::string keyEquivalent;

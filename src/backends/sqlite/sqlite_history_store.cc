@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -30,13 +31,25 @@ std::string compactUtc(std::chrono::system_clock::time_point when) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
   std::tm parts{};
   gmtime_r(&seconds, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
-  return text;
+  std::array<char, 32> text{};
+  const std::size_t length = std::strftime(text.data(), text.size(), "%Y%m%dT%H%M%SZ", &parts);
+  return std::string(text.data(), length);
 }
 
 // The files SQLite keeps beside a database, which belong to it.
-constexpr const char* companions[] = {"-wal", "-shm", "-journal"};
+constexpr std::array<const char*, 3> companions = {"-wal", "-shm", "-journal"};
+
+// A column's text as C text: SQLite hands it as unsigned char, UTF-8 all the same.
+const char* columnText(sqlite3_stmt* statement, int column) {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the C API's text type
+  return reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+}
+
+// A file that is not a database, or not a sound one: not ours to read, rather than a failure.
+bool notReadable(int status) {
+  const int primary = status & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
 
 // A statement, finalized when it goes.
 class Statement {
@@ -184,8 +197,7 @@ SqliteHistoryStore::Check SqliteHistoryStore::check(std::string& error) {
         {"SELECT count(*) FROM sqlite_master", &tables}}) {
     const int status = scalar(sql, *value);
     if (status == SQLITE_OK) continue;
-    const int primary = status & 0xff;
-    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return Check::unreadable;
+    if (notReadable(status)) return Check::unreadable;
     error = failure("read");
     return Check::failed;
   }
@@ -194,20 +206,12 @@ SqliteHistoryStore::Check SqliteHistoryStore::check(std::string& error) {
     return Check::unreadable;
   }
   Statement quick(db_, "PRAGMA quick_check");
-  if (!quick) {
-    const int primary = sqlite3_errcode(db_) & 0xff;
-    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return Check::unreadable;
+  if (!quick || sqlite3_step(quick.get()) != SQLITE_ROW) {
+    if (notReadable(sqlite3_errcode(db_))) return Check::unreadable;
     error = failure("check");
     return Check::failed;
   }
-  const int status = sqlite3_step(quick.get());
-  if (status != SQLITE_ROW) {
-    const int primary = sqlite3_errcode(db_) & 0xff;
-    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return Check::unreadable;
-    error = failure("check");
-    return Check::failed;
-  }
-  const auto* answer = reinterpret_cast<const char*>(sqlite3_column_text(quick.get(), 0));
+  const char* answer = columnText(quick.get(), 0);
   if (!answer || std::strcmp(answer, "ok") != 0) return Check::unreadable;
   // The table itself, as a newer or foreign program might have left it under our marks.
   Statement probe(db_, "SELECT id, time, kind, headset, level FROM entries LIMIT 0");
@@ -316,17 +320,15 @@ HistoryRead SqliteHistoryStore::read(TimePoint since) {
     return out;
   }
   sqlite3_bind_int64(select.get(), 1, millisecondsOf(since));
-  int status;
+  int status = SQLITE_OK;
   while ((status = sqlite3_step(select.get())) == SQLITE_ROW) {
-    const auto* kindText = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 1));
+    const char* kindText = columnText(select.get(), 1);
     const auto kind = historyKindNamed(kindText ? kindText : "");
     if (!kind) continue;  // a kind a newer version writes
     HistoryEntry entry;
     entry.time = timeOf(sqlite3_column_int64(select.get(), 0));
     entry.kind = *kind;
-    if (const auto* headset = sqlite3_column_text(select.get(), 2)) {
-      entry.headset = reinterpret_cast<const char*>(headset);
-    }
+    if (const char* headset = columnText(select.get(), 2)) entry.headset = headset;
     if (sqlite3_column_type(select.get(), 3) != SQLITE_NULL) {
       entry.level = sqlite3_column_int(select.get(), 3);
     }

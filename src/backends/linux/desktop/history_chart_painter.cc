@@ -72,11 +72,11 @@ constexpr std::array<TickStep, 10> tickSteps{{
 }};
 
 double stepSeconds(const TickStep& step) {
-  return step.hours ? step.hours * 3600.0 : step.days * 86400.0;
+  return step.hours != 0 ? step.hours * 3600.0 : step.days * 86400.0;
 }
 
 QString tickLabel(const QDateTime& when, const TickStep& step, const QLocale& locale) {
-  if (step.hours) {
+  if (step.hours != 0) {
     // Midnight names the day that begins.
     if (when.time().hour() == 0) return locale.toString(when.date(), QStringLiteral("ddd"));
     return locale.toString(when.time(), QStringLiteral("HH:mm"));
@@ -127,7 +127,9 @@ StepLine stepLine(const HistoryChart::Stretch& stretch, const HistoryChartPainte
   double level = layout.y(points.front().percent);
   out.line << QPointF(x0, level);
   long current = column(x0);
-  double columnX = x0, lowest = level, highest = level;
+  double columnX = x0;
+  double lowest = level;
+  double highest = level;
   int changes = 0;
   const auto flush = [&] {
     if (changes == 0) return;
@@ -186,6 +188,7 @@ void paintGrid(QPainter& painter, const HistoryChartPainter::Layout& layout,
 
 // A threshold: a line across the plot, named at its left end, above it (low) or below it
 // (critical), so that the two names stay apart when the lines are close.
+// NOLINTNEXTLINE(readability-function-size): the line's place and look, each told apart
 void paintThreshold(QPainter& painter, const HistoryChartPainter::Layout& layout, int percent,
                     const QString& name, const QColor& colour, bool above, const QFont& font,
                     const QColor& background) {
@@ -199,7 +202,7 @@ void paintThreshold(QPainter& painter, const HistoryChartPainter::Layout& layout
   const double top = above ? y - thresholdWidth - metrics.height() : y + thresholdWidth;
   const QRectF box(plot.left() + 8, top, width, metrics.height());
   QColor pad = background;
-  pad.setAlphaF(0.8f);
+  pad.setAlphaF(0.8F);
   painter.fillRect(box, pad);
   painter.setFont(font);
   painter.setPen(colour);
@@ -259,7 +262,7 @@ std::vector<StepLine> stepLines(QPainter& painter, const HistoryChartPainter::La
 void paintLevelArea(QPainter& painter, const HistoryChartPainter::Layout& layout,
                     const std::vector<StepLine>& lines, const QColor& colour) {
   QColor fill = colour;
-  fill.setAlphaF(0.18f);
+  fill.setAlphaF(0.18F);
   painter.setPen(Qt::NoPen);
   painter.setBrush(fill);
   for (const auto& line : lines) {
@@ -275,8 +278,9 @@ void paintLevelLine(QPainter& painter, const std::vector<StepLine>& lines, const
   painter.setPen(QPen(colour, levelWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
   for (const auto& line : lines) {
     painter.drawPolyline(line.line);
-    if (!line.strokes.empty())
+    if (!line.strokes.empty()) {
       painter.drawLines(line.strokes.data(), static_cast<int>(line.strokes.size()));
+    }
   }
 }
 
@@ -287,7 +291,7 @@ HistoryChartPainter::Colours HistoryChartPainter::Colours::forPalette(const QPal
   colours.background = palette.color(QPalette::Active, QPalette::Base);
   colours.text = palette.color(QPalette::Active, QPalette::Text);
   colours.grid = colours.text;
-  colours.grid.setAlphaF(0.16f);
+  colours.grid.setAlphaF(0.16F);
   // Hues that keep their contrast on either kind of base: deeper on a light one, brighter on a
   // dark one.
   const bool dark = colours.background.lightnessF() < 0.5;
@@ -349,9 +353,10 @@ std::vector<HistoryChartPainter::Tick> HistoryChartPainter::timeTicks(const Layo
   const QDateTime last = QDateTime::fromMSecsSinceEpoch(millisecondsOf(layout.to), style.zone);
   for (QDate date = first.date(); date <= last.date(); date = date.addDays(1)) {
     std::vector<QDateTime> times;
-    if (chosen->hours) {
-      for (int hour = 0; hour < 24; hour += chosen->hours)
+    if (chosen->hours != 0) {
+      for (int hour = 0; hour < 24; hour += chosen->hours) {
         times.emplace_back(date, QTime(hour, 0), style.zone);
+      }
     } else if (onStep(date, *chosen)) {
       times.push_back(date.startOfDay(style.zone));
     }

@@ -41,6 +41,7 @@ constexpr qreal top = strokeWidth / 2, bottom = 9 - strokeWidth / 2;
 constexpr qreal centre = glyphWidth / 2, middle = 4.5;
 
 // The centre lines of a digit's strokes.
+// NOLINTNEXTLINE(readability-function-size): one case per digit, each a short list of strokes
 QPainterPath glyph(char digit) {
   QPainterPath path;
   const QRectF whole(left, top, right - left, bottom - top);
@@ -155,13 +156,14 @@ void drawHeadphonesWithDash(QPainter& painter, const QRectF& room) {
 // densities of their own (22 px at 1.5 is 33 device pixels), and a picture scaled to them blurs.
 class TrayIconEngine final : public QIconEngine {
  public:
-  explicit TrayIconEngine(TrayIconPainter::Look look) : look_(std::move(look)) {}
+  explicit TrayIconEngine(TrayIconPainter::Look look) : look_(look) {}
 
   QIconEngine* clone() const override { return new TrayIconEngine(look_); }
   QString key() const override { return QStringLiteral("quillby-tray"); }
   bool isNull() override { return false; }
 
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode /*mode*/,
+             QIcon::State /*state*/) override {
     const int side = std::min(rect.width(), rect.height());
     if (side < 1) return;
     const QImage image =
@@ -176,7 +178,8 @@ class TrayIconEngine final : public QIconEngine {
   }
 
   // The size is in device pixels already; the scale only goes with the picture.
-  QPixmap scaledPixmap(const QSize& size, QIcon::Mode, QIcon::State, qreal scale) override {
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode /*mode*/, QIcon::State /*state*/,
+                       qreal scale) override {
     const int side = std::min(size.width(), size.height());
     if (side < 1) return {};
     QImage image = TrayIconPainter::paint(look_, side, 1);
@@ -184,12 +187,12 @@ class TrayIconEngine final : public QIconEngine {
     return QPixmap::fromImage(std::move(image));
   }
 
-  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+  QSize actualSize(const QSize& size, QIcon::Mode /*mode*/, QIcon::State /*state*/) override {
     const int side = std::min(size.width(), size.height());
     return {side, side};
   }
 
-  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+  QList<QSize> availableSizes(QIcon::Mode /*mode*/, QIcon::State /*state*/) override {
     QList<QSize> sizes;
     for (int side = TrayIconPainter::smallestOffered; side <= TrayIconPainter::largestOffered;
          ++side) {
@@ -228,8 +231,9 @@ QImage TrayIconPainter::paint(const Look& look, int size, qreal devicePixelRatio
       drawHeadphonesWithDash(painter, square.adjusted(margin, margin, -margin, -margin));
     } else {
       const qreal side = std::max(1.0, pixels * 0.07);
-      const qreal top = pixels * 0.17;
-      drawDigits(painter, square.adjusted(side, top, -side, -top), std::to_string(*look.percent));
+      const qreal inset = pixels * 0.17;
+      drawDigits(painter, square.adjusted(side, inset, -side, -inset),
+                 std::to_string(*look.percent));
     }
   }
   if (look.dimmed) {
