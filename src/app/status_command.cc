@@ -7,11 +7,11 @@
 
 namespace quillby {
 
-StatusCommand::StatusCommand(BatterySession::Ports ports, Options options, std::ostream& out,
+StatusCommand::StatusCommand(const BatterySession::Ports& ports, Options options, std::ostream& out,
                              std::ostream& err)
     : mainQueue_(ports.mainQueue),
       settings_(ports.settings),
-      session_(std::make_shared<BatterySession>(std::move(ports), HistoryAccess::read)),
+      session_(std::make_shared<BatterySession>(ports, HistoryAccess::read)),
       options_(options),
       out_(out),
       err_(err) {}

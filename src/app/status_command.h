@@ -20,7 +20,8 @@ class StatusCommand {
     double timeout = 5.0;
   };
 
-  StatusCommand(BatterySession::Ports ports, Options options, std::ostream& out, std::ostream& err);
+  StatusCommand(const BatterySession::Ports& ports, Options options, std::ostream& out,
+                std::ostream& err);
 
   // Called once with the exit status, after the output is written.
   std::function<void(int)> onFinished = [](int) {};

@@ -5,10 +5,11 @@
 
 namespace quillby {
 
-WatchCommand::WatchCommand(BatterySession::Ports ports, bool json, std::shared_ptr<LineOutput> out)
+WatchCommand::WatchCommand(const BatterySession::Ports& ports, bool json,
+                           std::shared_ptr<LineOutput> out)
     : mainQueue_(ports.mainQueue),
       settings_(ports.settings),
-      session_(std::make_shared<BatterySession>(std::move(ports))),
+      session_(std::make_shared<BatterySession>(ports)),
       json_(json),
       out_(std::move(out)) {}
 

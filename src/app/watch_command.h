@@ -15,7 +15,7 @@ namespace quillby {
 // reader going away ends it as a termination does.
 class WatchCommand {
  public:
-  WatchCommand(BatterySession::Ports ports, bool json, std::shared_ptr<LineOutput> out);
+  WatchCommand(const BatterySession::Ports& ports, bool json, std::shared_ptr<LineOutput> out);
 
   // Called once with the exit status, after the link is closed.
   std::function<void(int)> onFinished = [](int) {};

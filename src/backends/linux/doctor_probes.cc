@@ -166,8 +166,9 @@ std::string sessionType() {
       wayland != nullptr && *wayland != '\0') {
     return "wayland";
   }
-  if (const char* display = std::getenv("DISPLAY"); display != nullptr && *display != '\0')
+  if (const char* display = std::getenv("DISPLAY"); display != nullptr && *display != '\0') {
     return "x11";
+  }
   return {};
 }
 
