@@ -130,10 +130,10 @@ int status(int& argc, char** argv, const std::vector<std::string_view>& args) {
       return usageError("status does not take " + std::string(args[i]));
     }
   }
-  return runOnHost<StatusCommand>(
-      argc, argv, [&](BatterySession::Ports ports, const DevicePlatform&) {
-        return StatusCommand(std::move(ports), options, std::cout, std::cerr);
-      });
+  return runOnHost<StatusCommand>(argc, argv,
+                                  [&](const BatterySession::Ports& ports, const DevicePlatform&) {
+                                    return StatusCommand(ports, options, std::cout, std::cerr);
+                                  });
 }
 
 int watch(int& argc, char** argv, const std::vector<std::string_view>& args) {
@@ -142,10 +142,10 @@ int watch(int& argc, char** argv, const std::vector<std::string_view>& args) {
     if (args[i] != "--json") return usageError("watch does not take " + std::string(args[i]));
     json = true;
   }
-  return runOnHost<WatchCommand>(argc, argv,
-                                 [&](BatterySession::Ports ports, const DevicePlatform& host) {
-                                   return WatchCommand(std::move(ports), json, host.output);
-                                 });
+  return runOnHost<WatchCommand>(
+      argc, argv, [&](const BatterySession::Ports& ports, const DevicePlatform& host) {
+        return WatchCommand(ports, json, host.output);
+      });
 }
 
 enum class HistoryFormat { text, json, csv };

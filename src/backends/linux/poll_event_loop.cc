@@ -179,8 +179,9 @@ void PollEventLoop::pollOnce() {
   }
   timespec timeout{};
   if (due) timeout = timeLeft(*due);
-  if (::ppoll(fds.data(), fds.size(), due ? &timeout : nullptr, nullptr) <= 0)
+  if (::ppoll(fds.data(), fds.size(), due ? &timeout : nullptr, nullptr) <= 0) {
     return;  // timers due, or EINTR
+  }
 
   if (fds[0].revents != 0) {
     std::uint64_t count = 0;
