@@ -16,7 +16,7 @@ namespace quillby {
 //
 // Level code k shows as (k + 1) * 10 % and covers one step: the battery is empty when code 0 has
 // run its course. So code k has k whole steps below it, plus what is left of its own: a whole step
-// at the moment it was entered, less the time on spent in it since, never less than nothing; half
+// at the moment it was entered, less the time spent in it since, never less than nothing; half
 // a step when the moment it was entered is not known (the session's first level, or after a gap).
 //
 //   minutes left = (k + fraction of the current step left) * minutes per step
