@@ -33,7 +33,7 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
 
   // Makes its own monitor (on the main queue's clock) and channel. The history is recorded, or with
   // HistoryAccess::read only read (for the estimate).
-  explicit BatterySession(Ports ports, HistoryAccess history = HistoryAccess::write);
+  explicit BatterySession(const Ports& ports, HistoryAccess history = HistoryAccess::write);
   // Runs the monitor and channel it is given; ports.hid may then be null.
   BatterySession(std::shared_ptr<HeadsetMonitor> monitor, std::shared_ptr<DongleChannel> channel,
                  Ports ports, HistoryAccess history = HistoryAccess::write);

@@ -57,6 +57,6 @@ struct SimPlatform {
 };
 
 // Every simulated backend in its initial state, its events carried by mainQueue.
-SimPlatform makeSimPlatform(std::shared_ptr<MainQueue> mainQueue);
+SimPlatform makeSimPlatform(const std::shared_ptr<MainQueue>& mainQueue);
 
 }  // namespace quillby
