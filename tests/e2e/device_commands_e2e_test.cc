@@ -641,11 +641,12 @@ TEST_F(FakeDongleTest, TwoWatchersRecordEachChangeOnce) {
                                " & B=$!; trap 'kill -TERM $A $B; wait $A $B; exit 0' TERM; wait";
   const auto result = runProcess(
       {QUILLBY_FAKE_DONGLE, "--steps",
-       // Each state lasts past a 15 s status poll, which is when a change may be seen first.
-       "at 5 headset off; at 6 battery 6; at 22 headset on; at 40 headset off; at 41 battery 5; "
-       "at 57 headset on; at 75 signal TERM",
+       // The first state leaves time for two slow starts (a sanitizer build on a busy machine);
+       // each later one lasts past a 15 s status poll, which is when a change may be seen first.
+       "at 20 headset off; at 21 battery 6; at 37 headset on; at 55 headset off; at 56 battery 5; "
+       "at 72 headset on; at 88 signal TERM",
        "--", "sh", "-c", watchers},
-      environment(), 100);
+      environment(), 110);
   EXPECT_EQ(result.exit, 0) << result.err;
   const auto history = runProcess({quillby, "history", "--csv"}, environment());
   ASSERT_EQ(history.exit, 0) << history.err;
