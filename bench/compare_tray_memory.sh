@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The tray application's peak RSS in two builds, side by side for SECONDS (default 180) on one
+# virtual display with one tray (Xvfb, trayer), each beside an emulated dongle of its own build and
+# in a home of its own, with a bare tray icon program for scale: what a change costs in memory,
+# measured in one run so that the machine's state weighs on both alike.
+#
+# usage: bench/compare_tray_memory.sh BEFORE_BUILD AFTER_BUILD [SECONDS]
+# Each build needs quillby and quillby_fake_dongle (quillby with no command starts the tray
+# application, or is it in older builds); AFTER_BUILD also quillby_bare_tray.
+# Example: git worktree add /tmp/before REV && (cd /tmp/before && cmake --preset default &&
+#          cmake --build build/default --target quillby quillby_fake_dongle), then
+#          bench/compare_tray_memory.sh /tmp/before/build/default build/default
+set -euo pipefail
+[ $# -ge 2 ] || { sed -n 2,12p "$0" >&2; exit 2; }
+before=$(realpath "$1") after=$(realpath "$2") seconds=${3:-180}
+for program in "$before/quillby" "$before/quillby_fake_dongle" "$after/quillby" \
+  "$after/quillby_fake_dongle" "$after/quillby_bare_tray"; do
+  [ -x "$program" ] || { echo "no $program: build it first" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+unset DBUS_SESSION_BUS_ADDRESS
+
+display=:$((100 + RANDOM % 800))
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+sleep 1
+trayer --edge top --align right --widthtype pixel --width 200 --height 32 >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+# A home that has answered the first-launch questions, so that each copy goes straight to its tray.
+start_tray() {
+  local home=$work/$1 build=$2
+  mkdir -p "$home/.config/quillby"
+  printf '[General]\nskipMoveToApplicationsPrompt=true\naskedLaunchAtLogin=true\n' \
+    >"$home/.config/quillby/quillby.conf"
+  HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
+    XDG_STATE_HOME=$home/.local/state "$build/quillby_fake_dongle" -- "$build/quillby" \
+    >"$home.out" 2>&1 &
+  pids+=($!)
+}
+start_tray before "$before"
+before_tool=${pids[-1]}
+start_tray after "$after"
+after_tool=${pids[-1]}
+"$after/quillby_bare_tray" >/dev/null 2>&1 &
+bare=$!
+pids+=($!)
+sleep "$seconds"
+
+# The tray is the fake dongle's child, or the child's child where quillby starts quillby-tray.
+tray_of() {
+  local pid=$1 child
+  while child=$(cat /proc/"$pid"/task/*/children 2>/dev/null | awk '{print $1}') && [ -n "$child" ]; do
+    pid=$child
+  done
+  echo "$pid"
+}
+peak() { awk '/^VmHWM/{printf "%.1f MB", $2 / 1024}' "/proc/$1/status"; }
+echo "tray before: $(peak "$(tray_of "$before_tool")")"
+echo "tray after:  $(peak "$(tray_of "$after_tool")")"
+echo "bare tray:   $(peak "$bare")"
