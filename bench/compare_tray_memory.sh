@@ -18,31 +18,13 @@ for program in "$before/quillby" "$before/quillby_fake_dongle" "$after/quillby" 
   [ -x "$program" ] || { echo "no $program: build it first" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-unset DBUS_SESSION_BUS_ADDRESS
+cd "$(dirname "$0")/.."
+source bench/tray_host.sh
+start_tray_host
 
-display=:$((100 + RANDOM % 800))
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-sleep 1
-trayer --edge top --align right --widthtype pixel --width 200 --height 32 >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
-
-# A home that has answered the first-launch questions, so that each copy goes straight to its tray.
 start_tray() {
   local home=$work/$1 build=$2
-  mkdir -p "$home/.config/quillby"
-  printf '[General]\nskipMoveToApplicationsPrompt=true\naskedLaunchAtLogin=true\n' \
-    >"$home/.config/quillby/quillby.conf"
+  answered_home "$home"
   HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
     XDG_STATE_HOME=$home/.local/state "$build/quillby_fake_dongle" -- "$build/quillby" \
     >"$home.out" 2>&1 &

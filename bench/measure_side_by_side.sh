@@ -17,31 +17,11 @@ for program in quillby quillby-tray quillby_fake_dongle quillby_bare_tray; do
   [ -x "$build/$program" ] || { echo "no $build/$program: build it first" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A user who answered the first-launch questions, so no dialog waits on the screen.
+source bench/tray_host.sh
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 export XDG_STATE_HOME=$work/home/.local/state
-mkdir -p "$XDG_CONFIG_HOME/quillby"
-printf '[General]\nskipMoveToApplicationsPrompt=true\naskedLaunchAtLogin=true\n' \
-  >"$XDG_CONFIG_HOME/quillby/quillby.conf"
-unset DBUS_SESSION_BUS_ADDRESS
-
-display=:$((100 + RANDOM % 800))
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-sleep 1
-trayer --edge top --align right --widthtype pixel --width 200 --height 32 >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+answered_home "$HOME"
+start_tray_host
 
 env -u DISPLAY "$build/quillby_fake_dongle" -- "$build/quillby" watch --json >"$work/watch.out" 2>&1 &
 watch_tool=$!

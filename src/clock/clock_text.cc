@@ -32,13 +32,21 @@ std::string localTimeOfDay(std::chrono::system_clock::time_point when) {
   return std::string(text.data(), length);
 }
 
-std::string isoUtc(std::chrono::system_clock::time_point when) {
+std::string utcText(std::chrono::system_clock::time_point when, const char* format) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
   std::tm parts{};
   gmtime_r(&seconds, &parts);
-  std::array<char, 32> text{};
-  const std::size_t length = std::strftime(text.data(), text.size(), "%Y-%m-%dT%H:%M:%SZ", &parts);
+  std::array<char, 64> text{};
+  const std::size_t length = std::strftime(text.data(), text.size(), format, &parts);
   return std::string(text.data(), length);
+}
+
+std::string isoUtc(std::chrono::system_clock::time_point when) {
+  return utcText(when, "%Y-%m-%dT%H:%M:%SZ");
+}
+
+std::string compactUtc(std::chrono::system_clock::time_point when) {
+  return utcText(when, "%Y%m%dT%H%M%SZ");
 }
 
 }  // namespace quillby::ClockText

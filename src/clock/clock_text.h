@@ -13,5 +13,9 @@ std::string utcTimeOfDay(std::chrono::system_clock::time_point when);
 std::string localTimeOfDay(std::chrono::system_clock::time_point when);
 // ISO 8601 in UTC, to the second: "2026-01-01T12:00:00Z".
 std::string isoUtc(std::chrono::system_clock::time_point when);
+// ISO 8601's basic form in UTC, for a file's name: "20260101T120000Z".
+std::string compactUtc(std::chrono::system_clock::time_point when);
+// The time in UTC as strftime writes `format`; empty when it does not fit 63 characters.
+std::string utcText(std::chrono::system_clock::time_point when, const char* format);
 
 }  // namespace quillby::ClockText

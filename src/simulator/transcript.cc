@@ -3,8 +3,8 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 
+#include "clock/clock_text.h"
 #include "protocol/hex.h"
 #include "protocol/proto.h"
 
@@ -34,12 +34,7 @@ const char* loginWord(LoginMenuState login) {
 
 std::string describeChart(const HistoryChart& chart) {
   const auto when = [](std::chrono::system_clock::time_point time) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
-    std::tm parts{};
-    gmtime_r(&seconds, &parts);
-    std::array<char, 32> text{};
-    const std::size_t length = std::strftime(text.data(), text.size(), "%m-%d %H:%M", &parts);
-    return std::string(text.data(), length);
+    return ClockText::utcText(time, "%m-%d %H:%M");
   };
   std::string out = "history window: " + std::to_string(chart.days) +
                     (chart.days == 1 ? " day" : " days") + ", " + when(chart.start) + " to " +

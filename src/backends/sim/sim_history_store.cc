@@ -1,22 +1,10 @@
 #include "backends/sim/sim_history_store.h"
 
 #include <algorithm>
-#include <array>
-#include <ctime>
+
+#include "clock/clock_text.h"
 
 namespace quillby {
-namespace {
-
-std::string compactUtc(std::chrono::system_clock::time_point when) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm parts{};
-  gmtime_r(&seconds, &parts);
-  std::array<char, 32> text{};
-  const std::size_t length = std::strftime(text.data(), text.size(), "%Y%m%dT%H%M%SZ", &parts);
-  return std::string(text.data(), length);
-}
-
-}  // namespace
 
 HistoryOpening SimHistoryStore::open(HistoryAccess access) {
   open_ = true;
@@ -30,7 +18,7 @@ HistoryOpening SimHistoryStore::claimWriting() {
   opening.readable = open_ && !broken_;
   if (!open_ || elsewhere_) return opening;
   if (!writer_ && broken_) {
-    std::filesystem::path aside = path_.string() + ".broken-" + compactUtc(now_());
+    std::filesystem::path aside = path_.string() + ".broken-" + ClockText::compactUtc(now_());
     setAside_.push_back(aside);
     opening.setAside = std::move(aside);
     entries_.clear();

@@ -8,8 +8,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <system_error>
+
+#include "clock/clock_text.h"
 
 namespace quillby {
 namespace {
@@ -24,16 +25,6 @@ std::chrono::system_clock::time_point timeOf(std::int64_t milliseconds) {
   return std::chrono::system_clock::time_point(
       std::chrono::duration_cast<std::chrono::system_clock::duration>(
           std::chrono::milliseconds(milliseconds)));
-}
-
-// 20260101T120000Z
-std::string compactUtc(std::chrono::system_clock::time_point when) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm parts{};
-  gmtime_r(&seconds, &parts);
-  std::array<char, 32> text{};
-  const std::size_t length = std::strftime(text.data(), text.size(), "%Y%m%dT%H%M%SZ", &parts);
-  return std::string(text.data(), length);
 }
 
 // The files SQLite keeps beside a database, which belong to it.
@@ -220,7 +211,7 @@ SqliteHistoryStore::Check SqliteHistoryStore::check(std::string& error) {
 }
 
 std::optional<std::string> SqliteHistoryStore::setAside(std::filesystem::path& movedTo) {
-  const auto base = path_.string() + ".broken-" + compactUtc(now_());
+  const auto base = path_.string() + ".broken-" + ClockText::compactUtc(now_());
   std::error_code error;
   movedTo = base;
   for (int n = 2; std::filesystem::exists(movedTo, error) || error; ++n) {

@@ -18,7 +18,7 @@ void DbusNotifications::notify(const std::string& title, const std::string& body
       QStringLiteral("/org/freedesktop/Notifications"),
       QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
   // The server shows the body as markup where it can: an ampersand or angle bracket is escaped.
-  // The specification's levels: 1 normal, 2 critical.
+  // The notification protocol's urgency levels: 1 normal, 2 critical.
   const uchar level = urgency == NotificationUrgency::critical ? 2 : 1;
   const QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue(level)},
                           {QStringLiteral("desktop-entry"), QStringLiteral("quillby")}};
