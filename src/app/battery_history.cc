@@ -1,5 +1,7 @@
 #include "app/battery_history.h"
 
+#include <algorithm>
+
 #include "history/time_left_estimator.h"
 
 namespace quillby {
@@ -20,16 +22,14 @@ void BatteryHistory::start(TimePoint now) {
     opened(opening);
     if (opening.readable) {
       auto past = store_->read(now - day * keptDays);
-      if (past.error) {
-        problem(*past.error);
-      }
+      if (past.error) problem(*past.error);
       for (auto& entry : past.entries) {
         sessions_.add(entry);
         if (entry.time >= now - day * chartDays) recent_.push_back(std::move(entry));
       }
     }
     lastClaim_ = now;
-    if (writing_) prune(now);
+    pruneDue_ = writing_;
   }
   record(recorder_.start(now), now);
 }
@@ -39,33 +39,50 @@ void BatteryHistory::observe(const HeadsetObservation& observation, TimePoint no
   if (observation.dongleAttached && (observation.address || headset_.empty())) {
     headset_ = HistoryRecorder::headsetKey(observation.address);
   }
-  claim(observation, now);
+  lastSeen_ = observation;
+  claim(now, false);
   record(recorder_.observe(observation, now), now);
-  if (writing_ && lastPrune_ && now - *lastPrune_ >= day) prune(now);
+  if (writing_ && lastPrune_ && now - *lastPrune_ >= day) {
+    pruneDue_ = true;
+    write(now);
+  }
 }
 
 void BatteryHistory::stop(TimePoint now) {
   if (!started_) return;
-  record(recorder_.stop(now), now);
   started_ = false;
+  // The last chance to write: whatever a retry still waits for goes now or not at all.
+  retryWaiting_ = false;
+  record(recorder_.stop(now), now);
 }
 
-void BatteryHistory::claim(const HeadsetObservation& observation, TimePoint now) {
-  if (!store_ || writing_ || failed_ || access_ == HistoryAccess::read) return;
-  if (lastClaim_ && now - *lastClaim_ < std::chrono::duration<double>(claimSeconds) &&
-      now >= *lastClaim_) {
+void BatteryHistory::takeOver(TimePoint now) {
+  if (started_) claim(now, true);
+}
+
+void BatteryHistory::retry(TimePoint now) {
+  if (!started_ || !retryWaiting_) return;
+  retryWaiting_ = false;
+  write(now);
+}
+
+void BatteryHistory::claim(TimePoint now, bool whenever) {
+  if (!store_ || writing_ || access_ == HistoryAccess::read) return;
+  if (!whenever && lastClaim_ && now >= *lastClaim_ &&
+      now - *lastClaim_ < std::chrono::duration<double>(claimSeconds)) {
     return;
   }
   lastClaim_ = now;
-  const auto opening = store_->claimWriting();
-  opened(opening);
+  opened(store_->claimWriting());
   if (!writing_) return;
   // The process that wrote has ended: what is seen now is written as new after a start.
   auto entries = recorder_.start(now);
-  auto seen = recorder_.observe(observation, now);
-  entries.insert(entries.end(), seen.begin(), seen.end());
+  if (lastSeen_) {
+    auto seen = recorder_.observe(*lastSeen_, now);
+    entries.insert(entries.end(), seen.begin(), seen.end());
+  }
+  pruneDue_ = true;
   record(entries, now);
-  prune(now);
 }
 
 void BatteryHistory::opened(const HistoryOpening& opening) {
@@ -75,30 +92,46 @@ void BatteryHistory::opened(const HistoryOpening& opening) {
                     opening.setAside->string() + " and a new one starts");
   }
   if (opening.problem) problem(*opening.problem);
-  writing_ = opening.writing && !failed_;
+  writing_ = opening.writing;
 }
 
 void BatteryHistory::record(const std::vector<HistoryEntry>& entries, TimePoint now) {
-  if (entries.empty()) return;
-  if (writing_) {
-    if (const auto error = store_->append(entries)) problem(*error);
-  }
+  if (writing_) unwritten_.insert(unwritten_.end(), entries.begin(), entries.end());
   for (const auto& entry : entries) {
     sessions_.add(entry);
     recent_.push_back(entry);
   }
   while (!recent_.empty() && recent_.front().time < now - day * chartDays) recent_.pop_front();
+  write(now);
 }
 
-void BatteryHistory::prune(TimePoint now) {
-  lastPrune_ = now;
-  if (const auto error = store_->removeBefore(now - day * keptDays)) problem(*error);
+void BatteryHistory::write(TimePoint now) {
+  if (!writing_ || retryWaiting_ || (unwritten_.empty() && !pruneDue_)) return;
+  if (!unwritten_.empty()) {
+    if (const auto error = store_->append(unwritten_)) return failed(*error);
+    unwritten_.clear();
+  }
+  if (pruneDue_) {
+    if (const auto error = store_->removeBefore(now - day * keptDays)) return failed(*error);
+    pruneDue_ = false;
+    lastPrune_ = now;
+  }
+  retryDelay_.reset();
+  told_ = false;
+}
+
+void BatteryHistory::failed(const std::string& text) {
+  problem(text);
+  if (!started_) return;
+  retryDelay_ = retryDelay_ ? std::min(*retryDelay_ * 2, longestRetrySeconds) : firstRetrySeconds;
+  retryWaiting_ = true;
+  const auto callback = retryAfter;
+  callback(*retryDelay_);
 }
 
 void BatteryHistory::problem(const std::string& text) {
-  writing_ = false;
-  if (failed_) return;
-  failed_ = true;
+  if (told_) return;
+  told_ = true;
   if (log_) log_->write("history", LogLevel::error, "The battery history is not kept: " + text);
 }
 

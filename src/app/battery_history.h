@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,15 +18,18 @@
 namespace quillby {
 
 // The battery history as one process sees it: it records each change it observes (written when
-// this process is the writer; otherwise it tries to become it now and then), and keeps every
-// headset's sessions and the last month's entries for the estimate and the chart. A history that
-// cannot be opened or written is told once in the log; everything else runs on without it.
+// this process is the writer; otherwise it takes the writing over when the writer ends), and keeps
+// every headset's sessions and the last month's entries for the estimate and the chart. A history
+// that cannot be opened or written is told once in the log; a failed write is kept and tried
+// again later, ever less often, so that recording resumes by itself once the disk has room.
 // Main thread only.
 class BatteryHistory {
  public:
   using TimePoint = std::chrono::system_clock::time_point;
 
   static constexpr double claimSeconds = 15;
+  static constexpr double firstRetrySeconds = 1;
+  static constexpr double longestRetrySeconds = 300;
   static constexpr int keptDays = 365;
   static constexpr int chartDays = 30;
 
@@ -33,10 +37,17 @@ class BatteryHistory {
   BatteryHistory(std::shared_ptr<HistoryStore> store, std::shared_ptr<SystemLog> log,
                  HistoryAccess access = HistoryAccess::write);
 
+  // After a failed write: retry() is wanted on the main thread this many seconds from now.
+  std::function<void(double)> retryAfter = [](double) {};
+
   // Opens the history, reads the past year and starts recording.
   void start(TimePoint now);
   void observe(const HeadsetObservation& observation, TimePoint now);
   void stop(TimePoint now);
+  // The writer has ended: takes the writing over at once, with what was observed last.
+  void takeOver(TimePoint now);
+  // Writes what a failed write left, as retryAfter asked.
+  void retry(TimePoint now);
 
   // The key of the headset seen last; empty before any.
   const std::string& headset() const { return headset_; }
@@ -46,13 +57,17 @@ class BatteryHistory {
   // The chart of the last days for that headset, with the estimate and the thresholds.
   HistoryChart chart(int days, std::optional<int> shownLevel, int lowPercent, TimePoint now) const;
 
+  // Whether this process is the writer (also while its writes fail and wait to be tried again).
   bool writing() const { return writing_; }
+  // Entries recorded but not yet written, after a failed write.
+  std::size_t unwritten() const { return unwritten_.size(); }
 
  private:
   void opened(const HistoryOpening& opening);
   void record(const std::vector<HistoryEntry>& entries, TimePoint now);
-  void claim(const HeadsetObservation& observation, TimePoint now);
-  void prune(TimePoint now);
+  void claim(TimePoint now, bool whenever);
+  void write(TimePoint now);
+  void failed(const std::string& text);
   void problem(const std::string& text);
 
   std::shared_ptr<HistoryStore> store_;
@@ -63,10 +78,17 @@ class BatteryHistory {
   // The entries of the last chartDays, in the order written.
   std::deque<HistoryEntry> recent_;
   std::string headset_;
+  std::optional<HeadsetObservation> lastSeen_;
   bool started_ = false;
   bool writing_ = false;
-  // A problem was told: the history is no longer written, nor the problem told again.
-  bool failed_ = false;
+  // Recorded as the writer, not yet written (a write failed), oldest first.
+  std::vector<HistoryEntry> unwritten_;
+  bool pruneDue_ = false;
+  // The wait before the next retry; none while writes succeed.
+  std::optional<double> retryDelay_;
+  bool retryWaiting_ = false;
+  // A problem was told, and nothing has been written since: the next one is not told again.
+  bool told_ = false;
   std::optional<TimePoint> lastClaim_;
   std::optional<TimePoint> lastPrune_;
 };

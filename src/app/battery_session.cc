@@ -39,6 +39,12 @@ void BatterySession::start() {
         if (session && session->sending_) session->channel_->send(request);
       });
   connectParts();
+  history_.retryAfter = [self = weak_from_this(), queue = ports_.mainQueue](double seconds) {
+    queue->asyncAfter(seconds, weakly(self.lock(), &BatterySession::retryHistory));
+  };
+  if (ports_.history) {
+    ports_.history->onWritable = weakly(shared_from_this(), &BatterySession::takeHistoryOver);
+  }
   history_.start(ports_.mainQueue->now());
   channel_->start();
   ports_.mainQueue->repeat(statusPollSeconds,
@@ -119,6 +125,14 @@ void BatterySession::statusPoll() {
   channel_->retryOpenIfAllowed();
   run(monitor_->tick());
   changed();
+}
+
+void BatterySession::retryHistory() {
+  history_.retry(ports_.mainQueue->now());
+}
+
+void BatterySession::takeHistoryOver() {
+  history_.takeOver(ports_.mainQueue->now());
 }
 
 void BatterySession::batteryPoll() {

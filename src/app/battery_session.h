@@ -70,6 +70,8 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
   void removed();
   void statusPoll();
   void batteryPoll();
+  void retryHistory();
+  void takeHistoryOver();
 
   Ports ports_;
   std::shared_ptr<HeadsetMonitor> monitor_;

@@ -41,7 +41,9 @@ void DongleEmulator::handle(const std::vector<Proto::Reply>& requests) {
       received_.emplace_back(request.tag1, request.tag2);
     }
     if (Tags::connection.matches(request)) {
-      answerLater([this] { return Message{Tags::connectionAnswer, {flag(headsetOn_)}}; });
+      answerLater(connectionDelay_.value_or(answerDelay_), [this] {
+        return Message{Tags::connectionAnswer, {flag(headsetOn_)}};
+      });
     } else if (Tags::sppStatus.matches(request)) {
       answerLater([this] {
         Bytes value{Proto::controlProfile[0], Proto::controlProfile[1], flag(linkUp_)};
@@ -61,7 +63,11 @@ void DongleEmulator::handle(const std::vector<Proto::Reply>& requests) {
 }
 
 void DongleEmulator::answerLater(std::function<Message()> makeMessage) {
-  post_(answerDelay_, [weak = weak_from_this(), makeMessage = std::move(makeMessage)] {
+  answerLater(answerDelay_, std::move(makeMessage));
+}
+
+void DongleEmulator::answerLater(double seconds, std::function<Message()> makeMessage) {
+  post_(seconds, [weak = weak_from_this(), makeMessage = std::move(makeMessage)] {
     const auto self = weak.lock();
     if (!self) return;
     if (!self->combine_) {

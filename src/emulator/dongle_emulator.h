@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -42,6 +43,8 @@ class DongleEmulator : public std::enable_shared_from_this<DongleEmulator> {
   void setAddress(Bytes address) { address_ = std::move(address); }
   // Seconds from a request to its answer (0.05 at first).
   void setAnswerDelay(double seconds) { answerDelay_ = seconds; }
+  // Seconds from a connection query to its answer; none: as every other answer.
+  void setConnectionAnswerDelay(std::optional<double> seconds) { connectionDelay_ = seconds; }
   // Seconds from a connect request to the link coming up (0.2 at first).
   void setLinkDelay(double seconds) { linkDelay_ = seconds; }
 
@@ -79,6 +82,7 @@ class DongleEmulator : public std::enable_shared_from_this<DongleEmulator> {
 
   void handle(const std::vector<Proto::Reply>& requests);
   void answerLater(std::function<Message()> makeMessage);
+  void answerLater(double seconds, std::function<Message()> makeMessage);
   void connect(const Bytes& value);
   void disconnect(const Bytes& value);
   bool namesOurAddress(const Bytes& value) const;
@@ -94,6 +98,7 @@ class DongleEmulator : public std::enable_shared_from_this<DongleEmulator> {
   std::uint8_t batteryCode_ = 7;
   Bytes address_{0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
   double answerDelay_ = 0.05;
+  std::optional<double> connectionDelay_;
   double linkDelay_ = 0.2;
   bool silent_ = false;
   bool junk_ = false;

@@ -11,7 +11,9 @@ double secondsBetween(std::chrono::system_clock::time_point from,
 }
 
 void headsetOn(DischargeSession& session, std::chrono::system_clock::time_point time) {
-  if (!session.onSince) session.onSince = time;
+  // Already on and watched: a reading came before the dongle said the headset was on.
+  if (session.onSince) return;
+  session.onSince = time;
   session.readingSinceOn = false;
 }
 

@@ -43,9 +43,11 @@ std::vector<HistoryEntry> HistoryRecorder::observe(const HeadsetObservation& obs
   if (!dongle_) return out;
 
   if (observation.headsetOn && observation.headsetOn != headsetOn_) {
+    // The first reading after the headset comes on is recorded even at the level last seen. A
+    // level read before the dongle said whether the headset is on came from the headset as it is
+    // now: the answer that it is on, coming after it, starts no new reading.
+    if (headsetOn_ == false || !*observation.headsetOn) level_.reset();
     headsetOn_ = observation.headsetOn;
-    // The first reading after the headset comes on is recorded even at the level last seen.
-    level_.reset();
     wait(*headsetOn_ ? HistoryEntry::Kind::headsetOn : HistoryEntry::Kind::headsetOff, {}, now);
   }
   if (headsetOn_ != false && observation.level && observation.level != level_) {

@@ -184,7 +184,7 @@ int history(const std::vector<std::string_view>& args) {
   HistoryOptions options;
   if (const auto status = readHistoryOptions(args, options)) return *status;
   const auto days = options.days;
-  const auto store = makeHostHistoryStore();
+  const auto store = makeHostHistoryStore(nullptr);
   if (!store) {
     std::cerr << "quillby: this system keeps no battery history\n";
     return 1;

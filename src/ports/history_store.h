@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,6 +97,9 @@ class HistoryStore {
   // Tries again to become the writer, as when the process that wrote has ended. Cheap while
   // another process writes.
   virtual HistoryOpening claimWriting() = 0;
+  // On the main thread, when the process that wrote has ended: claimWriting() now takes over. A
+  // store that cannot tell leaves it to the caller's later claims.
+  std::function<void()> onWritable = [] {};
   // Adds the entries in one step that survives a crash: all of them or none. The writer only; an
   // error text when nothing was written.
   virtual std::optional<std::string> append(const std::vector<HistoryEntry>& entries) = 0;

@@ -46,8 +46,9 @@ int startHostApplication(char** argv);
 // (`quillby doctor`), without a desktop library.
 std::vector<HostCheck> checkHost();
 
-// The user's battery history on the host, not yet opened; null where the host keeps none.
-std::shared_ptr<HistoryStore> makeHostHistoryStore();
+// The user's battery history on the host, not yet opened; null where the host keeps none. It tells
+// of the writer's end on mainQueue; without one (a process that only reads) it does not.
+std::shared_ptr<HistoryStore> makeHostHistoryStore(std::shared_ptr<DispatchQueue> mainQueue);
 
 // What a user installs once to let the application reach the dongle (on Linux, a udev rule), with
 // a line on where it goes; none where the host needs no such step.

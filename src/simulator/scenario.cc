@@ -117,6 +117,7 @@ std::optional<ScenarioCommand> LineReader::read() {
   if (n == 1 && is({"start"})) return exact(Kind::start);
   if (n == 1 && is({"wake"})) return exact(Kind::wake);
   if (n == 1 && is({"show"})) return exact(Kind::show);
+  if (n == 2 && is({"show", "history"})) return exact(Kind::showHistory);
   if (n == 1 && is({"quit"})) return exact(Kind::quit);
   if (n == 2 && is({"wait"})) {
     const auto seconds = parseSeconds(w[1]);
@@ -157,6 +158,9 @@ std::optional<ScenarioCommand> LineReader::read() {
   }
   if (n == 2 && is({"history", "broken"})) return exact(Kind::historyBroken);
   if (n == 2 && is({"history", "full"})) return exact(Kind::historyFull);
+  if (n == 2 && is({"history", "ok"})) return exact(Kind::historyOk);
+  if (n == 2 && is({"history", "elsewhere"})) return exact(Kind::historyElsewhere);
+  if (n == 3 && is({"history", "elsewhere", "ends"})) return exact(Kind::historyElsewhereEnds);
   if (n == 3 && is({"history", "days"}) && (w[2] == "1" || w[2] == "7" || w[2] == "30")) {
     command.number = *parseInRange(w[2], 1, 30);
     return exact(Kind::historyDays);
@@ -174,6 +178,12 @@ std::optional<ScenarioCommand> LineReader::read() {
   }
   if (n == 2 && is({"emulator", "silent"})) return exact(Kind::emulatorSilent);
   if (n == 2 && is({"emulator", "normal"})) return exact(Kind::emulatorNormal);
+  if (n == 4 && is({"emulator", "connection", "after"})) {
+    const auto seconds = parseSeconds(w[3]);
+    if (!seconds) return {};
+    command.seconds = *seconds;
+    return exact(Kind::connectionAnswerDelay);
+  }
   if (n == 3 && is({"dongle", "writes", "hold"})) return exact(Kind::writesHold);
   if (n == 3 && is({"dongle", "writes", "release"})) return exact(Kind::writesRelease);
   if (n == 3 && is({"dongle", "writes", "ok"})) return exact(Kind::writesOk);

@@ -43,6 +43,11 @@ struct ScenarioCommand {
     lowBatteryAt,
     historyBroken,
     historyFull,
+    historyOk,
+    historyElsewhere,
+    historyElsewhereEnds,
+    connectionAnswerDelay,
+    showHistory,
     transcript,
     historyDays,
     show,
@@ -51,7 +56,7 @@ struct ScenarioCommand {
 
   Kind kind = Kind::start;
   int line = 0;
-  double seconds = 0;  // wait, drain (0 stops it)
+  double seconds = 0;  // wait, drain (0 stops it), connection answer delay
   // product ID, battery code (headset on with flag set), HID or write status, button, percent
   std::int64_t number = 0;
   std::string text;   // dongle name, failure text, path, menu title, platform

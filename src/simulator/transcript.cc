@@ -32,6 +32,19 @@ const char* loginWord(LoginMenuState login) {
 
 }  // namespace
 
+std::string describeHistory(const std::vector<HistoryEntry>& entries) {
+  std::string out;
+  for (const auto& entry : entries) {
+    out += "history: " + ClockText::utcTimeOfDay(entry.time) + " " +
+           std::string(historyKindName(entry.kind));
+    if (!entry.headset.empty()) out += " " + entry.headset;
+    if (entry.level) out += " " + std::to_string(*entry.level);
+    out += "\n";
+  }
+  if (entries.empty()) out += "history: (empty)\n";
+  return out;
+}
+
 std::string describeChart(const HistoryChart& chart) {
   const auto when = [](std::chrono::system_clock::time_point time) {
     return ClockText::utcText(time, "%m-%d %H:%M");

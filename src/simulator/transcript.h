@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "install/login_item.h"
+#include "ports/history_store.h"
 #include "ports/history_window.h"
 #include "status/status_presenter.h"
 
@@ -18,6 +20,9 @@ std::string describeRequest(std::span<const std::uint8_t> report);
 
 // What the history window draws: its span, thresholds and estimate on one line, then a line for
 // each stretch of readings and each charge, each ending in a line break.
+// The entries the history holds, one line each: "history: 12:00:01 reading 11:22:33:44:55:66 7".
+std::string describeHistory(const std::vector<HistoryEntry>& entries);
+
 std::string describeChart(const HistoryChart& chart);
 
 // The eight lines of "show", each ending in a line break.

@@ -163,6 +163,20 @@ World::Error World::execute(const ScenarioCommand& command) {
     case Kind::historyFull:
       sim_.history->failWrites("database or disk is full");
       break;
+    case Kind::historyOk:
+      sim_.history->failWrites(std::nullopt);
+      break;
+    case Kind::historyElsewhere:
+    case Kind::historyElsewhereEnds:
+      sim_.history->setWrittenElsewhere(command.kind == Kind::historyElsewhere);
+      break;
+    case Kind::connectionAnswerDelay:
+      error = withNewestDongle(
+          [seconds = command.seconds](DongleEmulator& e) { e.setConnectionAnswerDelay(seconds); });
+      break;
+    case Kind::showHistory:
+      out_ << Transcript::describeHistory(sim_.history->entries());
+      break;
     case Kind::battery:
       error = withNewestDongle([code = static_cast<std::uint8_t>(command.number)](
                                    DongleEmulator& e) { e.setBatteryCode(code); });

@@ -88,20 +88,47 @@ TEST_F(BatteryHistoryTest, ABrokenFileIsToldOnceAndANewHistoryStarts) {
   EXPECT_EQ(store_->entries().size(), 4u);
 }
 
-TEST_F(BatteryHistoryTest, AFailingDiskIsToldOnceAndTheEstimateRunsOn) {
+TEST_F(BatteryHistoryTest, AFailedWriteIsToldOnceRetriedLessOftenAndNothingIsLost) {
   BatteryHistory history(store_, log_);
+  std::vector<double> retries;
+  history.retryAfter = [&retries](double seconds) { retries.push_back(seconds); };
   history.start(at(0));
   store_->failWrites("database or disk is full");
   for (double minute = 0; minute <= 126; minute += 0.25) {
     const int level = minute < 30 ? 9 : minute < 78 ? 8 : minute < 126 ? 7 : 6;
     history.observe(on(level), at(minute));
+    // The retries come as asked, and fail as long as the disk is full.
+    if (retries.size() < 12) history.retry(at(minute));
   }
   EXPECT_EQ(
       logged(),
       (std::vector<std::string>{"The battery history is not kept: database or disk is full"}));
-  EXPECT_FALSE(history.writing());
+  EXPECT_EQ(retries, (std::vector<double>{1, 2, 4, 8, 16, 32, 64, 128, 256, 300, 300, 300}));
+  EXPECT_TRUE(history.writing());
   EXPECT_EQ(store_->entries().size(), 1u);  // only what came before
+  EXPECT_EQ(history.unwritten(), 6u);       // arrived, on and four readings
   EXPECT_NEAR(*history.minutesLeft(6, at(126)), 7 * 48.0, 1e-6);
+
+  // Room again: the next retry writes everything in its order, and the waits start over.
+  store_->failWrites(std::nullopt);
+  history.retry(at(127));
+  EXPECT_EQ(history.unwritten(), 0u);
+  std::vector<int> levels;
+  for (const auto& entry : store_->entries()) {
+    if (entry.level) levels.push_back(*entry.level);
+  }
+  EXPECT_EQ(levels, (std::vector<int>{9, 8, 7, 6}));
+  EXPECT_EQ(store_->entries().front().kind, Kind::recorderStarted);
+  // A retry not asked for writes nothing twice.
+  history.retry(at(128));
+  EXPECT_EQ(store_->entries().size(), 7u);
+
+  // A later failure is a new episode: told again, retried from the first wait.
+  store_->failWrites("disk I/O error");
+  history.observe(on(5), at(174));
+  EXPECT_EQ(logged().size(), 2u);
+  EXPECT_EQ(logged().back(), "The battery history is not kept: disk I/O error");
+  EXPECT_EQ(retries.back(), 1);
 }
 
 TEST_F(BatteryHistoryTest, AReaderTakesOverWhenTheWriterEnds) {
@@ -121,6 +148,29 @@ TEST_F(BatteryHistoryTest, AReaderTakesOverWhenTheWriterEnds) {
   for (const auto& entry : store_->entries()) kinds.push_back(entry.kind);
   EXPECT_EQ(kinds, (std::vector<Kind>{Kind::recorderStarted, Kind::dongleArrived, Kind::headsetOn,
                                       Kind::reading}));
+}
+
+TEST_F(BatteryHistoryTest, TakesOverAtOnceWhenTheWriterEndsWithWhatIsSeenThen) {
+  store_->setWrittenElsewhere(true);
+  BatteryHistory history(store_, log_);
+  history.start(at(0));
+  history.observe(on(7), at(0.1));
+  history.observe(on(6), at(5));
+  EXPECT_TRUE(store_->entries().empty());
+  store_->setWrittenElsewhere(false);
+  history.takeOver(at(5.01));
+  EXPECT_TRUE(history.writing());
+  std::vector<Kind> kinds;
+  for (const auto& entry : store_->entries()) {
+    kinds.push_back(entry.kind);
+    EXPECT_EQ(entry.time, at(5.01));
+  }
+  EXPECT_EQ(kinds, (std::vector<Kind>{Kind::recorderStarted, Kind::dongleArrived, Kind::headsetOn,
+                                      Kind::reading}));
+  EXPECT_EQ(store_->entries().back().level, 6);
+  // Taken over once: a second word of it changes nothing.
+  history.takeOver(at(5.02));
+  EXPECT_EQ(store_->entries().size(), 4u);
 }
 
 TEST_F(BatteryHistoryTest, PrunesWhatIsOlderThanAYearAtStartAndDaily) {

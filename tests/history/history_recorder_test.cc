@@ -82,6 +82,32 @@ TEST(HistoryRecorderTest, RecordsEachChange) {
                                 }));
 }
 
+TEST(HistoryRecorderTest, AStepIsWrittenOnceWhateverTheOrderOfTheAnswers) {
+  // The battery answer may come before the connection answer: the level read then is the on
+  // headset's, and the answer that it is on adds the headset-on alone.
+  EXPECT_EQ(record({{1, seen(std::nullopt, 7)}, {14, seen(true, 7)}, {60, seen(true, 7)}}),
+            (std::vector<std::string>{"+0s recorder-started", "+1s dongle-arrived",
+                                      "+1s reading 11:22:33:44:55:A6 7",
+                                      "+14s headset-on 11:22:33:44:55:A6"}));
+  // Off and on again after it: a new start, whose first reading is written even at that level.
+  EXPECT_EQ(record({{1, seen(std::nullopt, 7)},
+                    {14, seen(true, 7)},
+                    {30, seen(false, std::nullopt)},
+                    {45, seen(true, std::nullopt)},
+                    {46, seen(true, 7)}}),
+            (std::vector<std::string>{
+                "+0s recorder-started", "+1s dongle-arrived", "+1s reading 11:22:33:44:55:A6 7",
+                "+14s headset-on 11:22:33:44:55:A6", "+30s headset-off 11:22:33:44:55:A6",
+                "+45s headset-on 11:22:33:44:55:A6", "+46s reading 11:22:33:44:55:A6 7"}));
+  // Said off after a reading while unknown: the headset went off, and coming on again reads anew.
+  EXPECT_EQ(
+      record({{1, seen(std::nullopt, 7)}, {14, seen(false, std::nullopt)}, {30, seen(true, 7)}}),
+      (std::vector<std::string>{
+          "+0s recorder-started", "+1s dongle-arrived", "+1s reading 11:22:33:44:55:A6 7",
+          "+14s headset-off 11:22:33:44:55:A6", "+30s headset-on 11:22:33:44:55:A6",
+          "+30s reading 11:22:33:44:55:A6 7"}));
+}
+
 TEST(HistoryRecorderTest, HeadsetEntriesWaitForTheAddressAWhile) {
   // No address within the wait: the entries go out as the unknown headset's, in their order and
   // with their own times.

@@ -36,7 +36,7 @@ DevicePlatform makeHostDevicePlatform(int& /*unused*/, char** /*unused*/) {
   ports.hid = std::move(hid);
   ports.log = std::make_shared<JournalLog>();
   ports.formatTime = ClockText::localTimeOfDay;
-  ports.history = makeHostHistoryStore();
+  ports.history = makeHostHistoryStore(loop);
   // The low-battery threshold the user chose in the tray application.
   ports.settings = std::make_shared<IniSettings>(XdgPaths::settingsFile());
   auto output = std::make_shared<FdLineOutput>(loop, STDOUT_FILENO);
@@ -66,9 +66,10 @@ std::vector<HostCheck> checkHost() {
   return LinuxDoctor::judge(DoctorProbes::gather());
 }
 
-std::shared_ptr<HistoryStore> makeHostHistoryStore() {
-  return std::make_shared<SqliteHistoryStore>(XdgPaths::stateHome() / "quillby" / "history.sqlite3",
-                                              [] { return std::chrono::system_clock::now(); });
+std::shared_ptr<HistoryStore> makeHostHistoryStore(std::shared_ptr<DispatchQueue> mainQueue) {
+  return std::make_shared<SqliteHistoryStore>(
+      XdgPaths::stateHome() / "quillby" / "history.sqlite3",
+      [] { return std::chrono::system_clock::now(); }, std::move(mainQueue));
 }
 
 std::optional<std::string> hostDeviceAccessSetup() {

@@ -13,6 +13,15 @@ HistoryOpening SimHistoryStore::open(HistoryAccess access) {
   return opening;
 }
 
+void SimHistoryStore::setWrittenElsewhere(bool elsewhere) {
+  const bool ended = elsewhere_ && !elsewhere;
+  elsewhere_ = elsewhere;
+  if (ended && open_) {
+    const auto callback = onWritable;
+    callback();
+  }
+}
+
 HistoryOpening SimHistoryStore::claimWriting() {
   HistoryOpening opening;
   opening.readable = open_ && !broken_;

@@ -30,8 +30,8 @@ class SimHistoryStore final : public HistoryStore {
   // Scripting.
   // The file holds no history: the next open moves it aside.
   void breakFile() { broken_ = true; }
-  // Another process writes (or no longer does).
-  void setWrittenElsewhere(bool elsewhere) { elsewhere_ = elsewhere; }
+  // Another process writes (or no longer does: as the real store does, it then tells onWritable).
+  void setWrittenElsewhere(bool elsewhere);
   // Every write fails with this text from now on (a full or read-only disk); none lets them pass.
   void failWrites(std::optional<std::string> error) { writeError_ = std::move(error); }
   // Entries written before the process starts.

@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <string_view>
 #include <system_error>
+#include <thread>
 
 #include "clock/clock_text.h"
 
@@ -57,12 +61,47 @@ class Statement {
   sqlite3_stmt* statement_ = nullptr;
 };
 
+// A path as a file: URI, which SQLite reads with its parameters; every byte that is not plainly
+// part of a path is escaped, so no name can add a parameter of its own.
+std::string fileUri(const std::string& path) {
+  constexpr std::string_view digits = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || std::strchr("/-._~", c) != nullptr) {
+      uri += c;
+    } else {
+      uri += '%';
+      uri += digits[byte >> 4U];
+      uri += digits[byte & 0xFU];
+    }
+  }
+  return uri;
+}
+
 }  // namespace
 
-SqliteHistoryStore::SqliteHistoryStore(std::filesystem::path path, std::function<TimePoint()> now)
-    : path_(std::move(path)), now_(std::move(now)) {}
+// Shared by the store and its waiting thread; the store is gone once it is null.
+struct SqliteHistoryStore::LockWait {
+  std::mutex mutex;
+  SqliteHistoryStore* store = nullptr;
+
+  SqliteHistoryStore* owner() {
+    const std::lock_guard guard(mutex);
+    return store;
+  }
+};
+
+SqliteHistoryStore::SqliteHistoryStore(std::filesystem::path path, std::function<TimePoint()> now,
+                                       std::shared_ptr<DispatchQueue> mainQueue)
+    : path_(std::move(path)), now_(std::move(now)), mainQueue_(std::move(mainQueue)) {}
 
 SqliteHistoryStore::~SqliteHistoryStore() {
+  if (lockWait_) {
+    // A thread still waiting for the lock lets it go again when it gets it.
+    const std::lock_guard guard(lockWait_->mutex);
+    lockWait_->store = nullptr;
+  }
   close();
   unlock();
 }
@@ -83,7 +122,14 @@ HistoryOpening SqliteHistoryStore::open(HistoryAccess access) {
 }
 
 HistoryOpening SqliteHistoryStore::claimWriting() {
-  if (writer_ || !lock()) return state();
+  if (writer_) return state();
+  std::optional<std::string> problem;
+  if (!lock(problem)) {
+    auto opening = state();
+    opening.problem = std::move(problem);
+    if (!opening.problem) awaitLock();
+    return opening;
+  }
   HistoryOpening opening;
   openToWrite(opening);
   if (!opening.writing) unlock();
@@ -97,17 +143,61 @@ HistoryOpening SqliteHistoryStore::state() const {
   return opening;
 }
 
-bool SqliteHistoryStore::lock() {
+bool SqliteHistoryStore::lock(std::optional<std::string>& problem) {
   if (lockFd_ >= 0) return true;
+  // The waiting thread takes the lock when it is let go, and hands it over.
+  if (lockWait_) return false;
   const auto lockPath = path_.string() + ".lock";
   const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    problem = "cannot write history " + path_.string() + ": " +
+              std::error_code(errno, std::generic_category()).message();
+    return false;
+  }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return false;
   }
   lockFd_ = fd;
   return true;
+}
+
+void SqliteHistoryStore::awaitLock() {
+  if (!mainQueue_ || lockWait_) return;
+  const auto lockPath = path_.string() + ".lock";
+  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return;
+  lockWait_ = std::make_shared<LockWait>();
+  lockWait_->store = this;
+  // A blocking flock cannot be called off: a thread whose store has gone by the time it gets the
+  // lock lets it go at once. Until then it only sleeps in the kernel.
+  std::thread([wait = lockWait_, queue = mainQueue_, fd] {
+    int status = 0;
+    while ((status = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (status != 0 || !wait->owner()) {
+      ::close(fd);
+      return;
+    }
+    queue->async([wait, fd] {
+      if (auto* store = wait->owner()) {
+        store->lockTaken(fd);
+      } else {
+        ::close(fd);
+      }
+    });
+  }).detach();
+}
+
+void SqliteHistoryStore::lockTaken(int fd) {
+  lockWait_.reset();
+  if (lockFd_ >= 0) {
+    ::close(fd);
+    return;
+  }
+  lockFd_ = fd;
+  const auto callback = onWritable;
+  callback();
 }
 
 void SqliteHistoryStore::unlock() {
@@ -256,11 +346,42 @@ std::optional<std::string> SqliteHistoryStore::openToRead() {
   // Read-write without create: reading a database in WAL mode writes its shared-memory index.
   if (auto problem = openDatabase(SQLITE_OPEN_READWRITE)) return problem;
   std::string text;
-  if (check(text) != Check::ours) {
+  auto found = check(text);
+  const int primary = sqlite3_errcode(db_) & 0xff;
+  if (found == Check::failed && (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY)) {
+    // The index beside it cannot be made: a folder this user cannot write. Read-only, SQLite
+    // still uses an index and a log that a writer left; failing that, the file as it stands.
+    close();
+    for (const bool immutable : {false, true}) {
+      if (openUnwritable(immutable)) continue;
+      text.clear();
+      found = check(text);
+      if (found != Check::failed) break;
+      close();
+    }
+  }
+  if (found != Check::ours) {
     // Not ours to read; the writer moves it aside.
     close();
     return text.empty() ? std::nullopt : std::optional(text);
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> SqliteHistoryStore::openUnwritable(bool immutable) {
+  // Immutable: nobody writes where nobody can, so the file is read as it stands, with nothing
+  // made beside it.
+  const auto uri = fileUri(path_.string()) + (immutable ? "?immutable=1" : "?mode=ro");
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+      SQLITE_OK) {
+    std::string text =
+        "cannot open " + path_.string() + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close(db);
+    return text;
+  }
+  db_ = db;
+  sqlite3_extended_result_codes(db_, 1);
   return std::nullopt;
 }
 

@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ports/dispatch.h"
 #include "ports/history_store.h"
 
 struct sqlite3;
@@ -16,8 +18,10 @@ namespace quillby {
 
 // The history in one SQLite database file, shared by the user's processes. The writer is whoever
 // holds an exclusive lock on a file beside it (path + ".lock"): the kernel lets it go when the
-// process ends, however it ends. Each append is one transaction, synced before it returns, so a
-// crash or a power cut loses at most the entries being written.
+// process ends, however it ends. A process that means to write and finds the lock held waits for
+// it on a thread of its own, and is told through onWritable as soon as the writer ends. Each
+// append is one transaction, synced before it returns, so a crash or a power cut loses at most the
+// entries being written. A history in a folder this user cannot write is still read.
 class SqliteHistoryStore final : public HistoryStore {
  public:
   // The file format's marks: a file with another application id is not ours, one with a higher
@@ -25,8 +29,10 @@ class SqliteHistoryStore final : public HistoryStore {
   static constexpr int applicationId = 0x51424C59;  // "QBLY"
   static constexpr int schemaVersion = 1;
 
-  // now names a file moved aside ("history.sqlite3.broken-20260101T120000Z").
-  SqliteHistoryStore(std::filesystem::path path, std::function<TimePoint()> now);
+  // now names a file moved aside ("history.sqlite3.broken-20260101T120000Z"). onWritable runs on
+  // mainQueue; without one the store does not wait for the writer's end.
+  SqliteHistoryStore(std::filesystem::path path, std::function<TimePoint()> now,
+                     std::shared_ptr<DispatchQueue> mainQueue = nullptr);
   ~SqliteHistoryStore() override;
   SqliteHistoryStore(const SqliteHistoryStore&) = delete;
   SqliteHistoryStore& operator=(const SqliteHistoryStore&) = delete;
@@ -43,9 +49,15 @@ class SqliteHistoryStore final : public HistoryStore {
 
  private:
   enum class Check { ours, empty, unreadable, failed };
+  struct LockWait;
 
-  bool lock();
+  // Whether this process holds the writer's lock now; problem tells why it cannot be had at all.
+  bool lock(std::optional<std::string>& problem);
   void unlock();
+  // Waits on a thread for the lock that another process holds.
+  void awaitLock();
+  // On the main thread: the wait took the lock, held through fd.
+  void lockTaken(int fd);
   // Opens the file to write, moving it aside first when it holds no history of ours.
   void openToWrite(HistoryOpening& opening);
   // Whether the open database is a history of ours; error tells what failed otherwise.
@@ -55,6 +67,9 @@ class SqliteHistoryStore final : public HistoryStore {
   // Opens the file to read, when there is one of ours; the error text when that fails.
   std::optional<std::string> openToRead();
   std::optional<std::string> openDatabase(int flags);
+  // Opens a history this user cannot write: read-only, or as an immutable file, which needs none of
+  // the files SQLite keeps beside it.
+  std::optional<std::string> openUnwritable(bool immutable);
   void close();
   std::optional<std::string> exec(const char* sql);
   std::string failure(const std::string& what) const;
@@ -62,6 +77,8 @@ class SqliteHistoryStore final : public HistoryStore {
 
   std::filesystem::path path_;
   std::function<TimePoint()> now_;
+  std::shared_ptr<DispatchQueue> mainQueue_;
+  std::shared_ptr<LockWait> lockWait_;
   sqlite3* db_ = nullptr;
   int lockFd_ = -1;
   bool writer_ = false;

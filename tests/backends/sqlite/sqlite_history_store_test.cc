@@ -1,17 +1,22 @@
 #include "backends/sqlite/sqlite_history_store.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <set>
 #include <sstream>
@@ -36,6 +41,33 @@ TimePoint at(double seconds) {
 HistoryEntry reading(double seconds, int level, std::string headset = "11:22:33:44:55:66") {
   return {at(seconds), Kind::reading, std::move(headset), level};
 }
+
+// A main queue whose work the test runs when it comes, from any thread.
+class WaitingQueue final : public DispatchQueue {
+ public:
+  void async(std::function<void()> work) override {
+    const std::lock_guard guard(mutex_);
+    work_.push_back(std::move(work));
+    arrived_.notify_one();
+  }
+  // Runs the next work, waiting for it as long as a loaded machine may need; false if none came.
+  bool runNext() {
+    std::unique_lock lock(mutex_);
+    if (!arrived_.wait_for(lock, std::chrono::seconds(60), [this] { return !work_.empty(); })) {
+      return false;
+    }
+    auto work = std::move(work_.front());
+    work_.pop_front();
+    lock.unlock();
+    work();
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::deque<std::function<void()>> work_;
+};
 
 // A folder of its own for each test, removed after it.
 class SqliteHistoryStoreTest : public ::testing::Test {
@@ -370,6 +402,158 @@ TEST_F(SqliteHistoryStoreTest, AWriterKilledAtAnyMomentLosesNothingCommitted) {
     ASSERT_LE(seconds.size(), static_cast<std::size_t>(committed[round] + 2));
     for (std::size_t n = 0; n < seconds.size(); ++n) EXPECT_EQ(seconds[n], n);
   }
+}
+
+TEST_F(SqliteHistoryStoreTest, AWaitingStoreIsToldWhenTheWriterEndsAndTakesOver) {
+  // The writer, another process, killed as it writes on.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t writer = fork();
+  if (writer == 0) {
+    const auto history = store();
+    const char ok = history->open(HistoryAccess::write).writing ? 'y' : 'n';
+    if (::write(ready[1], &ok, 1) != 1) _exit(1);
+    for (int i = 0;; ++i) {
+      history->append({reading(i, i % 10)});
+      usleep(1000);
+    }
+  }
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+
+  const auto queue = std::make_shared<WaitingQueue>();
+  SqliteHistoryStore waiting(
+      path_, [] { return start(); }, queue);
+  int told = 0;
+  waiting.onWritable = [&told] { ++told; };
+  auto opening = waiting.open(HistoryAccess::write);
+  EXPECT_FALSE(opening.writing);
+  EXPECT_EQ(opening.problem, std::nullopt);
+  // Asking again while it waits neither takes the lock nor starts a second wait.
+  EXPECT_FALSE(waiting.claimWriting().writing);
+
+  kill(writer, SIGKILL);
+  waitpid(writer, nullptr, 0);
+  ASSERT_TRUE(queue->runNext()) << "not told that the writer ended";
+  EXPECT_EQ(told, 1);
+  EXPECT_TRUE(waiting.claimWriting().writing);
+  EXPECT_EQ(waiting.append({reading(1e6, 3)}), std::nullopt);
+  EXPECT_EQ(waiting.read(at(1e6)).entries, (std::vector<HistoryEntry>{reading(1e6, 3)}));
+  EXPECT_EQ(integrity(path_), "ok");
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+TEST_F(SqliteHistoryStoreTest, AStoreThatGoesWhileItWaitsLetsTheLockGo) {
+  const auto queue = std::make_shared<WaitingQueue>();
+  auto writer = store();
+  ASSERT_TRUE(writer->open(HistoryAccess::write).writing);
+  auto gone = std::make_unique<SqliteHistoryStore>(
+      path_, [] { return start(); }, queue);
+  EXPECT_FALSE(gone->open(HistoryAccess::write).writing);
+  gone.reset();
+
+  // The next in line is told, however the lock passed through the first one's thread.
+  SqliteHistoryStore next(
+      path_, [] { return start(); }, queue);
+  bool told = false;
+  next.onWritable = [&told] { told = true; };
+  EXPECT_FALSE(next.open(HistoryAccess::write).writing);
+  writer.reset();
+  while (!told && queue->runNext()) {
+  }
+  ASSERT_TRUE(told);
+  EXPECT_TRUE(next.claimWriting().writing);
+}
+
+TEST_F(SqliteHistoryStoreTest, WhenTheDiskHasRoomAgainTheSameStoreWritesOn) {
+  // The soft file size limit stands in for a full disk, and raising it for room made again.
+  const int status = inChild([this] {
+    signal(SIGXFSZ, SIG_IGN);
+    const auto history = store();
+    if (!history->open(HistoryAccess::write).writing) return 10;
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit full{256 * 1024, limit.rlim_max};
+    if (setrlimit(RLIMIT_FSIZE, &full) != 0) return 11;
+    std::vector<HistoryEntry> batch;
+    for (int i = 0; i < 200; ++i) batch.push_back(reading(i, i % 10, std::string(200, 'x')));
+    std::size_t written = 0;
+    while (!history->append(batch)) {
+      written += batch.size();
+      if (written > 100000) return 12;
+    }
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 13;
+    if (history->append(batch)) return 14;
+    return history->read(at(0)).entries.size() == written + batch.size() ? 0 : 15;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(integrity(path_), "ok");
+}
+
+// Runs work as a user who cannot write what the test made: nobody, when the test runs as root.
+int asAnotherUser(const std::function<int()>& work) {
+  return inChild([&work] {
+    if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+      return 20;
+    }
+    return work();
+  });
+}
+
+TEST_F(SqliteHistoryStoreTest, AHistoryInAFolderThatCannotBeWrittenIsStillRead) {
+  // Nothing of it may be written: not the folders, not the files (for a test not run as root).
+  const auto lockUp = [this](fs::perms files, fs::perms folders) {
+    for (const auto& item : fs::directory_iterator(path_.parent_path())) {
+      fs::permissions(item.path(), files);
+    }
+    for (auto folder = path_.parent_path(); folder != root_.parent_path();
+         folder = folder.parent_path()) {
+      fs::permissions(folder, folders);
+    }
+  };
+  const auto readAsAnotherUser = [this](const std::vector<HistoryEntry>& expected) {
+    const auto before = files();
+    for (const auto access : {HistoryAccess::write, HistoryAccess::read}) {
+      const int status = asAnotherUser([this, access, &expected] {
+        const auto history = store();
+        const auto opening = history->open(access);
+        if (opening.writing || !opening.readable) return 1;
+        // Whoever means to write is told that nothing new is kept; a reader is not.
+        const bool told = opening.problem && opening.problem->find("cannot write history") == 0;
+        if (told != (access == HistoryAccess::write)) return 2;
+        const auto read = history->read(at(0));
+        if (read.error) return 3;
+        return read.entries == expected ? 0 : 4;
+      });
+      EXPECT_EQ(status, 0) << (access == HistoryAccess::write ? "to write" : "to read");
+    }
+    EXPECT_EQ(files(), before);
+  };
+
+  // Closed as it should be: the database file alone, no index beside it to read through.
+  {
+    const auto history = store();
+    ASSERT_TRUE(history->open(HistoryAccess::write).writing);
+    ASSERT_EQ(history->append({reading(1, 7), reading(2, 6)}), std::nullopt);
+  }
+  ASSERT_FALSE(fs::exists(path_.string() + "-shm"));
+  lockUp(fs::perms(0444), fs::perms(0555));
+  readAsAnotherUser({reading(1, 7), reading(2, 6)});
+  lockUp(fs::perms(0600), fs::perms(0700));
+
+  // A writer killed with its log and index still beside the file: read through them too.
+  const int killed = inChild([this] {
+    const auto history = store();
+    if (!history->open(HistoryAccess::write).writing) return 10;
+    if (history->append({reading(3, 5)})) return 11;
+    _exit(0);
+  });
+  ASSERT_EQ(killed, 0);
+  lockUp(fs::perms(0444), fs::perms(0555));
+  readAsAnotherUser({reading(1, 7), reading(2, 6), reading(3, 5)});
+  lockUp(fs::perms(0600), fs::perms(0700));
 }
 
 }  // namespace

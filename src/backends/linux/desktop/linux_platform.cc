@@ -44,7 +44,7 @@ HostPlatform makeHostPlatform(int& argc, char** argv) {
   platform.textWindows = std::make_shared<QtTextWindows>();
   platform.historyWindow = std::make_shared<QtHistoryWindow>();
   platform.formatTime = ClockText::localTimeOfDay;
-  platform.history = makeHostHistoryStore();
+  platform.history = makeHostHistoryStore(loop);
   addLinuxServices(platform, log);
   return {std::move(loop), std::move(platform)};
 }
