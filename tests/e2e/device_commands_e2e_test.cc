@@ -195,9 +195,11 @@ TEST_F(UmockdevRunTest, AWriteTheScriptDoesNotExpectEndsTheRun) {
 // quillby under quillby_fake_dongle, which records the frames it writes.
 class FakeDongleTest : public ::testing::Test {
  protected:
+  // watch's steps count from its first line, so that a slow start moves them all alike.
   ProcessResult run(const std::vector<std::string>& options,
                     const std::vector<std::string>& arguments, double deadline = 90) {
     std::vector<std::string> command{QUILLBY_FAKE_DONGLE, "--record", dir.path("written")};
+    if (arguments.front() == "watch") command.push_back("--after-output");
     command.insert(command.end(), options.begin(), options.end());
     command.push_back("--");
     command.push_back(QUILLBY_EXECUTABLE);
@@ -220,6 +222,15 @@ class FakeDongleTest : public ::testing::Test {
 
   TempDir dir;
 };
+
+// Seconds from the start of the steps to the end: from the command's first line where the steps
+// waited for it (the tool says when), else from its start.
+double secondsAfterSteps(const ProcessResult& result) {
+  static const std::regex from(R"(quillby_fake_dongle: steps from ([0-9.e+-]+) s)");
+  std::smatch found;
+  if (!std::regex_search(result.err, found, from)) return result.seconds;
+  return result.seconds - std::stod(found[1]);
+}
 
 TEST_F(FakeDongleTest, StatusWithoutAccessToTheNodeSaysHowToGetIt) {
   const auto result = run({"--no-access"}, {"status", "--json"});
@@ -366,7 +377,7 @@ TEST_F(FakeDongleTest, TermWhileWritesFindNoRoomEndsAtOnceAndCleanly) {
     EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
     EXPECT_THAT(result.err, Not(HasSubstr("runtime error")));
     // The close request waits at most a second; nothing else holds the way out.
-    EXPECT_LT(result.seconds, c.signalledAt + 2.5) << result.out << result.err;
+    EXPECT_LT(secondsAfterSteps(result), c.signalledAt + 2.5) << result.out << result.err;
     const auto lines = linesOf(result.out);
     ASSERT_FALSE(lines.empty());
     EXPECT_THAT(LastLine(member(lines.back(), "battery"), member(lines.back(), "problem")),
@@ -405,7 +416,7 @@ class SecondSignalTest : public FakeDongleTest {
       const auto result = run(options, c.command);
       EXPECT_EQ(result.exit, c.exit) << result.err;
       EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
-      EXPECT_LT(result.seconds, c.at + 2);
+      EXPECT_LT(secondsAfterSteps(result), c.at + 2);
       const auto frames = written();
       if (c.linkOurs) {
         ASSERT_FALSE(frames.empty());
@@ -474,7 +485,7 @@ TEST_F(FakeDongleTest, AReaderThatStopsReadingNeverHoldsWatchUp) {
     const auto result = run({"--reader", "--steps", c.steps}, {"watch", "--json"});
     EXPECT_EQ(result.exit, 0) << result.err;
     EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
-    EXPECT_LT(result.seconds, c.signalledAt + 1) << result.err;
+    EXPECT_LT(secondsAfterSteps(result), c.signalledAt + 1) << result.err;
     EXPECT_EQ(written().back(), "16/6");
     const auto lines = linesOf(result.out);
     ASSERT_FALSE(lines.empty());
@@ -494,7 +505,7 @@ TEST_F(FakeDongleTest, AReaderThatGoesAwayEndsWatchCleanly) {
       run({"--reader", "--steps", "at 3 reader close; at 20 signal KILL"}, {"watch", "--json"});
   EXPECT_EQ(result.exit, 0) << result.err;
   EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
-  EXPECT_LT(result.seconds, 5);
+  EXPECT_LT(secondsAfterSteps(result), 5);
   EXPECT_EQ(written().back(), "16/6");
 }
 
