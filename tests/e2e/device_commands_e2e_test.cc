@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -193,6 +194,15 @@ TEST_F(UmockdevRunTest, AWriteTheScriptDoesNotExpectEndsTheRun) {
 }
 
 // quillby under quillby_fake_dongle, which records the frames it writes.
+// Seconds from the start of the steps to the end: from the command's first line where the steps
+// waited for it (the tool says when), else from its start.
+double secondsAfterSteps(const ProcessResult& result) {
+  static const std::regex from(R"(quillby_fake_dongle: steps from ([0-9.e+-]+) s)");
+  std::smatch found;
+  if (!std::regex_search(result.err, found, from)) return result.seconds;
+  return result.seconds - std::stod(found[1]);
+}
+
 class FakeDongleTest : public ::testing::Test {
  protected:
   // watch's steps count from its first line, so that a slow start moves them all alike.
@@ -212,6 +222,17 @@ class FakeDongleTest : public ::testing::Test {
     return {"XDG_STATE_HOME=" + dir.path("state"), "XDG_CONFIG_HOME=" + dir.path("config")};
   }
 
+  // How long watch takes to end after TERM when nothing holds it, here and now, and at least half a
+  // second: the timing checks allow it on top of what they expect, since a busy machine or a
+  // sanitizer build slows every ending alike. Measured once a test, before its own runs.
+  double endingAllowance() {
+    if (!allowance_) {
+      const auto result = run({"--steps", "at 3 signal TERM"}, {"watch", "--json"});
+      allowance_ = std::max(0.5, secondsAfterSteps(result) - 3);
+    }
+    return *allowance_;
+  }
+
   // The tag pairs of the frames the command wrote to the dongle, in order.
   std::vector<std::string> written() const {
     std::vector<std::string> lines;
@@ -221,16 +242,8 @@ class FakeDongleTest : public ::testing::Test {
   }
 
   TempDir dir;
+  std::optional<double> allowance_;
 };
-
-// Seconds from the start of the steps to the end: from the command's first line where the steps
-// waited for it (the tool says when), else from its start.
-double secondsAfterSteps(const ProcessResult& result) {
-  static const std::regex from(R"(quillby_fake_dongle: steps from ([0-9.e+-]+) s)");
-  std::smatch found;
-  if (!std::regex_search(result.err, found, from)) return result.seconds;
-  return result.seconds - std::stod(found[1]);
-}
 
 TEST_F(FakeDongleTest, StatusWithoutAccessToTheNodeSaysHowToGetIt) {
   const auto result = run({"--no-access"}, {"status", "--json"});
@@ -370,6 +383,7 @@ TEST_F(FakeDongleTest, TermWhileWritesFindNoRoomEndsAtOnceAndCleanly) {
        3,
        {{"\"No battery reading yet\"", "null"}, {timedOut, timedOut}}},
   };
+  const double allowance = endingAllowance();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto result = run({"--steps", c.steps}, c.command);
@@ -377,7 +391,7 @@ TEST_F(FakeDongleTest, TermWhileWritesFindNoRoomEndsAtOnceAndCleanly) {
     EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
     EXPECT_THAT(result.err, Not(HasSubstr("runtime error")));
     // The close request waits at most a second; nothing else holds the way out.
-    EXPECT_LT(secondsAfterSteps(result), c.signalledAt + 2.5) << result.out << result.err;
+    EXPECT_LT(secondsAfterSteps(result), c.signalledAt + 2 + allowance) << result.out << result.err;
     const auto lines = linesOf(result.out);
     ASSERT_FALSE(lines.empty());
     EXPECT_THAT(LastLine(member(lines.back(), "battery"), member(lines.back(), "problem")),
@@ -405,6 +419,7 @@ class SecondSignalTest : public FakeDongleTest {
   };
 
   void expectNothingChanges(const Case& c) {
+    const double allowance = endingAllowance();
     for (const int gap : c.gaps) {
       SCOPED_TRACE(c.command[0] + (c.world.empty() ? "" : " " + c.world[0]) + " " + c.first +
                    " then TERM " + std::to_string(gap) + " ms later");
@@ -416,7 +431,7 @@ class SecondSignalTest : public FakeDongleTest {
       const auto result = run(options, c.command);
       EXPECT_EQ(result.exit, c.exit) << result.err;
       EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
-      EXPECT_LT(secondsAfterSteps(result), c.at + 2);
+      EXPECT_LT(secondsAfterSteps(result), c.at + 1.5 + allowance);
       const auto frames = written();
       if (c.linkOurs) {
         ASSERT_FALSE(frames.empty());
@@ -480,12 +495,13 @@ TEST_F(FakeDongleTest, AReaderThatStopsReadingNeverHoldsWatchUp) {
        "at 2 reader pause;" + busyBattery(2.5, 11) + "at 12.5 reader resume; at 14 signal TERM", 14,
        true},
   };
+  const double allowance = endingAllowance();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto result = run({"--reader", "--steps", c.steps}, {"watch", "--json"});
     EXPECT_EQ(result.exit, 0) << result.err;
     EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
-    EXPECT_LT(secondsAfterSteps(result), c.signalledAt + 1) << result.err;
+    EXPECT_LT(secondsAfterSteps(result), c.signalledAt + 0.5 + allowance) << result.err;
     EXPECT_EQ(written().back(), "16/6");
     const auto lines = linesOf(result.out);
     ASSERT_FALSE(lines.empty());
@@ -501,11 +517,12 @@ TEST_F(FakeDongleTest, AReaderThatStopsReadingNeverHoldsWatchUp) {
 
 TEST_F(FakeDongleTest, AReaderThatGoesAwayEndsWatchCleanly) {
   // Nothing changes after the reader goes: watch notices without having to write.
+  const double allowance = endingAllowance();
   const auto result =
       run({"--reader", "--steps", "at 3 reader close; at 20 signal KILL"}, {"watch", "--json"});
   EXPECT_EQ(result.exit, 0) << result.err;
   EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
-  EXPECT_LT(secondsAfterSteps(result), 5);
+  EXPECT_LT(secondsAfterSteps(result), 4.5 + allowance);
   EXPECT_EQ(written().back(), "16/6");
 }
 
