@@ -205,8 +205,11 @@ class VirtualDisplay {
         ::_exit(127);
       }
     }
-    // Ready once it takes connections.
-    for (int tries = 0; tries < 100 && !ready(); ++tries) {
+    // Ready once it takes connections, which a loaded machine may take long to get to; not at
+    // all once it has ended (no Xvfb).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (pid_ > 0 && !ready() && std::chrono::steady_clock::now() < deadline) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
