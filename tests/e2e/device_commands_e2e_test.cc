@@ -217,9 +217,11 @@ class FakeDongleTest : public ::testing::Test {
     return runProcess(command, environment(), deadline);
   }
 
-  // The history and settings of the test's own, never the user's.
+  // The history and settings of the test's own, never the user's; and no session bus or display
+  // of the machine's for the doctor to ask.
   std::vector<std::string> environment() const {
-    return {"XDG_STATE_HOME=" + dir.path("state"), "XDG_CONFIG_HOME=" + dir.path("config")};
+    return {"XDG_STATE_HOME=" + dir.path("state"), "XDG_CONFIG_HOME=" + dir.path("config"),
+            "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus", "DISPLAY=", "WAYLAND_DISPLAY="};
   }
 
   // How long watch takes to end after TERM when nothing holds it, here and now, and at least half a
@@ -604,6 +606,7 @@ TEST_F(FakeDongleTest, DoctorWithAndWithoutASessionBus) {
 
   const auto empty = doctor(bus.address());
   EXPECT_EQ(verdicts(empty.out)["tray"], "warning");
+  EXPECT_EQ(verdicts(empty.out)["notifications"], "warning") << empty.out;
   EXPECT_THAT(empty.out, Not(HasSubstr("No session bus answered.")));
 
   ASSERT_TRUE(bus.claim("org.kde.StatusNotifierWatcher"));
