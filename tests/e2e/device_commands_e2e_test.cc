@@ -85,9 +85,10 @@ std::string answered(const std::function<void(DongleEmulator&)>& setUp, const By
 }
 
 // The command as umockdev-run starts it. umockdev-run notices a write the script does not expect a
-// moment after it, and only while it runs: it outlives the command by half a second.
+// moment after it, and only while it runs: it outlives the command by two seconds, which a busy
+// machine's moment fits in many times over.
 std::vector<std::string> underUmockdevRun(const std::vector<std::string>& command) {
-  std::vector<std::string> wrapped{"/bin/sh", "-c", "\"$@\"; status=$?; sleep 0.5; exit $status",
+  std::vector<std::string> wrapped{"/bin/sh", "-c", "\"$@\"; status=$?; sleep 2; exit $status",
                                    "sh"};
   // umockdev-run puts its own library first in LD_PRELOAD; a command built with AddressSanitizer
   // needs the runtime ahead of it.
