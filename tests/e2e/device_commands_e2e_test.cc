@@ -504,7 +504,8 @@ TEST_F(FakeDongleTest, AReaderThatStopsReadingNeverHoldsWatchUp) {
     const auto result = run({"--reader", "--steps", c.steps}, {"watch", "--json"});
     EXPECT_EQ(result.exit, 0) << result.err;
     EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
-    EXPECT_LT(secondsAfterSteps(result), c.signalledAt + 0.5 + allowance) << result.err;
+    // Held by the full pipe, it would not end before the test gives up on it.
+    EXPECT_LT(secondsAfterSteps(result), c.signalledAt + 5 + allowance) << result.err;
     EXPECT_EQ(written().back(), "16/6");
     const auto lines = linesOf(result.out);
     ASSERT_FALSE(lines.empty());
