@@ -488,14 +488,17 @@ TEST_F(FakeDongleTest, AReaderThatStopsReadingNeverHoldsWatchUp) {
     double signalledAt;
     bool readsTheEnd;  // whether the reader reads what watch wrote last
   };
+  // The headset comes on last at 11.2 s and the link it opened is open again about a second and a
+  // half later: TERM comes well after that, so that the link is watch's to close however busy the
+  // machine is.
   const Case cases[] = {
       // Stops reading for 10 s while the display changes many times, and TERM comes while the
       // pipe is full: watch ends at once.
-      {"still stopped", "at 2 reader pause;" + busyBattery(2.5, 11) + "at 12 signal TERM", 12,
+      {"still stopped", "at 2 reader pause;" + busyBattery(2.5, 11) + "at 15 signal TERM", 15,
        false},
       // Reads again: it catches up, and the last line it reads is the current display.
       {"reading again",
-       "at 2 reader pause;" + busyBattery(2.5, 11) + "at 12.5 reader resume; at 14 signal TERM", 14,
+       "at 2 reader pause;" + busyBattery(2.5, 11) + "at 14.5 reader resume; at 16 signal TERM", 16,
        true},
   };
   const double allowance = endingAllowance();
