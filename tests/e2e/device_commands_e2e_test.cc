@@ -434,12 +434,14 @@ class SecondSignalTest : public FakeDongleTest {
       const auto result = run(options, c.command);
       EXPECT_EQ(result.exit, c.exit) << result.err;
       EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
-      EXPECT_LT(secondsAfterSteps(result), c.at + 1.5 + allowance);
+      // A second close (or its wait) would come on top of this.
+      EXPECT_LT(secondsAfterSteps(result), c.at + 2 + allowance);
       const auto frames = written();
       if (c.linkOurs) {
         ASSERT_FALSE(frames.empty());
         EXPECT_EQ(frames.front(), "17/9");
         EXPECT_EQ(frames.back(), "16/6");
+        EXPECT_EQ(std::count(frames.begin(), frames.end(), "16/6"), 1);
       } else {
         EXPECT_THAT(frames, Not(Contains("16/6")));
       }
