@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -192,26 +193,37 @@ TEST(DoctorProbesTest, SessionBusNamesWithAndWithoutATrayHostAndNotificationServ
 // An X server of the test's own (Xvfb), stopped with the object.
 class VirtualDisplay {
  public:
+  // Xvfb chooses a display no other server holds (-displayfd) and says which once it listens:
+  // neither another X server on the machine nor a stale lock of one gets in the way.
   VirtualDisplay() {
-    for (int number = 90; number < 110 && pid_ < 0; ++number) {
-      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) continue;
-      name_ = ":" + std::to_string(number);
-      pid_ = ::fork();
-      if (pid_ == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        ::execlp("Xvfb", "Xvfb", name_.c_str(), "-nolisten", "tcp", "-noreset", nullptr);
-        ::_exit(127);
+    int chosen[2];
+    if (::pipe2(chosen, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::dup2(chosen[1], 3);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", nullptr);
+      ::_exit(127);
+    }
+    ::close(chosen[1]);
+    // A loaded machine may take long to get there; an Xvfb that ended (none installed) never does.
+    pollfd readable{chosen[0], POLLIN, 0};
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+      if (::poll(&readable, 1, 100) > 0) {
+        std::array<char, 16> buffer{};
+        const auto count = ::read(chosen[0], buffer.data(), buffer.size());
+        if (count <= 0) break;
+        number.append(buffer.data(), static_cast<std::size_t>(count));
+        if (number.find('\n') != std::string::npos) break;
       }
     }
-    // Ready once it takes connections, which a loaded machine may take long to get to; not at
-    // all once it has ended (no Xvfb).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (pid_ > 0 && !ready() && std::chrono::steady_clock::now() < deadline) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    ::close(chosen[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+    if (!number.empty()) name_ = ":" + number;
   }
   ~VirtualDisplay() {
     if (pid_ > 0) {
@@ -223,6 +235,7 @@ class VirtualDisplay {
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
   bool ready() const {
+    if (name_.empty()) return false;
     xcb_connection_t* connection = xcb_connect(name_.c_str(), nullptr);
     const bool ok = xcb_connection_has_error(connection) == 0;
     xcb_disconnect(connection);
