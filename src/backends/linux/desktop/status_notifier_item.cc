@@ -278,8 +278,11 @@ class StatusNotifierItem::ItemObject final : public QDBusVirtualObject {
       if (activate_(click)) {
         connection.send(message.createReply());
       } else {
+        // As an item without an action of its own answers: Plasma then opens the menu at the
+        // icon, and GNOME's extension opens it at once on later clicks, not waiting to see
+        // whether a double click follows.
         connection.send(
-            message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.NotSupported"),
+            message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
                                      QStringLiteral("The item is a menu: the host shows it.")));
       }
       return true;
