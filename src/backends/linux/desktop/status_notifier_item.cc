@@ -250,6 +250,10 @@ class StatusNotifierItem::ItemObject final : public QDBusVirtualObject {
         "<property name=\"AttentionIconName\" type=\"s\" access=\"read\"/>"
         "<property name=\"AttentionIconPixmap\" type=\"a(iiay)\" access=\"read\"/>"
         "<property name=\"AttentionMovieName\" type=\"s\" access=\"read\"/>"
+        "<property name=\"IconAccessibleDesc\" type=\"s\" access=\"read\"/>"
+        "<property name=\"AttentionAccessibleDesc\" type=\"s\" access=\"read\"/>"
+        "<property name=\"XAyatanaLabel\" type=\"s\" access=\"read\"/>"
+        "<property name=\"XAyatanaLabelGuide\" type=\"s\" access=\"read\"/>"
         "<property name=\"ToolTip\" type=\"(sa(iiay)ss)\" access=\"read\"/>"
         "<property name=\"ItemIsMenu\" type=\"b\" access=\"read\"/>"
         "<property name=\"Menu\" type=\"o\" access=\"read\"/>"
@@ -324,6 +328,11 @@ class StatusNotifierItem::ItemObject final : public QDBusVirtualObject {
         {QStringLiteral("AttentionIconName"), QString()},
         {QStringLiteral("AttentionIconPixmap"), QVariant::fromValue(IconPixmaps())},
         {QStringLiteral("AttentionMovieName"), QString()},
+        {QStringLiteral("IconAccessibleDesc"), tip_.title},
+        {QStringLiteral("AttentionAccessibleDesc"), QString()},
+        // Hosts of Ayatana's protocol (GNOME's extension) ask for the label beside the icon.
+        {QStringLiteral("XAyatanaLabel"), QString()},
+        {QStringLiteral("XAyatanaLabelGuide"), QString()},
         {QStringLiteral("ToolTip"), QVariant::fromValue(tip_)},
         // The menu is all the item does: a host that honours this opens it on a left click.
         {QStringLiteral("ItemIsMenu"), true},
