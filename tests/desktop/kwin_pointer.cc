@@ -28,9 +28,9 @@ org_kde_kwin_fake_input* fakeInput = nullptr;
 
 void announce(void*, wl_registry* registry, std::uint32_t name, const char* interface,
               std::uint32_t version) {
-  if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 2) {
+  if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 3) {
     fakeInput = static_cast<org_kde_kwin_fake_input*>(
-        wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 2));
+        wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 3));
   }
 }
 
@@ -88,7 +88,7 @@ int main(int argc, char**) {
   wl_registry_add_listener(registry, &registryListener, nullptr);
   wl_display_roundtrip(display);
   if (!fakeInput) {
-    std::cerr << "quillby_kwin_pointer: KWin offers no org_kde_kwin_fake_input (version 2) to this "
+    std::cerr << "quillby_kwin_pointer: KWin offers no org_kde_kwin_fake_input (version 3) to this "
                  "program: is there a desktop file that names it?\n";
     return 1;
   }
