@@ -170,11 +170,7 @@ class TrayStatusBar::Item final : public StatusItem {
     const QString tip = toolTip(face);
     if (tip == icon_->toolTip()) return;
     icon_->setToolTip(tip);
-    if (published_) {
-      QStringList lines = tip.split(QLatin1Char('\n'));
-      const QString title = lines.takeFirst();
-      published_->setToolTip(title, lines);
-    }
+    if (published_) publishToolTip(*published_);
   }
 
   // A menu made by another bar cannot be shown here and counts as none.
@@ -193,9 +189,7 @@ class TrayStatusBar::Item final : public StatusItem {
           *bus, [this](std::optional<QPoint> click) { return hostClicked(click); });
       item->setMenu(menu_ ? &menu_->widget() : nullptr);
       item->setIcon(icon_->icon());
-      QStringList lines = icon_->toolTip().split(QLatin1Char('\n'));
-      const QString title = lines.takeFirst();
-      item->setToolTip(title, lines);
+      publishToolTip(*item);
       if (item->publish()) {
         published_ = std::move(item);
         return;
@@ -219,11 +213,16 @@ class TrayStatusBar::Item final : public StatusItem {
         menuOpening({Activation::Source::host, click, std::nullopt, QCursor::pos(), placeable()}));
   }
 
-  bool isPublished() const { return published_ != nullptr; }
-
   QSystemTrayIcon* trayIcon() const { return icon_.get(); }
 
  private:
+  // A host shows the first line as the tooltip's title and the others below it.
+  void publishToolTip(StatusNotifierItem& item) const {
+    QStringList lines = icon_->toolTip().split(QLatin1Char('\n'));
+    const QString title = lines.takeFirst();
+    item.setToolTip(title, lines);
+  }
+
   static QString toolTip(const StatusFace& face) {
     QString tip = QStringLiteral("Quillby");
     const QString title = QString::fromStdString(face.title).trimmed();
