@@ -18,7 +18,6 @@
 #include <QSet>
 #include <QTimer>
 #include <QVariantMap>
-#include <QtEndian>
 #include <utility>
 #include <vector>
 
@@ -42,10 +41,11 @@ struct ToolTipValue {
   QString body;
 };
 
+// A row and the rows below it, each already wrapped as the variant the protocol sends.
 struct MenuLayout {
   int id = 0;
   QVariantMap properties;
-  std::vector<MenuLayout> children;
+  QList<QDBusVariant> children;
 };
 
 struct MenuItemProperties {
@@ -83,7 +83,7 @@ QDBusArgument& operator<<(QDBusArgument& out, const MenuLayout& layout) {
   out.beginStructure();
   out << layout.id << layout.properties;
   out.beginArray(QMetaType::fromType<QDBusVariant>());
-  for (const auto& child : layout.children) out << QDBusVariant(QVariant::fromValue(child));
+  for (const auto& child : layout.children) out << child;
   out.endArray();
   out.endStructure();
   return out;
@@ -137,11 +137,14 @@ IconPixmaps pixmapsOf(const QIcon& icon) {
     const QImage image =
         icon.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
     IconPixmap pixmap{image.width(), image.height(), {}};
-    pixmap.bytes.resize(static_cast<qsizetype>(image.width()) * image.height() * 4);
-    auto* out = reinterpret_cast<quint32*>(pixmap.bytes.data());
+    pixmap.bytes.reserve(static_cast<qsizetype>(image.width()) * image.height() * 4);
     for (int y = 0; y < image.height(); ++y) {
-      const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
-      for (int x = 0; x < image.width(); ++x) *out++ = qToBigEndian(row[x]);
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb argb = image.pixel(x, y);
+        for (const int channel : {qAlpha(argb), qRed(argb), qGreen(argb), qBlue(argb)}) {
+          pixmap.bytes.append(static_cast<char>(channel));
+        }
+      }
     }
     pixmaps.push_back(std::move(pixmap));
   }
@@ -428,57 +431,37 @@ class StatusNotifierItem::MenuObject final : public QDBusVirtualObject {
   }
 
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    if (message.interface() == propertiesInterface) return answerProperties(message, connection);
     const QString member = message.member();
     const auto args = message.arguments();
-    if (message.interface() == propertiesInterface) return answerProperties(message, connection);
     if (member == QLatin1String("GetLayout") && args.size() == 3) {
       const MenuLayout layout = layoutOf(args[0].toInt(), args[1].toInt());
       connection.send(message.createReply({revision_, QVariant::fromValue(layout)}));
-      return true;
-    }
-    if (member == QLatin1String("GetGroupProperties") && !args.empty()) {
-      QList<MenuItemProperties> found;
-      for (const int id : qdbus_cast<QList<int>>(args[0])) {
-        if (QAction* action = actionFor(id)) found.push_back({id, propertiesOf(*action)});
-      }
-      connection.send(message.createReply(QVariant::fromValue(found)));
-      return true;
-    }
-    if (member == QLatin1String("GetProperty") && args.size() == 2) {
-      QAction* action = actionFor(args[0].toInt());
-      const QVariantMap properties = action ? propertiesOf(*action) : QVariantMap();
-      const auto found = properties.constFind(args[1].toString());
-      connection.send(found == properties.cend()
-                          ? unknownProperty(message)
-                          : message.createReply(QVariant::fromValue(wrapped(*found))));
-      return true;
-    }
-    if (member == QLatin1String("Event") && args.size() == 4) {
+    } else if (member == QLatin1String("GetGroupProperties") && !args.empty()) {
+      connection.send(message.createReply(QVariant::fromValue(groupProperties(args[0]))));
+    } else if (member == QLatin1String("GetProperty") && args.size() == 2) {
+      connection.send(property(message, args[0].toInt(), args[1].toString()));
+    } else if (member == QLatin1String("Event") && args.size() == 4) {
       connection.send(message.createReply());
-      event(args[0].toInt(), args[1].toString());
-      return true;
-    }
-    if (member == QLatin1String("EventGroup") && !args.empty()) {
+      handleEvent(args[0].toInt(), args[1].toString());
+    } else if (member == QLatin1String("EventGroup") && !args.empty()) {
       connection.send(message.createReply(QVariant::fromValue(QList<int>())));
       eventGroup(args[0].value<QDBusArgument>());
-      return true;
-    }
-    if (member == QLatin1String("AboutToShow") && args.size() == 1) {
+    } else if (member == QLatin1String("AboutToShow") && args.size() == 1) {
       connection.send(message.createReply(QVariant(false)));
       aboutToShow(args[0].toInt());
-      return true;
-    }
-    if (member == QLatin1String("AboutToShowGroup") && !args.empty()) {
+    } else if (member == QLatin1String("AboutToShowGroup") && !args.empty()) {
       connection.send(message.createReply(
           {QVariant::fromValue(QList<int>()), QVariant::fromValue(QList<int>())}));
       for (const int id : qdbus_cast<QList<int>>(args[0])) aboutToShow(id);
-      return true;
+    } else {
+      return false;
     }
-    return false;
+    return true;
   }
 
  private:
-  bool answerProperties(const QDBusMessage& message, const QDBusConnection& connection) const {
+  static bool answerProperties(const QDBusMessage& message, const QDBusConnection& connection) {
     const QVariantMap all{{QStringLiteral("Version"), uint{3}},
                           {QStringLiteral("TextDirection"), QStringLiteral("ltr")},
                           {QStringLiteral("Status"), QStringLiteral("normal")},
@@ -498,13 +481,29 @@ class StatusNotifierItem::MenuObject final : public QDBusVirtualObject {
     return false;
   }
 
+  QList<MenuItemProperties> groupProperties(const QVariant& ids) const {
+    QList<MenuItemProperties> found;
+    for (const int id : qdbus_cast<QList<int>>(ids)) {
+      if (QAction* action = actionFor(id)) found << MenuItemProperties{id, propertiesOf(*action)};
+    }
+    return found;
+  }
+
+  QDBusMessage property(const QDBusMessage& message, int id, const QString& name) const {
+    QAction* action = actionFor(id);
+    const QVariantMap properties = action ? propertiesOf(*action) : QVariantMap();
+    const auto found = properties.constFind(name);
+    return found == properties.cend() ? unknownProperty(message)
+                                      : message.createReply(QVariant::fromValue(wrapped(*found)));
+  }
+
   // The root is number 0; each row gets the next number the first time it is seen.
   int idFor(QAction* action) {
     const auto known = ids_.constFind(action);
     if (known != ids_.cend()) return *known;
     const int id = static_cast<int>(actions_.size()) + 1;
     ids_.insert(action, id);
-    actions_.push_back(action);
+    actions_.emplace_back(action);
     QObject::connect(action, &QAction::changed, &relayout_, [this] { relayout_.start(); });
     QObject::connect(action, &QAction::visibleChanged, &relayout_, [this] { relayout_.start(); });
     return id;
@@ -521,7 +520,8 @@ class StatusNotifierItem::MenuObject final : public QDBusVirtualObject {
     return action ? action->menu() : nullptr;
   }
 
-  MenuLayout layoutOf(int id, int depth) {
+  // Down the menu's tree, which is a few levels deep.
+  MenuLayout layoutOf(int id, int depth) {  // NOLINT(misc-no-recursion): a walk down the menus
     MenuLayout layout{id, {}, {}};
     if (id != 0) {
       QAction* action = actionFor(id);
@@ -533,7 +533,8 @@ class StatusNotifierItem::MenuObject final : public QDBusVirtualObject {
     QMenu* menu = menuFor(id);
     if (menu == nullptr || depth == 0) return layout;
     for (QAction* child : menu->actions()) {
-      layout.children.push_back(layoutOf(idFor(child), depth < 0 ? depth : depth - 1));
+      const MenuLayout below = layoutOf(idFor(child), depth < 0 ? depth : depth - 1);
+      layout.children << QDBusVariant(QVariant::fromValue(below));
     }
     return layout;
   }
@@ -548,14 +549,14 @@ class StatusNotifierItem::MenuObject final : public QDBusVirtualObject {
       events.beginStructure();
       events >> id >> name >> data >> timestamp;
       events.endStructure();
-      event(id, name);
+      handleEvent(id, name);
     }
     events.endArray();
   }
 
   // Hosts say a menu opens with AboutToShow, with an "opened" event or with both: the menu hears
   // it once each time.
-  void event(int id, const QString& name) {
+  void handleEvent(int id, const QString& name) {
     if (name == QLatin1String("clicked")) {
       if (QAction* action = actionFor(id); action && action->isEnabled() && !action->menu()) {
         action->trigger();
