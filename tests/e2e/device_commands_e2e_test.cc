@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -84,9 +85,10 @@ std::string answered(const std::function<void(DongleEmulator&)>& setUp, const By
 }
 
 // The command as umockdev-run starts it. umockdev-run notices a write the script does not expect a
-// moment after it, and only while it runs: it outlives the command by half a second.
+// moment after it, and only while it runs: it outlives the command by two seconds, which a busy
+// machine's moment fits in many times over.
 std::vector<std::string> underUmockdevRun(const std::vector<std::string>& command) {
-  std::vector<std::string> wrapped{"/bin/sh", "-c", "\"$@\"; status=$?; sleep 0.5; exit $status",
+  std::vector<std::string> wrapped{"/bin/sh", "-c", "\"$@\"; status=$?; sleep 2; exit $status",
                                    "sh"};
   // umockdev-run puts its own library first in LD_PRELOAD; a command built with AddressSanitizer
   // needs the runtime ahead of it.
@@ -193,11 +195,22 @@ TEST_F(UmockdevRunTest, AWriteTheScriptDoesNotExpectEndsTheRun) {
 }
 
 // quillby under quillby_fake_dongle, which records the frames it writes.
+// Seconds from the start of the steps to the end: from the command's first line where the steps
+// waited for it (the tool says when), else from its start.
+double secondsAfterSteps(const ProcessResult& result) {
+  static const std::regex from(R"(quillby_fake_dongle: steps from ([0-9.e+-]+) s)");
+  std::smatch found;
+  if (!std::regex_search(result.err, found, from)) return result.seconds;
+  return result.seconds - std::stod(found[1]);
+}
+
 class FakeDongleTest : public ::testing::Test {
  protected:
+  // watch's steps count from its first line, so that a slow start moves them all alike.
   ProcessResult run(const std::vector<std::string>& options,
                     const std::vector<std::string>& arguments, double deadline = 90) {
     std::vector<std::string> command{QUILLBY_FAKE_DONGLE, "--record", dir.path("written")};
+    if (arguments.front() == "watch") command.push_back("--after-output");
     command.insert(command.end(), options.begin(), options.end());
     command.push_back("--");
     command.push_back(QUILLBY_EXECUTABLE);
@@ -205,9 +218,22 @@ class FakeDongleTest : public ::testing::Test {
     return runProcess(command, environment(), deadline);
   }
 
-  // The history and settings of the test's own, never the user's.
+  // The history and settings of the test's own, never the user's; and no session bus or display
+  // of the machine's for the doctor to ask.
   std::vector<std::string> environment() const {
-    return {"XDG_STATE_HOME=" + dir.path("state"), "XDG_CONFIG_HOME=" + dir.path("config")};
+    return {"XDG_STATE_HOME=" + dir.path("state"), "XDG_CONFIG_HOME=" + dir.path("config"),
+            "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus", "DISPLAY=", "WAYLAND_DISPLAY="};
+  }
+
+  // How long watch takes to end after TERM when nothing holds it, here and now, and at least half a
+  // second: the timing checks allow it on top of what they expect, since a busy machine or a
+  // sanitizer build slows every ending alike. Measured once a test, before its own runs.
+  double endingAllowance() {
+    if (!allowance_) {
+      const auto result = run({"--steps", "at 3 signal TERM"}, {"watch", "--json"});
+      allowance_ = std::max(0.5, secondsAfterSteps(result) - 3);
+    }
+    return *allowance_;
   }
 
   // The tag pairs of the frames the command wrote to the dongle, in order.
@@ -219,6 +245,7 @@ class FakeDongleTest : public ::testing::Test {
   }
 
   TempDir dir;
+  std::optional<double> allowance_;
 };
 
 TEST_F(FakeDongleTest, StatusWithoutAccessToTheNodeSaysHowToGetIt) {
@@ -359,6 +386,7 @@ TEST_F(FakeDongleTest, TermWhileWritesFindNoRoomEndsAtOnceAndCleanly) {
        3,
        {{"\"No battery reading yet\"", "null"}, {timedOut, timedOut}}},
   };
+  const double allowance = endingAllowance();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto result = run({"--steps", c.steps}, c.command);
@@ -366,7 +394,7 @@ TEST_F(FakeDongleTest, TermWhileWritesFindNoRoomEndsAtOnceAndCleanly) {
     EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
     EXPECT_THAT(result.err, Not(HasSubstr("runtime error")));
     // The close request waits at most a second; nothing else holds the way out.
-    EXPECT_LT(result.seconds, c.signalledAt + 2.5) << result.out << result.err;
+    EXPECT_LT(secondsAfterSteps(result), c.signalledAt + 2 + allowance) << result.out << result.err;
     const auto lines = linesOf(result.out);
     ASSERT_FALSE(lines.empty());
     EXPECT_THAT(LastLine(member(lines.back(), "battery"), member(lines.back(), "problem")),
@@ -394,6 +422,7 @@ class SecondSignalTest : public FakeDongleTest {
   };
 
   void expectNothingChanges(const Case& c) {
+    const double allowance = endingAllowance();
     for (const int gap : c.gaps) {
       SCOPED_TRACE(c.command[0] + (c.world.empty() ? "" : " " + c.world[0]) + " " + c.first +
                    " then TERM " + std::to_string(gap) + " ms later");
@@ -405,12 +434,14 @@ class SecondSignalTest : public FakeDongleTest {
       const auto result = run(options, c.command);
       EXPECT_EQ(result.exit, c.exit) << result.err;
       EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
-      EXPECT_LT(result.seconds, c.at + 2);
+      // A second close (or its wait) would come on top of this.
+      EXPECT_LT(secondsAfterSteps(result), c.at + 2 + allowance);
       const auto frames = written();
       if (c.linkOurs) {
         ASSERT_FALSE(frames.empty());
         EXPECT_EQ(frames.front(), "17/9");
         EXPECT_EQ(frames.back(), "16/6");
+        EXPECT_EQ(std::count(frames.begin(), frames.end(), "16/6"), 1);
       } else {
         EXPECT_THAT(frames, Not(Contains("16/6")));
       }
@@ -459,22 +490,27 @@ TEST_F(FakeDongleTest, AReaderThatStopsReadingNeverHoldsWatchUp) {
     double signalledAt;
     bool readsTheEnd;  // whether the reader reads what watch wrote last
   };
+  // The headset comes on last at 11.2 s and the link it opened is open again about a second and a
+  // half later: TERM comes well after that, so that the link is watch's to close however busy the
+  // machine is.
   const Case cases[] = {
       // Stops reading for 10 s while the display changes many times, and TERM comes while the
       // pipe is full: watch ends at once.
-      {"still stopped", "at 2 reader pause;" + busyBattery(2.5, 11) + "at 12 signal TERM", 12,
+      {"still stopped", "at 2 reader pause;" + busyBattery(2.5, 11) + "at 15 signal TERM", 15,
        false},
       // Reads again: it catches up, and the last line it reads is the current display.
       {"reading again",
-       "at 2 reader pause;" + busyBattery(2.5, 11) + "at 12.5 reader resume; at 14 signal TERM", 14,
+       "at 2 reader pause;" + busyBattery(2.5, 11) + "at 14.5 reader resume; at 16 signal TERM", 16,
        true},
   };
+  const double allowance = endingAllowance();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto result = run({"--reader", "--steps", c.steps}, {"watch", "--json"});
     EXPECT_EQ(result.exit, 0) << result.err;
     EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
-    EXPECT_LT(result.seconds, c.signalledAt + 1) << result.err;
+    // Held by the full pipe, it would not end before the test gives up on it.
+    EXPECT_LT(secondsAfterSteps(result), c.signalledAt + 5 + allowance) << result.err;
     EXPECT_EQ(written().back(), "16/6");
     const auto lines = linesOf(result.out);
     ASSERT_FALSE(lines.empty());
@@ -490,11 +526,12 @@ TEST_F(FakeDongleTest, AReaderThatStopsReadingNeverHoldsWatchUp) {
 
 TEST_F(FakeDongleTest, AReaderThatGoesAwayEndsWatchCleanly) {
   // Nothing changes after the reader goes: watch notices without having to write.
+  const double allowance = endingAllowance();
   const auto result =
       run({"--reader", "--steps", "at 3 reader close; at 20 signal KILL"}, {"watch", "--json"});
   EXPECT_EQ(result.exit, 0) << result.err;
   EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
-  EXPECT_LT(result.seconds, 5);
+  EXPECT_LT(secondsAfterSteps(result), 4.5 + allowance);
   EXPECT_EQ(written().back(), "16/6");
 }
 
@@ -576,6 +613,7 @@ TEST_F(FakeDongleTest, DoctorWithAndWithoutASessionBus) {
 
   const auto empty = doctor(bus.address());
   EXPECT_EQ(verdicts(empty.out)["tray"], "warning");
+  EXPECT_EQ(verdicts(empty.out)["notifications"], "warning") << empty.out;
   EXPECT_THAT(empty.out, Not(HasSubstr("No session bus answered.")));
 
   ASSERT_TRUE(bus.claim("org.kde.StatusNotifierWatcher"));

@@ -151,21 +151,42 @@ TEST(DoctorProbesTest, TheAccessListGrantsReadingAndWritingToThisUserOrNot) {
   EXPECT_EQ(DoctorProbes::aclGrants(node.string(), 1000), false) << "reading alone";
 }
 
+// A notification server counts when it runs and when the bus would start it on demand; a tray
+// host only when it runs: a watcher the bus has yet to start hosts no icon.
 TEST(DoctorProbesTest, SessionBusNamesWithAndWithoutATrayHostAndNotificationServer) {
   EXPECT_FALSE(DoctorProbes::sessionBusNames("unix:path=/nonexistent/bus").connected);
 
-  SessionBus bus;
-  ASSERT_TRUE(bus.isRunning()) << "dbus-daemon is needed";
-  auto names = DoctorProbes::sessionBusNames(bus.address());
-  EXPECT_TRUE(names.connected);
-  EXPECT_FALSE(names.statusNotifierWatcher);
-  EXPECT_FALSE(names.notifications);
-
-  ASSERT_TRUE(bus.claim("org.kde.StatusNotifierWatcher"));
-  ASSERT_TRUE(bus.claim("org.freedesktop.Notifications"));
-  names = DoctorProbes::sessionBusNames(bus.address());
-  EXPECT_TRUE(names.statusNotifierWatcher);
-  EXPECT_TRUE(names.notifications);
+  const std::string watcher = "org.kde.StatusNotifierWatcher";
+  const std::string server = "org.freedesktop.Notifications";
+  // Where a session bus's standard service folders would find a server: the test's bus must not.
+  TempHome home;
+  home.set("XDG_DATA_DIRS", home.outside());
+  for (const fs::path& data : {home.data(), home.outside()}) {
+    writeFile(data / "dbus-1" / "services" / (server + ".service"),
+              "[D-BUS Service]\nName=" + server + "\nExec=/bin/false\n");
+  }
+  struct Case {
+    std::string name;
+    std::vector<std::string> activatable;
+    std::vector<std::string> running;
+    bool watcher;
+    bool notifications;
+  };
+  const Case cases[] = {
+      {"neither", {}, {}, false, false},
+      {"both activatable", {watcher, server}, {}, false, true},
+      {"both running", {}, {watcher, server}, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionBus bus(c.activatable);
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon is needed";
+    for (const auto& name : c.running) ASSERT_TRUE(bus.claim(name)) << name;
+    const auto names = DoctorProbes::sessionBusNames(bus.address());
+    EXPECT_TRUE(names.connected);
+    EXPECT_EQ(names.statusNotifierWatcher, c.watcher);
+    EXPECT_EQ(names.notifications, c.notifications);
+  }
 }
 
 // An X server of the test's own (Xvfb), stopped with the object.
@@ -184,8 +205,11 @@ class VirtualDisplay {
         ::_exit(127);
       }
     }
-    // Ready once it takes connections.
-    for (int tries = 0; tries < 100 && !ready(); ++tries) {
+    // Ready once it takes connections, which a loaded machine may take long to get to; not at
+    // all once it has ended (no Xvfb).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (pid_ > 0 && !ready() && std::chrono::steady_clock::now() < deadline) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }

@@ -807,7 +807,15 @@ TEST_F(LinuxHidTest, PluggingTheDongleInAndOutLeavesNoDescriptorThreadOrMemoryBe
   ASSERT_NO_FATAL_FAILURE(cycles(45));
   const Holdings after50 = holdings();
   ASSERT_NO_FATAL_FAILURE(cycles(150));
-  const Holdings after200 = holdings();
+  // A thread or a descriptor on its way out is counted until it is gone: a busy machine may take a
+  // while to let it go, so it gets ten seconds to.
+  Holdings after200 = holdings();
+  for (int i = 0;
+       i < 100 && (after200.threads != start.threads || after200.descriptors != start.descriptors);
+       ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    after200 = holdings();
+  }
   ASSERT_EQ(arrivals.size(), 200U);
   ASSERT_EQ(removals.size(), 200U);
 

@@ -105,6 +105,12 @@ class RealProcesses : public testing::Test {
     if (::pipe(input) != 0) return -1;
     const pid_t child = ::fork();
     if (child == 0) {
+      // A disposition an earlier test in this process left (termination signals ignored), or the
+      // shell's, would outlive the exec and make the copy deaf to being asked to quit.
+      ::signal(SIGTERM, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
       ::dup2(input[0], STDIN_FILENO);
       ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);

@@ -1,44 +1,34 @@
 #pragma once
 
 #include <QDBusConnection>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
+#include "backends/linux/bus_daemon.h"
+
 namespace quillby {
 
-// A D-Bus daemon of the test's own, so that no test talks to the machine's buses. Needs a
-// QCoreApplication; stopped with the object.
+// A bus of the test's own (BusDaemon) for code that speaks QtDBus. Its connections need a
+// QCoreApplication.
 class PrivateBus {
  public:
-  PrivateBus() {
-    daemon_.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                   QStringLiteral("--print-address")});
-    if (!daemon_.waitForStarted(10000)) return;
-    while (!daemon_.canReadLine() && daemon_.waitForReadyRead(10000)) {
-    }
-    address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-  }
+  PrivateBus() = default;
   ~PrivateBus() {
     // Names are per process: a later test's connection of the same name must be a new one.
     for (const auto& name : names_) QDBusConnection::disconnectFromBus(name);
-    daemon_.kill();
-    daemon_.waitForFinished(10000);
   }
   PrivateBus(const PrivateBus&) = delete;
   PrivateBus& operator=(const PrivateBus&) = delete;
 
-  bool isRunning() const { return !address_.isEmpty(); }
+  bool isRunning() const { return daemon_.isRunning(); }
   // A new connection to the daemon, under a name of the test's choosing.
   QDBusConnection connect(const QString& name) {
     names_ << name;
-    return QDBusConnection::connectToBus(address_, name);
+    return QDBusConnection::connectToBus(QString::fromStdString(daemon_.address()), name);
   }
 
  private:
-  QProcess daemon_;
-  QString address_;
+  BusDaemon daemon_;
   QStringList names_;
 };
 

@@ -20,6 +20,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace quillby {
 namespace {
@@ -361,17 +362,20 @@ TEST_F(SqliteHistoryStoreTest, AWriterKilledAtAnyMomentLosesNothingCommitted) {
       }
     }
     ::close(pipeFds[1]);
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(20 + random() % 80);
+    // Killed after a number of commits rather than of milliseconds, so that a busy machine still
+    // kills it in the middle of its work: a moment after it told the last of them.
+    const int target = 5 + static_cast<int>(random() % 40);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int last = -1;
     pollfd readable{pipeFds[0], POLLIN, 0};
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (poll(&readable, 1, 5) > 0) {
+    while (last < target && std::chrono::steady_clock::now() < deadline) {
+      if (poll(&readable, 1, 100) > 0) {
         int i;
         if (::read(pipeFds[0], &i, sizeof i) != sizeof i) break;
         last = i;
       }
     }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);

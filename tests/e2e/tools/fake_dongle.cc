@@ -56,6 +56,8 @@ constexpr std::string_view usage =
     "  --record FILE      each frame the command writes, as tag1/tag2, a line each\n"
     "  --reader           the command's standard output is a pipe of 4 KiB that we read and copy\n"
     "                     to ours, and that the reader steps control\n"
+    "  --after-output     the steps' times count from the command's first output, not from its\n"
+    "                     start (its output then goes through our pipe, as with --reader)\n"
     "  --steps TEXT       timed steps, separated by ';' or new lines\n"
     "  --steps-file FILE  the same from a file, or - for stdin\n"
     "steps: at SECONDS headset on|off | battery CODE | unplug | plug | access on|off |\n"
@@ -306,6 +308,7 @@ struct Options {
   int battery = 7;
   bool noAccess = false;
   bool reader = false;
+  bool afterOutput = false;
   std::string record;
   std::vector<Step> steps;
   std::vector<std::string> command;
@@ -342,9 +345,9 @@ class World {
   }
 
   int run() {
-    for (const auto& step : options_.steps) {
-      timers_.after(step.at, [this, step] { perform(step.words); });
-    }
+    // A slow start (a sanitizer build, a busy machine) then shifts the whole timeline alike.
+    spawnedAt_ = monotonicSeconds();
+    if (!options_.afterOutput) scheduleSteps();
     if (!spawn()) return setupFailed;
     std::optional<int> status;
     while (!status) {
@@ -515,6 +518,13 @@ class World {
     }
   }
 
+  void scheduleSteps() {
+    stepsScheduled_ = true;
+    for (const auto& step : options_.steps) {
+      timers_.after(step.at, [this, step] { perform(step.words); });
+    }
+  }
+
   // Copies what the command wrote on to our standard output, up to what is there now.
   void copyOutput() {
     std::array<char, 4096> buffer{};
@@ -522,6 +532,12 @@ class World {
       const ssize_t count = ::read(output_, buffer.data(), buffer.size());
       if (count < 0 && errno == EINTR) continue;
       if (count <= 0) return;
+      if (!stepsScheduled_) {
+        // Said on our standard error, so that a test can time what follows from the steps.
+        std::cerr << "quillby_fake_dongle: steps from " << monotonicSeconds() - spawnedAt_
+                  << " s\n";
+        scheduleSteps();
+      }
       std::cout.write(buffer.data(), count);
       std::cout.flush();
     }
@@ -535,7 +551,7 @@ class World {
     argv.push_back(nullptr);
     const bool dropCapabilities = options_.noAccess;
     int output[2] = {-1, -1};
-    if (options_.reader) {
+    if (options_.reader || options_.afterOutput) {
       if (::pipe2(output, O_CLOEXEC) != 0) {
         fail(std::string("pipe: ") + std::strerror(errno));
         return false;
@@ -621,6 +637,8 @@ class World {
   bool silent_ = false;
   bool accessGranted_ = false;
   bool answersWaiting_ = false;
+  bool stepsScheduled_ = false;
+  double spawnedAt_ = 0;
   pid_t child_ = -1;
   int pidfd_ = -1;
   int output_ = -1;  // our end of the command's standard output, with --reader
@@ -666,6 +684,8 @@ std::optional<Options> parse(int argc, char** argv) {
       options.noAccess = true;
     } else if (arg == "--reader") {
       options.reader = true;
+    } else if (arg == "--after-output") {
+      options.afterOutput = true;
     } else if (arg == "--headset" && hasValue && onOff(argv[i + 1])) {
       options.headsetOn = std::string(argv[++i]) == "on";
     } else if (arg == "--battery" && hasValue && batteryCode(argv[i + 1])) {

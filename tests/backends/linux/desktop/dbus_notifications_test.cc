@@ -54,7 +54,7 @@ class DbusNotificationsTest : public ::testing::Test {
 
 TEST_F(DbusNotificationsTest, AsksTheSessionsServerToShowTheNotification) {
   PrivateBus bus;
-  if (!bus.isRunning()) GTEST_SKIP() << "no dbus-daemon to run a bus of the test's own";
+  ASSERT_TRUE(bus.isRunning()) << "dbus-daemon is needed";
   auto server = bus.connect("server");
   FakeServer fake;
   fake.expected = 2;

@@ -59,7 +59,7 @@ TEST_F(LogindWakeNotifierTest, WithoutASystemBusItRunsAndSaysSoOnce) {
 
 TEST_F(LogindWakeNotifierTest, LogindsWakeReachesEveryObserverAndGoingToSleepDoesNot) {
   PrivateBus bus;
-  if (!bus.isRunning()) GTEST_SKIP() << "no dbus-daemon to run a bus of the test's own";
+  ASSERT_TRUE(bus.isRunning()) << "dbus-daemon is needed";
   auto logind = bus.connect("logind");
   ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
   auto system = bus.connect("system");
@@ -87,7 +87,7 @@ TEST_F(LogindWakeNotifierTest, LogindsWakeReachesEveryObserverAndGoingToSleepDoe
 
 TEST_F(LogindWakeNotifierTest, ASignalFromAnotherSenderIsNoWake) {
   PrivateBus bus;
-  if (!bus.isRunning()) GTEST_SKIP() << "no dbus-daemon to run a bus of the test's own";
+  ASSERT_TRUE(bus.isRunning()) << "dbus-daemon is needed";
   auto logind = bus.connect("logind");
   ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
   auto impostor = bus.connect("impostor");
