@@ -70,8 +70,10 @@ void AppDelegate::render() {
   if (ports_.historyWindow && ports_.historyWindow->isVisible()) {
     ports_.historyWindow->update(historyChart());
   }
-  const auto alert = alerts_.update(input.percent, alertSettings_);
-  if (alert && ports_.notifications) {
+  const auto step = alerts_.update(input.percent, alertSettings_);
+  if (!ports_.notifications) return;
+  if (step.withdraw) ports_.notifications->withdraw();
+  if (const auto& alert = step.notice) {
     ports_.notifications->notify(
         alert->title, alert->body,
         alert->critical ? NotificationUrgency::critical : NotificationUrgency::normal);

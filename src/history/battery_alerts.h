@@ -27,18 +27,29 @@ struct BatteryNotice {
   friend bool operator==(const BatteryNotice&, const BatteryNotice&) = default;
 };
 
+// What to do with the notifications after a reading.
+struct AlertStep {
+  // To show now.
+  std::optional<BatteryNotice> notice;
+  // The battery is above the threshold again: a warning still on screen no longer holds.
+  bool withdraw = false;
+
+  friend bool operator==(const AlertStep&, const AlertStep&) = default;
+};
+
 // Decides when the battery's fall deserves a notification: the low one at the user's threshold,
 // and a critical one at 10 %. Each comes once when a reading is at or below its level, then not
 // again until a reading above it. The first reading counts like a fall, so a battery already low
 // at start is told once; unknown readings (none shown: headset off, stale, not understood) change
 // nothing. When both are due at once, only the critical one is told: it says all the other would.
+// The first reading above the threshold after a warning was told withdraws it.
 class BatteryAlerts {
  public:
   static constexpr int criticalPercent = 10;
 
-  // Fed the shown percentage at every render, none while none is shown; the notification due now.
-  // Nothing is due while the user turned notifications off, though crossings still count.
-  std::optional<BatteryNotice> update(std::optional<int> percent, const AlertSettings& settings);
+  // Fed the shown percentage at every render, none while none is shown; what is due now. Nothing
+  // is told while the user turned notifications off, though crossings still count.
+  AlertStep update(std::optional<int> percent, const AlertSettings& settings);
 
   static BatteryNotice lowNotice(int percent);
   static BatteryNotice criticalNotice(int percent);
@@ -46,6 +57,7 @@ class BatteryAlerts {
  private:
   bool lowArmed_ = true;
   bool criticalArmed_ = true;
+  bool told_ = false;
 };
 
 }  // namespace quillby

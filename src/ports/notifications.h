@@ -16,6 +16,8 @@ class Notifications {
   // shown is dropped, as nothing depends on it.
   virtual void notify(const std::string& title, const std::string& body,
                       NotificationUrgency urgency) = 0;
+  // Takes the notifications shown so far off the screen, those the user has not dismissed yet.
+  virtual void withdraw() = 0;
 };
 
 }  // namespace quillby

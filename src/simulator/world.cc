@@ -74,6 +74,7 @@ World::World(std::shared_ptr<MainQueue> queue, Driver& driver, std::ostream& out
           (shown.urgency == NotificationUrgency::critical ? " (critical)" : "") + ": " +
           shown.title + " | " + shown.body);
   };
+  sim_.notifications->onWithdraw = [this] { print("notifications withdrawn"); };
   sim_.historyWindow->onShow = [this](const HistoryChart& chart) {
     if (printing()) {
       out_ << Transcript::timePrefix(driver_.elapsed()) << Transcript::describeChart(chart);

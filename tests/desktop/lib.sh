@@ -144,3 +144,20 @@ all_texts() {
     }
   done
 }
+# Whether the tray icon at BOX (WxH+X+Y) of the image PICTURE reads the number WANTED; digits
+# holds what was read last. At a panel's own sizes (16 to 24 px) the digits are a few pixels high:
+# read from enlargements, with the badge made white (on a dark panel) or black (on a light one).
+icon_reads() {
+  local look dir
+  dir=$(mktemp -d)
+  for look in "-negate -threshold 50%" "-negate -level 20%,80%" "-threshold 50%" "-threshold 40%"; do
+    # shellcheck disable=SC2086
+    convert "$1" -crop "$2" +repage -colorspace gray -resize 800% $look -bordercolor white \
+      -border 16 "$dir/digits.png"
+    digits=$(tesseract "$dir/digits.png" - --psm 7 -c tessedit_char_whitelist=0123456789 \
+      2>/dev/null | tr -d ' \n')
+    [ "$digits" = "$3" ] && break
+  done
+  rm -rf "$dir"
+  [ "$digits" = "$3" ]
+}

@@ -10,7 +10,7 @@ namespace quillby {
 namespace {
 
 // The percentages shown at each render with a threshold, and what was told at which render:
-// "L" the low notification, "C" the critical one.
+// "L" the low notification, "C" the critical one, "W" what is still shown withdrawn.
 struct Case {
   std::string what;
   int lowPercent;
@@ -31,7 +31,12 @@ TEST(BatteryAlertsTest, EachOnceACrossing) {
       {"re-armed above each threshold only",
        20,
        {20, 10, 20, 10, 30, 20, 10},
-       {"0L", "1C", "3C", "5L", "6C"}},
+       {"0L", "1C", "3C", "4W", "5L", "6C"}},
+      {"back above the threshold withdraws the warning, once",
+       20,
+       {40, 20, 30, 40, 20},
+       {"1L", "2W", "4L"}},
+      {"above 10 but still low: the critical warning stays", 20, {10, 15, 25}, {"0C", "2W"}},
       {"unknown readings (off, stale, not understood) change nothing",
        20,
        {20, none, 20, none, 10, none, 10},
@@ -41,9 +46,9 @@ TEST(BatteryAlertsTest, EachOnceACrossing) {
     BatteryAlerts alerts;
     std::vector<std::string> told;
     for (std::size_t i = 0; i < c.percents.size(); ++i) {
-      if (const auto notice = alerts.update(c.percents[i], {c.lowPercent, true})) {
-        told.push_back(std::to_string(i) + (notice->critical ? "C" : "L"));
-      }
+      const auto step = alerts.update(c.percents[i], {c.lowPercent, true});
+      if (step.withdraw) told.push_back(std::to_string(i) + "W");
+      if (step.notice) told.push_back(std::to_string(i) + (step.notice->critical ? "C" : "L"));
     }
     EXPECT_EQ(told, c.told) << c.what;
   }
@@ -51,13 +56,16 @@ TEST(BatteryAlertsTest, EachOnceACrossing) {
 
 TEST(BatteryAlertsTest, ThresholdChangesAndNotificationsOff) {
   BatteryAlerts alerts;
-  EXPECT_EQ(alerts.update(30, {20, true}), std::nullopt);
+  EXPECT_EQ(alerts.update(30, {20, true}), AlertStep{});
   // Raised above the level shown: the user wants to know now.
-  EXPECT_EQ(alerts.update(30, {40, true}), BatteryAlerts::lowNotice(30));
-  EXPECT_EQ(alerts.update(30, {40, true}), std::nullopt);
-  // Notifications off: crossings count, nothing is told, nor later for them.
-  EXPECT_EQ(alerts.update(10, {40, false}), std::nullopt);
-  EXPECT_EQ(alerts.update(10, {40, true}), std::nullopt);
+  EXPECT_EQ(alerts.update(30, {40, true}).notice, BatteryAlerts::lowNotice(30));
+  EXPECT_EQ(alerts.update(30, {40, true}), AlertStep{});
+  // Lowered below it again: the warning no longer holds.
+  EXPECT_EQ(alerts.update(30, {20, true}), AlertStep({std::nullopt, true}));
+  // Notifications off: crossings count, nothing is told, nor later for them, nor withdrawn.
+  EXPECT_EQ(alerts.update(10, {40, false}), AlertStep{});
+  EXPECT_EQ(alerts.update(10, {40, true}), AlertStep{});
+  EXPECT_EQ(alerts.update(50, {40, true}), AlertStep{});
 }
 
 }  // namespace

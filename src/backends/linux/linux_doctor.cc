@@ -148,10 +148,12 @@ HostCheck trayCheck(const Facts& facts) {
       session + ", with no tray: the tray application runs without an icon until a tray appears";
   const bool gnome = facts.currentDesktop.find("GNOME") != std::string::npos;
   if (gnome) {
+    // Enabling an installed extension takes effect at once; a newly installed one is seen by a
+    // Wayland session only after logging in again.
     check.fix =
-        "Install and enable the AppIndicator and KStatusNotifierItem Support extension: sudo apt "
-        "install gnome-shell-extension-appindicator, then turn it on in Extensions and log out "
-        "and in.";
+        "Turn on the AppIndicator and KStatusNotifierItem Support extension: gnome-extensions "
+        "enable ubuntu-appindicators@ubuntu.com (if it is not installed: sudo apt install "
+        "gnome-shell-extension-appindicator, log out and in, then enable it).";
   } else if (facts.sessionType.empty() || facts.sessionType == "tty") {
     check.fix = "Run the tray application in your desktop session; the commands need no tray.";
   } else {

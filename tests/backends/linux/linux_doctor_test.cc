@@ -179,7 +179,8 @@ TEST(LinuxDoctorTest, TheDesktopChecksWarnAndNeverFailTheDoctor) {
          f.currentDesktop = "ubuntu:GNOME";
        },
        "tray", Verdict::warning, "Wayland session (ubuntu:GNOME), with no tray",
-       "gnome-shell-extension-appindicator"},
+       "gnome-extensions enable ubuntu-appindicators@ubuntu.com (if it is not installed: sudo apt "
+       "install gnome-shell-extension-appindicator"},
       {"a window manager without a tray",
        [](Facts& f) {
          f.statusNotifierWatcher = false;

@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QDBusConnection>
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,7 +40,8 @@ HostPlatform makeHostPlatform(int& argc, char** argv) {
   platform.application = std::make_shared<QtApplication>([weak = std::weak_ptr<QtEventLoop>(loop)] {
     if (auto running = weak.lock()) running->requestTermination();
   });
-  platform.statusBar = std::make_shared<TrayStatusBar>(platform.application, log);
+  platform.statusBar = std::make_shared<TrayStatusBar>(
+      platform.application, log, std::function<bool()>(), QDBusConnection::sessionBus());
   platform.alerts = std::make_shared<QtAlerts>();
   platform.aboutPanel = std::make_shared<QtAboutPanel>();
   platform.textWindows = std::make_shared<QtTextWindows>();

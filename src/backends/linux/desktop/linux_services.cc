@@ -35,7 +35,8 @@ void addLinuxServices(Platform& platform, const std::shared_ptr<SystemLog>& log)
       std::make_shared<LinuxRunningApps>("/proc", running.filename().string(), home);
   platform.installRules = std::make_shared<LinuxInstallRules>(std::filesystem::path{}, running);
   platform.wake = std::make_shared<LogindWakeNotifier>(QDBusConnection::systemBus(), log);
-  platform.notifications = std::make_shared<DbusNotifications>(QDBusConnection::sessionBus());
+  platform.notifications =
+      std::make_shared<DbusNotifications>(QDBusConnection::sessionBus(), QStringLiteral("quillby"));
   platform.identity = std::move(identity);
   platform.files = std::move(files);
 }

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QDBusConnection>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
@@ -19,6 +21,8 @@
 #include <string>
 #include <utility>
 
+#include "backends/linux/desktop/menu_placement.h"
+#include "backends/linux/desktop/status_notifier_item.h"
 #include "backends/linux/desktop/tray_icon_painter.h"
 
 namespace quillby {
@@ -146,7 +150,7 @@ class TrayStatusBar::Item final : public StatusItem {
   Item() : icon_(std::make_unique<QSystemTrayIcon>()) {
     QObject::connect(icon_.get(), &QSystemTrayIcon::activated, icon_.get(),
                      [this](QSystemTrayIcon::ActivationReason reason) {
-                       if (reason == QSystemTrayIcon::Trigger) openMenuAtIcon();
+                       if (reason == QSystemTrayIcon::Trigger) trayIconClicked();
                      });
     show(StatusFace{});
   }
@@ -160,35 +164,65 @@ class TrayStatusBar::Item final : public StatusItem {
     const TrayIconPainter::Look look{face.percent, face.isLow, !face.percent.has_value()};
     if (look != drawn_) {
       icon_->setIcon(trayIconFor(look));
+      if (published_) published_->setIcon(icon_->icon());
       drawn_ = look;
     }
-    icon_->setToolTip(toolTip(face));
+    const QString tip = toolTip(face);
+    if (tip == icon_->toolTip()) return;
+    icon_->setToolTip(tip);
+    if (published_) publishToolTip(*published_);
   }
 
   // A menu made by another bar cannot be shown here and counts as none.
   void setMenu(std::shared_ptr<Menu> menu) override {
     menu_ = std::dynamic_pointer_cast<TrayMenu>(std::move(menu));
     icon_->setContextMenu(menu_ ? &menu_->widget() : nullptr);
+    if (published_) published_->setMenu(menu_ ? &menu_->widget() : nullptr);
   }
 
-  void appear() { icon_->show(); }
+  // Where a StatusNotifierItem host runs on the bus, the item is published there by us; otherwise
+  // Qt's tray icon shows it (XEmbed).
+  void appear(const std::optional<QDBusConnection>& bus) {
+    if (published_) return;
+    if (bus && StatusNotifierItem::hostRegistered(*bus)) {
+      auto item = std::make_unique<StatusNotifierItem>(
+          *bus, [this](std::optional<QPoint> click) { return hostClicked(click); });
+      item->setMenu(menu_ ? &menu_->widget() : nullptr);
+      item->setIcon(icon_->icon());
+      publishToolTip(*item);
+      if (item->publish()) {
+        published_ = std::move(item);
+        return;
+      }
+    }
+    icon_->show();
+  }
 
   // A left click opens the menu too, as the status item of a menu bar does; a right click opens
-  // it by itself. The menu opens only where the icon is known to be: an XEmbed tray's icon is our
-  // own window. A StatusNotifierItem host shows the icon itself and tells us neither where it is
-  // nor where the click was (there is no global pointer position on Wayland), so a menu of ours
-  // would land away from the icon, as a window of its own. There the host's menu, made from ours,
-  // is the menu, and a left click opens nothing.
-  void openMenuAtIcon() {
+  // it by itself. The menu opens at the icon or not at all (menuOpening).
+  void trayIconClicked() {
     const QRect place = icon_->geometry();
-    if (!menu_ || !place.isValid()) return;
-    const QPoint pointer = QCursor::pos();
-    menu_->widget().popup(place.contains(pointer) ? pointer : place.bottomLeft());
+    open(menuOpening({Activation::Source::trayIcon, std::nullopt,
+                      place.isValid() ? std::optional<QRect>(place) : std::nullopt, QCursor::pos(),
+                      placeable()}));
+  }
+
+  // False asks the host to open its own copy of the menu.
+  bool hostClicked(std::optional<QPoint> click) {
+    return open(
+        menuOpening({Activation::Source::host, click, std::nullopt, QCursor::pos(), placeable()}));
   }
 
   QSystemTrayIcon* trayIcon() const { return icon_.get(); }
 
  private:
+  // A host shows the first line as the tooltip's title and the others below it.
+  void publishToolTip(StatusNotifierItem& item) const {
+    QStringList lines = icon_->toolTip().split(QLatin1Char('\n'));
+    const QString title = lines.takeFirst();
+    item.setToolTip(title, lines);
+  }
+
   static QString toolTip(const StatusFace& face) {
     QString tip = QStringLiteral("Quillby");
     const QString title = QString::fromStdString(face.title).trimmed();
@@ -197,17 +231,29 @@ class TrayStatusBar::Item final : public StatusItem {
     return tip;
   }
 
+  // Only X11 lets a window of ours choose its place on the screen.
+  static bool placeable() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+  bool open(const MenuOpening& opening) {
+    if (opening.where == MenuOpening::Where::byHost) return false;
+    if (opening.where == MenuOpening::Where::at && menu_) menu_->widget().popup(opening.point);
+    return true;
+  }
+
   std::shared_ptr<TrayMenu> menu_;
   std::unique_ptr<QSystemTrayIcon> icon_;
+  std::unique_ptr<StatusNotifierItem> published_;
   std::optional<TrayIconPainter::Look> drawn_;
 };
 
 TrayStatusBar::TrayStatusBar(std::shared_ptr<Application> application,
-                             std::shared_ptr<SystemLog> log, std::function<bool()> trayAvailable)
+                             std::shared_ptr<SystemLog> log, std::function<bool()> trayAvailable,
+                             std::optional<QDBusConnection> itemBus)
     : application_(std::move(application)),
       log_(std::move(log)),
       trayAvailable_(trayAvailable ? std::move(trayAvailable)
-                                   : [] { return QSystemTrayIcon::isSystemTrayAvailable(); }) {}
+                                   : [] { return QSystemTrayIcon::isSystemTrayAvailable(); }),
+      itemBus_(std::move(itemBus)) {}
 
 TrayStatusBar::~TrayStatusBar() = default;
 
@@ -216,7 +262,7 @@ std::shared_ptr<StatusItem> TrayStatusBar::makeStatusItem() {
   auto item = std::make_shared<Item>();
   items_.push_back(item);
   if (trayFound_) {
-    item->appear();
+    item->appear(itemBus_);
   } else {
     lookForTray();
   }
@@ -255,7 +301,7 @@ void TrayStatusBar::lookForTray() {
     log_->write("tray", LogLevel::info, "A system tray is there now: the Quillby icon is shown.");
   }
   for (const auto& held : items_) {
-    if (auto item = held.lock()) item->appear();
+    if (auto item = held.lock()) item->appear(itemBus_);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVirtualObject>
+#include <QDeadlineTimer>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -20,13 +21,26 @@ class FakeServer final : public QDBusVirtualObject {
  public:
   QString introspect(const QString&) const override { return {}; }
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-    if (message.member() != QLatin1String("Notify")) return false;
-    calls.push_back(message);
-    connection.send(message.createReply(QVariantList{uint{7}}));
-    if (calls.size() == expected) QCoreApplication::quit();
+    if (message.member() == QLatin1String("CloseNotification")) {
+      closed.push_back(message.arguments().value(0).toUInt());
+      connection.send(message.createReply());
+    } else if (message.member() == QLatin1String("GetServerInformation")) {
+      connection.send(
+          message.createReply(QVariantList{QStringLiteral("fake"), QStringLiteral("test"),
+                                           QStringLiteral("1"), QStringLiteral("1.2")}));
+      return true;
+    } else if (message.member() == QLatin1String("Notify")) {
+      calls.push_back(message);
+      connection.send(message.createReply(QVariantList{uint(6 + calls.size())}));
+    } else {
+      return false;
+    }
+    if (calls.size() + closed.size() == expected) QCoreApplication::quit();
     return true;
   }
   std::vector<QDBusMessage> calls;
+  std::vector<uint> closed;
+  // Notify and CloseNotification calls to wait for.
   std::size_t expected = 1;
 };
 
@@ -47,7 +61,7 @@ TEST_F(DbusNotificationsTest, AsksTheSessionsServerToShowTheNotification) {
   ASSERT_TRUE(
       server.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), &fake));
   ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.Notifications")));
-  DbusNotifications notifications(bus.connect("session"));
+  DbusNotifications notifications(bus.connect("session"), QStringLiteral("quillby"));
 
   notifications.notify("Headset battery low", "At 20% & <falling>", NotificationUrgency::normal);
   notifications.notify("Headset battery nearly empty", "At 10%", NotificationUrgency::critical);
@@ -63,6 +77,7 @@ TEST_F(DbusNotificationsTest, AsksTheSessionsServerToShowTheNotification) {
   ASSERT_EQ(args.size(), 8);
   EXPECT_EQ(args[0].toString(), QStringLiteral("Quillby"));
   EXPECT_EQ(args[1].toUInt(), 0u);
+  EXPECT_EQ(args[2].toString(), QStringLiteral("quillby"));
   EXPECT_EQ(args[3].toString(), QStringLiteral("Headset battery low"));
   EXPECT_EQ(args[4].toString(), QStringLiteral("At 20% &amp; &lt;falling&gt;"));
   EXPECT_EQ(args[7].toInt(), -1);
@@ -76,10 +91,61 @@ TEST_F(DbusNotificationsTest, AsksTheSessionsServerToShowTheNotification) {
   server.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
 }
 
+// The server numbers the notifications 7, 8, ...: a notification takes the place of the one still
+// shown, and withdrawing closes the one on screen, even when its number was still on its way.
+TEST_F(DbusNotificationsTest, ANewWarningReplacesTheShownOneAndWithdrawingClosesIt) {
+  PrivateBus bus;
+  if (!bus.isRunning()) GTEST_SKIP() << "no dbus-daemon to run a bus of the test's own";
+  auto server = bus.connect("server");
+  FakeServer fake;
+  ASSERT_TRUE(
+      server.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), &fake));
+  ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.Notifications")));
+  auto session = bus.connect("session");
+  DbusNotifications notifications(session, QStringLiteral("quillby"));
+  const auto waitFor = [&](std::size_t calls) {
+    const QDeadlineTimer deadline(20000);
+    while (fake.calls.size() + fake.closed.size() < calls && !deadline.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return fake.calls.size() + fake.closed.size() == calls;
+  };
+  // The server answers in order: once a later call of ours is answered, so is the Notify.
+  const auto answered = [&] {
+    session.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
+                                                QStringLiteral("/org/freedesktop/Notifications"),
+                                                QStringLiteral("org.freedesktop.Notifications"),
+                                                QStringLiteral("GetServerInformation")),
+                 QDBus::BlockWithGui, 20000);
+    QCoreApplication::processEvents();
+  };
+
+  notifications.notify("Headset battery low", "At 20%", NotificationUrgency::normal);
+  ASSERT_TRUE(waitFor(1));
+  answered();
+  notifications.notify("Headset battery nearly empty", "At 10%", NotificationUrgency::critical);
+  ASSERT_TRUE(waitFor(2));
+  EXPECT_EQ(fake.calls[1].arguments()[1].toUInt(), 7u);
+  answered();
+
+  notifications.withdraw();
+  ASSERT_TRUE(waitFor(3));
+  EXPECT_EQ(fake.closed, std::vector<uint>{8});
+
+  // Withdrawn before the server answered: closed as soon as its number comes.
+  notifications.notify("Headset battery low", "At 20%", NotificationUrgency::normal);
+  notifications.withdraw();
+  ASSERT_TRUE(waitFor(5));
+  EXPECT_EQ(fake.closed, (std::vector<uint>{8, 9}));
+  server.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+}
+
 TEST_F(DbusNotificationsTest, WithoutASessionBusNothingIsShownAndNothingBreaks) {
   DbusNotifications notifications(
-      QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), "no-session"));
+      QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), "no-session"),
+      QStringLiteral("quillby"));
   notifications.notify("Headset battery low", "At 20%", NotificationUrgency::normal);
+  notifications.withdraw();
   QCoreApplication::processEvents();
 }
 

@@ -1,0 +1,320 @@
+#include "backends/linux/desktop/status_notifier_item.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QSystemTrayIcon>
+#include <QThread>
+#include <QWidget>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backends/linux/desktop/tray_status_bar.h"
+#include "backends/linux/private_bus.h"
+#include "desktop_test.h"
+#include "status/status_menu.h"
+
+namespace quillby {
+namespace {
+
+class QuietApplication final : public Application {
+ public:
+  void activate() override {}
+  void terminate() override { ++terminations; }
+  int terminations = 0;
+};
+
+class QuietLog final : public SystemLog {
+ public:
+  void write(const std::string&, LogLevel, const std::string&) override {}
+};
+
+// The host's watcher, on a thread of its own: the item asks it synchronously whether a host is
+// there, as it would ask plasmashell.
+class FakeWatcher final : public QDBusVirtualObject {
+ public:
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    if (message.member() == QLatin1String("Get")) {
+      connection.send(message.createReply(QVariant::fromValue(QDBusVariant(true))));
+      return true;
+    }
+    if (message.member() == QLatin1String("RegisterStatusNotifierItem")) {
+      const QMutexLocker lock(&mutex_);
+      registered_.push_back(message.arguments().value(0).toString());
+      connection.send(message.createReply());
+      return true;
+    }
+    return false;
+  }
+  QStringList registered() {
+    const QMutexLocker lock(&mutex_);
+    return registered_;
+  }
+
+ private:
+  QMutex mutex_;
+  QStringList registered_;
+};
+
+// A reading as the menu shows it.
+const StatusDisplay reading{
+    80,          " 80%", false, "Headset battery: 80%", "Raw reading: 00 07", "Updated: 12:00:00",
+    std::nullopt};
+
+struct LayoutRow {
+  int id = 0;
+  QVariantMap properties;
+};
+
+std::vector<LayoutRow> rowsOf(const QDBusArgument& layout) {
+  std::vector<LayoutRow> rows;
+  int id = 0;
+  QVariantMap properties;
+  layout.beginStructure();
+  layout >> id >> properties;
+  layout.beginArray();
+  while (!layout.atEnd()) {
+    QDBusVariant child;
+    layout >> child;
+    const auto row = child.variant().value<QDBusArgument>();
+    int childId = 0;
+    QVariantMap childProperties;
+    row.beginStructure();
+    row >> childId >> childProperties;
+    row.endStructure();
+    rows.push_back({childId, childProperties});
+  }
+  layout.endArray();
+  layout.endStructure();
+  return rows;
+}
+
+class StatusNotifierItemTest : public DesktopTest {
+ protected:
+  void SetUp() override {
+    if (!bus.isRunning()) GTEST_SKIP() << "no dbus-daemon to run a bus of the test's own";
+    watcherThread.start();
+    watcher.moveToThread(&watcherThread);
+    auto watcherBus = bus.connect(QStringLiteral("watcher"));
+    ASSERT_TRUE(
+        watcherBus.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), &watcher));
+    ASSERT_TRUE(watcherBus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+    host = bus.connect(QStringLiteral("host"));
+    bar = std::make_unique<TrayStatusBar>(
+        application, std::make_shared<QuietLog>(), [] { return true; },
+        bus.connect(QStringLiteral("app")));
+    menu = std::make_unique<StatusMenu>(*bar);
+    menu->apply(reading, LoginMenuState::off);
+  }
+  void TearDown() override {
+    menu.reset();
+    bar.reset();
+    watcherThread.quit();
+    watcherThread.wait();
+  }
+
+  // The item answers on this thread, so the host's call waits with the events flowing.
+  QDBusMessage ask(const QString& path, const QString& interface, const QString& member,
+                   const QVariantList& arguments = {}) {
+    QDBusMessage call = QDBusMessage::createMethodCall(service(), path, interface, member);
+    call.setArguments(arguments);
+    QDBusPendingCall pending = host.asyncCall(call);
+    const QDeadlineTimer deadline(20000);
+    while (!pending.isFinished() && !deadline.hasExpired()) {
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return pending.reply();
+  }
+
+  QString service() {
+    const QDeadlineTimer deadline(20000);
+    while (watcher.registered().isEmpty() && !deadline.hasExpired()) {
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return watcher.registered().value(0);
+  }
+
+  QVariantMap itemProperties() {
+    const auto answer = ask(
+        QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("GetAll"), {QStringLiteral("org.kde.StatusNotifierItem")});
+    return qdbus_cast<QVariantMap>(answer.arguments().value(0));
+  }
+
+  std::vector<LayoutRow> layout() {
+    const auto answer = ask(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
+                            QStringLiteral("GetLayout"), {0, -1, QStringList()});
+    return rowsOf(answer.arguments().value(1).value<QDBusArgument>());
+  }
+
+  int idOf(const QString& label) {
+    for (const auto& row : layout()) {
+      if (row.properties.value(QStringLiteral("label")).toString() == label) return row.id;
+    }
+    return -1;
+  }
+
+  QDBusMessage menuEvent(int id, const QString& name) {
+    return ask(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
+               QStringLiteral("Event"),
+               {id, name, QVariant::fromValue(QDBusVariant(QString())), 0u});
+  }
+
+  PrivateBus bus;
+  QThread watcherThread;
+  FakeWatcher watcher;
+  QDBusConnection host{QString()};
+  std::shared_ptr<QuietApplication> application = std::make_shared<QuietApplication>();
+  std::unique_ptr<TrayStatusBar> bar;
+  std::unique_ptr<StatusMenu> menu;
+};
+
+TEST_F(StatusNotifierItemTest, PublishesAnItemThatIsAMenuInsteadOfQtsIcon) {
+  EXPECT_TRUE(service().startsWith(QStringLiteral("org.kde.StatusNotifierItem-")));
+  EXPECT_FALSE(bar->trayIcon()->isVisible());
+  const auto properties = itemProperties();
+  EXPECT_TRUE(properties.value(QStringLiteral("ItemIsMenu")).toBool());
+  EXPECT_EQ(qdbus_cast<QDBusObjectPath>(properties.value(QStringLiteral("Menu"))).path(),
+            QStringLiteral("/MenuBar"));
+  EXPECT_EQ(properties.value(QStringLiteral("Status")).toString(), QStringLiteral("Active"));
+
+  // Every offered size drawn for itself: the host takes its own without scaling.
+  const auto pixmaps = properties.value(QStringLiteral("IconPixmap")).value<QDBusArgument>();
+  std::vector<int> sides;
+  pixmaps.beginArray();
+  while (!pixmaps.atEnd()) {
+    int width = 0, height = 0;
+    QByteArray bytes;
+    pixmaps.beginStructure();
+    pixmaps >> width >> height >> bytes;
+    pixmaps.endStructure();
+    EXPECT_EQ(width, height);
+    EXPECT_EQ(bytes.size(), width * height * 4);
+    sides.push_back(width);
+  }
+  pixmaps.endArray();
+  EXPECT_EQ(sides, std::vector<int>(StatusNotifierItem::offeredSizes.begin(),
+                                    StatusNotifierItem::offeredSizes.end()));
+
+  const auto tip = properties.value(QStringLiteral("ToolTip")).value<QDBusArgument>();
+  QString iconName, title, body;
+  tip.beginStructure();
+  tip >> iconName;
+  tip.beginArray();
+  while (!tip.atEnd()) {
+    int width = 0, height = 0;
+    QByteArray bytes;
+    tip.beginStructure();
+    tip >> width >> height >> bytes;
+    tip.endStructure();
+  }
+  tip.endArray();
+  tip >> title >> body;
+  tip.endStructure();
+  EXPECT_EQ(title, QStringLiteral("Quillby 80%"));
+  EXPECT_EQ(body,
+            QStringLiteral("Headset battery: 80%<br/>Raw reading: 00 07<br/>Updated: 12:00:00"));
+}
+
+TEST_F(StatusNotifierItemTest, TheMenuIsExportedRowByRow) {
+  const auto rows = layout();
+  const auto property = [&](std::size_t row, const char* name) {
+    return rows.at(row).properties.value(QString::fromLatin1(name));
+  };
+  ASSERT_EQ(rows.size(), 17u);
+  struct Expected {
+    std::size_t row;
+    const char* label;
+    bool enabled;
+    bool visible;
+  };
+  const Expected expected[] = {
+      {0, "Headset battery: 80%", false, true}, {1, "", false, false},
+      {2, "Raw reading: 00 07", false, true},   {4, "", false, false},
+      {6, "Refresh now", true, true},           {7, "Launch at login", true, true},
+      {9, "Battery history\u2026", true, true}, {16, "Quit Quillby", true, true},
+  };
+  for (const auto& row : expected) {
+    EXPECT_EQ(property(row.row, "label").toString(), QString::fromUtf8(row.label)) << row.row;
+    EXPECT_EQ(property(row.row, "enabled").toBool(), row.enabled) << row.row;
+    EXPECT_EQ(property(row.row, "visible").toBool(), row.visible) << row.row;
+  }
+  for (const std::size_t separator : {5u, 8u, 12u}) {
+    EXPECT_EQ(property(separator, "type").toString(), QStringLiteral("separator")) << separator;
+  }
+  EXPECT_EQ(qdbus_cast<QList<QStringList>>(property(6, "shortcut")),
+            QList<QStringList>({{QStringLiteral("Control"), QStringLiteral("r")}}));
+  EXPECT_EQ(property(7, "toggle-type").toString(), QStringLiteral("checkmark"));
+  EXPECT_EQ(property(7, "toggle-state").toInt(), 0);
+  EXPECT_EQ(property(10, "children-display").toString(), QStringLiteral("submenu"));
+  EXPECT_EQ(property(11, "toggle-state").toInt(), 1);
+}
+
+TEST_F(StatusNotifierItemTest, ClicksOnRowsReachTheirCommands) {
+  int refreshed = 0;
+  menu->onRefresh = [&] { ++refreshed; };
+  EXPECT_EQ(menuEvent(idOf(QStringLiteral("Refresh now")), QStringLiteral("clicked")).type(),
+            QDBusMessage::ReplyMessage);
+  EXPECT_EQ(refreshed, 1);
+  // An information row does nothing.
+  menuEvent(idOf(QStringLiteral("Headset battery: 80%")), QStringLiteral("clicked"));
+  EXPECT_EQ(refreshed, 1);
+  menuEvent(idOf(QStringLiteral("Quit Quillby")), QStringLiteral("clicked"));
+  EXPECT_EQ(application->terminations, 1);
+}
+
+TEST_F(StatusNotifierItemTest, EachOpeningIsHeardOnceHoweverTheHostSaysIt) {
+  int opened = 0;
+  menu->onWillOpen = [&] { ++opened; };
+  const auto aboutToShow = [&] {
+    ask(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
+        QStringLiteral("AboutToShow"), {0});
+  };
+  aboutToShow();  // Plasma: AboutToShow, then "opened"
+  menuEvent(0, QStringLiteral("opened"));
+  menuEvent(0, QStringLiteral("closed"));
+  EXPECT_EQ(opened, 1);
+  menuEvent(0, QStringLiteral("opened"));  // a host that only says "opened"
+  menuEvent(0, QStringLiteral("closed"));
+  EXPECT_EQ(opened, 2);
+  aboutToShow();  // and one that only asks AboutToShow
+  aboutToShow();
+  EXPECT_EQ(opened, 4);
+}
+
+// Off X11 no menu of ours can be put at the icon: Activate answers that it did nothing, which
+// a host such as Plasma takes as its cue to open its own copy of the menu there.
+TEST_F(StatusNotifierItemTest, ActivateOffX11LeavesTheMenuToTheHost) {
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{1210, 20}}) {
+    const auto answer =
+        ask(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+            QStringLiteral("Activate"), {x, y});
+    EXPECT_EQ(answer.type(), QDBusMessage::ErrorMessage) << x << ',' << y;
+  }
+  for (QWidget* window : QApplication::topLevelWidgets()) EXPECT_FALSE(window->isVisible());
+  const auto middle =
+      ask(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+          QStringLiteral("SecondaryActivate"), {1210, 20});
+  EXPECT_EQ(middle.type(), QDBusMessage::ReplyMessage);
+}
+
+TEST_F(StatusNotifierItemTest, TheHostReadsRowsAsTheyAreNow) {
+  StatusDisplay low = reading;
+  low.batteryRow = "Headset battery: 20%";
+  menu->apply(low, LoginMenuState::on);
+  EXPECT_NE(idOf(QStringLiteral("Headset battery: 20%")), -1);
+  EXPECT_EQ(layout()[7].properties.value(QStringLiteral("toggle-state")).toInt(), 1);
+}
+
+}  // namespace
+}  // namespace quillby

@@ -1,0 +1,116 @@
+// quillby_kwin_pointer: a mouse for KWin on its virtual backend, which has none, through KWin's
+// fake input protocol (org_kde_kwin_fake_input). It moves and clicks as told on standard input,
+// one command a line, as quillby_wl_pointer does:
+//   move X Y               the pointer to X, Y of the desktop, in its logical pixels
+//   press|release|click left|right|middle
+// Each command is answered with "ok" once KWin has handled it, or with "error" (and why, on
+// standard error) for a line it cannot read; "ready" comes first.
+//
+// KWin offers the protocol only to a program that a desktop file names, with its absolute path in
+// Exec= and X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input.
+//
+// Usage: quillby_kwin_pointer
+#include <linux/input-event-codes.h>
+#include <wayland-client.h>
+
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "fake-input-client-protocol.h"
+
+namespace {
+
+org_kde_kwin_fake_input* fakeInput = nullptr;
+
+void announce(void*, wl_registry* registry, std::uint32_t name, const char* interface,
+              std::uint32_t version) {
+  if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 3) {
+    fakeInput = static_cast<org_kde_kwin_fake_input*>(
+        wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 3));
+  }
+}
+
+void withdraw(void*, wl_registry*, std::uint32_t) {}
+
+const wl_registry_listener registryListener{announce, withdraw};
+
+std::optional<std::uint32_t> buttonCode(const std::string& name) {
+  if (name == "left") return BTN_LEFT;
+  if (name == "right") return BTN_RIGHT;
+  if (name == "middle") return BTN_MIDDLE;
+  return std::nullopt;
+}
+
+// Carries out one command line; an error text when it cannot be read.
+std::optional<std::string> run(const std::string& line) {
+  std::istringstream words(line);
+  std::string verb;
+  words >> verb;
+  if (verb == "move") {
+    int x = -1, y = -1;
+    if (!(words >> x >> y) || x < 0 || y < 0) return "move wants X and Y on the desktop";
+    org_kde_kwin_fake_input_pointer_motion_absolute(fakeInput, wl_fixed_from_int(x),
+                                                    wl_fixed_from_int(y));
+    return std::nullopt;
+  }
+  std::string name;
+  words >> name;
+  const auto button = buttonCode(name);
+  if (!button || (verb != "press" && verb != "release" && verb != "click")) {
+    return "unknown command: " + line;
+  }
+  if (verb != "release") {
+    org_kde_kwin_fake_input_button(fakeInput, *button, WL_POINTER_BUTTON_STATE_PRESSED);
+  }
+  if (verb != "press") {
+    org_kde_kwin_fake_input_button(fakeInput, *button, WL_POINTER_BUTTON_STATE_RELEASED);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char**) {
+  if (argc != 1) {
+    std::cerr << "usage: quillby_kwin_pointer  (commands on standard input)\n";
+    return 2;
+  }
+  wl_display* display = wl_display_connect(nullptr);
+  if (!display) {
+    std::cerr << "quillby_kwin_pointer: no Wayland display (WAYLAND_DISPLAY)\n";
+    return 1;
+  }
+  wl_registry* registry = wl_display_get_registry(display);
+  wl_registry_add_listener(registry, &registryListener, nullptr);
+  wl_display_roundtrip(display);
+  if (!fakeInput) {
+    std::cerr << "quillby_kwin_pointer: KWin offers no org_kde_kwin_fake_input (version 3) to this "
+                 "program: is there a desktop file that names it?\n";
+    return 1;
+  }
+  org_kde_kwin_fake_input_authenticate(fakeInput, "quillby desktop check", "clicks as a person");
+  wl_display_roundtrip(display);
+  std::cout << "ready" << std::endl;
+
+  int status = 0;
+  for (std::string line; std::getline(std::cin, line);) {
+    if (line.empty()) continue;
+    if (const auto error = run(line)) {
+      std::cerr << "quillby_kwin_pointer: " << *error << '\n';
+      status = 2;
+      std::cout << "error" << std::endl;
+      continue;
+    }
+    if (wl_display_roundtrip(display) < 0) {
+      std::cerr << "quillby_kwin_pointer: the compositor went away\n";
+      return 1;
+    }
+    std::cout << "ok" << std::endl;
+  }
+  wl_display_disconnect(display);
+  return status;
+}
