@@ -21,6 +21,7 @@
 #include <string>
 
 #include "fake-input-client-protocol.h"
+#include "pointer_commands.h"
 
 namespace {
 
@@ -94,23 +95,5 @@ int main(int argc, char**) {
   }
   org_kde_kwin_fake_input_authenticate(fakeInput, "quillby desktop check", "clicks as a person");
   wl_display_roundtrip(display);
-  std::cout << "ready" << std::endl;
-
-  int status = 0;
-  for (std::string line; std::getline(std::cin, line);) {
-    if (line.empty()) continue;
-    if (const auto error = run(line)) {
-      std::cerr << "quillby_kwin_pointer: " << *error << '\n';
-      status = 2;
-      std::cout << "error" << std::endl;
-      continue;
-    }
-    if (wl_display_roundtrip(display) < 0) {
-      std::cerr << "quillby_kwin_pointer: the compositor went away\n";
-      return 1;
-    }
-    std::cout << "ok" << std::endl;
-  }
-  wl_display_disconnect(display);
-  return status;
+  return servePointerCommands(display, "quillby_kwin_pointer", run);
 }

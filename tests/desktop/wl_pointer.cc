@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 
+#include "pointer_commands.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
 namespace {
@@ -135,23 +136,6 @@ int main(int argc, char** argv) {
       *height);
   // The seat gains its pointer before the first command is taken.
   wl_display_roundtrip(display);
-  std::cout << "ready" << std::endl;
-
-  int status = 0;
-  for (std::string line; std::getline(std::cin, line);) {
-    if (line.empty()) continue;
-    if (const auto error = pointer.run(line)) {
-      std::cerr << "quillby_wl_pointer: " << *error << '\n';
-      status = 2;
-      std::cout << "error" << std::endl;
-      continue;
-    }
-    if (wl_display_roundtrip(display) < 0) {
-      std::cerr << "quillby_wl_pointer: the compositor went away\n";
-      return 1;
-    }
-    std::cout << "ok" << std::endl;
-  }
-  wl_display_disconnect(display);
-  return status;
+  return servePointerCommands(display, "quillby_wl_pointer",
+                              [&pointer](const std::string& line) { return pointer.run(line); });
 }
