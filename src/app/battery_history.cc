@@ -96,6 +96,7 @@ void BatteryHistory::opened(const HistoryOpening& opening) {
 }
 
 void BatteryHistory::record(const std::vector<HistoryEntry>& entries, TimePoint now) {
+  if (entries.empty()) return;
   if (writing_) unwritten_.insert(unwritten_.end(), entries.begin(), entries.end());
   for (const auto& entry : entries) {
     sessions_.add(entry);

@@ -147,8 +147,7 @@ bool SqliteHistoryStore::lock(std::optional<std::string>& problem) {
   if (lockFd_ >= 0) return true;
   // The waiting thread takes the lock when it is let go, and hands it over.
   if (lockWait_) return false;
-  const auto lockPath = path_.string() + ".lock";
-  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int fd = ::open(lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
     problem = "cannot write history " + path_.string() + ": " +
               std::error_code(errno, std::generic_category()).message();
@@ -164,8 +163,7 @@ bool SqliteHistoryStore::lock(std::optional<std::string>& problem) {
 
 void SqliteHistoryStore::awaitLock() {
   if (!mainQueue_ || lockWait_) return;
-  const auto lockPath = path_.string() + ".lock";
-  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+  const int fd = ::open(lockPath().c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return;
   lockWait_ = std::make_shared<LockWait>();
   lockWait_->store = this;
@@ -245,10 +243,10 @@ void SqliteHistoryStore::openToWrite(HistoryOpening& opening) {
   opening.writing = true;
 }
 
-std::optional<std::string> SqliteHistoryStore::openDatabase(int flags) {
+std::optional<std::string> SqliteHistoryStore::openDatabase(int flags, const std::string& uri) {
   const auto name = path_.string();
   sqlite3* db = nullptr;
-  const int status = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+  const int status = sqlite3_open_v2(uri.empty() ? name.c_str() : uri.c_str(), &db, flags, nullptr);
   if (status != SQLITE_OK) {
     std::string text = "cannot open " + name + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
     sqlite3_close(db);
@@ -352,8 +350,11 @@ std::optional<std::string> SqliteHistoryStore::openToRead() {
     // The index beside it cannot be made: a folder this user cannot write. Read-only, SQLite
     // still uses an index and a log that a writer left; failing that, the file as it stands.
     close();
-    for (const bool immutable : {false, true}) {
-      if (openUnwritable(immutable)) continue;
+    // Immutable: nobody writes where nobody can, so nothing need be made beside the file.
+    for (const char* mode : {"?mode=ro", "?immutable=1"}) {
+      if (openDatabase(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, fileUri(path_.string()) + mode)) {
+        continue;
+      }
       text.clear();
       found = check(text);
       if (found != Check::failed) break;
@@ -365,23 +366,6 @@ std::optional<std::string> SqliteHistoryStore::openToRead() {
     close();
     return text.empty() ? std::nullopt : std::optional(text);
   }
-  return std::nullopt;
-}
-
-std::optional<std::string> SqliteHistoryStore::openUnwritable(bool immutable) {
-  // Immutable: nobody writes where nobody can, so the file is read as it stands, with nothing
-  // made beside it.
-  const auto uri = fileUri(path_.string()) + (immutable ? "?immutable=1" : "?mode=ro");
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
-      SQLITE_OK) {
-    std::string text =
-        "cannot open " + path_.string() + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
-    sqlite3_close(db);
-    return text;
-  }
-  db_ = db;
-  sqlite3_extended_result_codes(db_, 1);
   return std::nullopt;
 }
 

@@ -54,6 +54,7 @@ class SqliteHistoryStore final : public HistoryStore {
   // Whether this process holds the writer's lock now; problem tells why it cannot be had at all.
   bool lock(std::optional<std::string>& problem);
   void unlock();
+  std::string lockPath() const { return path_.string() + ".lock"; }
   // Waits on a thread for the lock that another process holds.
   void awaitLock();
   // On the main thread: the wait took the lock, held through fd.
@@ -66,10 +67,8 @@ class SqliteHistoryStore final : public HistoryStore {
   std::optional<std::string> makeSchema();
   // Opens the file to read, when there is one of ours; the error text when that fails.
   std::optional<std::string> openToRead();
-  std::optional<std::string> openDatabase(int flags);
-  // Opens a history this user cannot write: read-only, or as an immutable file, which needs none of
-  // the files SQLite keeps beside it.
-  std::optional<std::string> openUnwritable(bool immutable);
+  // The file itself, or as a URI with parameters (flags then include SQLITE_OPEN_URI).
+  std::optional<std::string> openDatabase(int flags, const std::string& uri = {});
   void close();
   std::optional<std::string> exec(const char* sql);
   std::string failure(const std::string& what) const;
