@@ -39,40 +39,6 @@ void withdraw(void*, wl_registry*, std::uint32_t) {}
 
 const wl_registry_listener registryListener{announce, withdraw};
 
-std::optional<std::uint32_t> buttonCode(const std::string& name) {
-  if (name == "left") return BTN_LEFT;
-  if (name == "right") return BTN_RIGHT;
-  if (name == "middle") return BTN_MIDDLE;
-  return std::nullopt;
-}
-
-// Carries out one command line; an error text when it cannot be read.
-std::optional<std::string> run(const std::string& line) {
-  std::istringstream words(line);
-  std::string verb;
-  words >> verb;
-  if (verb == "move") {
-    int x = -1, y = -1;
-    if (!(words >> x >> y) || x < 0 || y < 0) return "move wants X and Y on the desktop";
-    org_kde_kwin_fake_input_pointer_motion_absolute(fakeInput, wl_fixed_from_int(x),
-                                                    wl_fixed_from_int(y));
-    return std::nullopt;
-  }
-  std::string name;
-  words >> name;
-  const auto button = buttonCode(name);
-  if (!button || (verb != "press" && verb != "release" && verb != "click")) {
-    return "unknown command: " + line;
-  }
-  if (verb != "release") {
-    org_kde_kwin_fake_input_button(fakeInput, *button, WL_POINTER_BUTTON_STATE_PRESSED);
-  }
-  if (verb != "press") {
-    org_kde_kwin_fake_input_button(fakeInput, *button, WL_POINTER_BUTTON_STATE_RELEASED);
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 int main(int argc, char**) {
@@ -95,5 +61,15 @@ int main(int argc, char**) {
   }
   org_kde_kwin_fake_input_authenticate(fakeInput, "quillby desktop check", "clicks as a person");
   wl_display_roundtrip(display);
-  return servePointerCommands(display, "quillby_kwin_pointer", run);
+  PointerHands hands;
+  hands.move = [](long x, long y) -> std::optional<std::string> {
+    if (x < 0 || y < 0) return "move wants X and Y on the desktop";
+    org_kde_kwin_fake_input_pointer_motion_absolute(
+        fakeInput, wl_fixed_from_int(static_cast<int>(x)), wl_fixed_from_int(static_cast<int>(y)));
+    return std::nullopt;
+  };
+  hands.button = [](std::uint32_t button, wl_pointer_button_state state) {
+    org_kde_kwin_fake_input_button(fakeInput, button, state);
+  };
+  return servePointerCommands(display, "quillby_kwin_pointer", hands);
 }

@@ -52,13 +52,6 @@ std::uint32_t now() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-std::optional<std::uint32_t> buttonCode(const std::string& name) {
-  if (name == "left") return BTN_LEFT;
-  if (name == "right") return BTN_RIGHT;
-  if (name == "middle") return BTN_MIDDLE;
-  return std::nullopt;
-}
-
 std::optional<std::uint32_t> extent(const char* text) {
   char* end = nullptr;
   const long value = std::strtol(text, &end, 10);
@@ -71,39 +64,23 @@ class Pointer {
   Pointer(zwlr_virtual_pointer_v1* pointer, std::uint32_t width, std::uint32_t height)
       : pointer_(pointer), width_(width), height_(height) {}
 
-  // Carries out one command line; an error text when it cannot be read.
-  std::optional<std::string> run(const std::string& line) {
-    std::istringstream words(line);
-    std::string verb;
-    words >> verb;
-    if (verb == "move") {
-      long x = -1, y = -1;
-      if (!(words >> x >> y) || x < 0 || y < 0 || x >= static_cast<long>(width_) ||
-          y >= static_cast<long>(height_)) {
-        return "move wants X and Y within the output";
-      }
-      zwlr_virtual_pointer_v1_motion_absolute(pointer_, now(), static_cast<std::uint32_t>(x),
-                                              static_cast<std::uint32_t>(y), width_, height_);
-      zwlr_virtual_pointer_v1_frame(pointer_);
-      return std::nullopt;
+  // Moves to x, y; an error text when the place is outside the output.
+  std::optional<std::string> move(long x, long y) {
+    if (x < 0 || y < 0 || x >= static_cast<long>(width_) || y >= static_cast<long>(height_)) {
+      return "move wants X and Y within the output";
     }
-    std::string name;
-    words >> name;
-    const auto button = buttonCode(name);
-    if (!button || (verb != "press" && verb != "release" && verb != "click")) {
-      return "unknown command: " + line;
-    }
-    if (verb != "release") send(*button, WL_POINTER_BUTTON_STATE_PRESSED);
-    if (verb != "press") send(*button, WL_POINTER_BUTTON_STATE_RELEASED);
+    zwlr_virtual_pointer_v1_motion_absolute(pointer_, now(), static_cast<std::uint32_t>(x),
+                                            static_cast<std::uint32_t>(y), width_, height_);
+    zwlr_virtual_pointer_v1_frame(pointer_);
     return std::nullopt;
   }
 
- private:
   void send(std::uint32_t button, wl_pointer_button_state state) {
     zwlr_virtual_pointer_v1_button(pointer_, now(), button, state);
     zwlr_virtual_pointer_v1_frame(pointer_);
   }
 
+ private:
   zwlr_virtual_pointer_v1* pointer_;
   std::uint32_t width_;
   std::uint32_t height_;
@@ -136,6 +113,10 @@ int main(int argc, char** argv) {
       *height);
   // The seat gains its pointer before the first command is taken.
   wl_display_roundtrip(display);
-  return servePointerCommands(display, "quillby_wl_pointer",
-                              [&pointer](const std::string& line) { return pointer.run(line); });
+  PointerHands hands;
+  hands.move = [&pointer](long x, long y) { return pointer.move(x, y); };
+  hands.button = [&pointer](std::uint32_t button, wl_pointer_button_state state) {
+    pointer.send(button, state);
+  };
+  return servePointerCommands(display, "quillby_wl_pointer", hands);
 }
