@@ -26,7 +26,8 @@ AppDelegate::AppDelegate(std::shared_ptr<HeadsetMonitor> monitor,
       installer_(std::move(installer)),
       infoWindows_(std::move(infoWindows)),
       ports_(std::move(platform)),
-      session_(std::make_shared<BatterySession>(monitor_, channel_, ports_)) {}
+      session_(std::make_shared<BatterySession>(monitor_, channel_, ports_)),
+      alerts_(Language(ports_.catalog)) {}
 
 void AppDelegate::applicationDidFinishLaunching() {
   if (ports_.settings) alertSettings_ = AlertPreferences::read(*ports_.settings);
@@ -60,8 +61,10 @@ void AppDelegate::connectMenu() {
 void AppDelegate::render() {
   const auto status = ports_.loginItems->status();
   const auto& approval = ports_.installRules->words().approval;
-  const auto notice = approval ? LaunchAtLoginNotice::text(status, loginError_, approval->text)
-                               : LaunchAtLoginNotice::text(status, loginError_);
+  const Language language(ports_.catalog);
+  const auto notice =
+      approval ? LaunchAtLoginNotice::text(status, loginError_, language, approval->text)
+               : LaunchAtLoginNotice::text(status, loginError_, language);
   session_->setLowPercent(alertSettings_.lowPercent);
   auto input = session_->input();
   input.notice = notice;

@@ -9,7 +9,8 @@ BatterySession::BatterySession(const Ports& ports, HistoryAccess history)
     : BatterySession(
           std::make_shared<HeadsetMonitor>(HeadsetMonitor::Timing{},
                                            [queue = ports.mainQueue] { return queue->now(); }),
-          std::make_shared<DongleChannel>(ports.hid, ports.log, ports.sendQueue, ports.mainQueue),
+          std::make_shared<DongleChannel>(ports.hid, ports.log, ports.sendQueue, ports.mainQueue,
+                                          Language(ports.catalog)),
           ports, history) {}
 
 BatterySession::BatterySession(std::shared_ptr<HeadsetMonitor> monitor,
@@ -80,7 +81,7 @@ StatusInput BatterySession::input() const {
 }
 
 StatusDisplay BatterySession::display(const StatusInput& input) const {
-  return StatusPresenter::display(input, ports_.formatTime);
+  return StatusPresenter::display(input, Language(ports_.catalog), ports_.formatTime);
 }
 
 bool BatterySession::accessDenied() const {

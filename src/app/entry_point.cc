@@ -10,9 +10,10 @@ AppProcess makeApplication(const Platform& platform) {
   // simulation.
   process.monitor = std::make_shared<HeadsetMonitor>(
       HeadsetMonitor::Timing{}, [queue = platform.mainQueue] { return queue->now(); });
+  const Language language(platform.catalog);
   process.channel = std::make_shared<DongleChannel>(platform.hid, platform.log, platform.sendQueue,
-                                                    platform.mainQueue);
-  process.menu = std::make_shared<StatusMenu>(*platform.statusBar);
+                                                    platform.mainQueue, language);
+  process.menu = std::make_shared<StatusMenu>(*platform.statusBar, language);
 
   auto installer = std::make_shared<Installer>(platform, platform.mainQueue);
   auto infoWindows = std::make_shared<InfoWindows>(platform);

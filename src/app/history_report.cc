@@ -23,7 +23,7 @@ std::string field(const std::string& value) {
 
 }  // namespace
 
-std::string text(std::span<const HistoryEntry> entries) {
+std::string text(std::span<const HistoryEntry> entries, const Language& language) {
   std::string out;
   for (const auto& entry : entries) {
     std::string line = ClockText::isoUtc(entry.time) + "  ";
@@ -31,7 +31,7 @@ std::string text(std::span<const HistoryEntry> entries) {
     event.resize(std::max<std::size_t>(event.size(), 16), ' ');
     line += event;
     if (!entry.headset.empty()) line += "  " + entry.headset;
-    if (entry.level) line += "  " + percentOf(entry) + "%";
+    if (entry.level) line += "  " + language.percent((*entry.level + 1) * 10);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out += line + "\n";
   }

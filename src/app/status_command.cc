@@ -11,6 +11,7 @@ StatusCommand::StatusCommand(const BatterySession::Ports& ports, Options options
                              std::ostream& err)
     : mainQueue_(ports.mainQueue),
       settings_(ports.settings),
+      language_(ports.catalog),
       session_(std::make_shared<BatterySession>(ports, HistoryAccess::read)),
       options_(options),
       out_(out),
@@ -63,20 +64,25 @@ void StatusCommand::finish() {
   if (options_.json) {
     out_ << StatusReport::statusJson(input, display, session_->monitor().level()) << '\n';
   } else {
-    out_ << StatusReport::statusLine(input, display) << '\n';
+    out_ << StatusReport::statusLine(input, display, language_) << '\n';
   }
   out_.flush();
   switch (status) {
     case noDongle:
-      err_ << "quillby: no Loop120 dongle found";
-      if (input.problem) err_ << " (" << *input.problem << ")";
-      err_ << ": plug it in and try again\n";
+      err_ << "quillby: "
+           << (input.problem ? language_.text("no Loop120 dongle found (%s): plug it in and try again",
+                                              {*input.problem})
+                             : language_.text("no Loop120 dongle found: plug it in and try again"))
+           << '\n';
       break;
     case noAccess:
-      err_ << "quillby: " << input.problem.value_or("no access to the dongle") << '\n';
+      err_ << "quillby: " << input.problem.value_or(language_.text("no access to the dongle"))
+           << '\n';
       break;
     case noPercentage:
-      err_ << "quillby: no battery percentage from the dongle: " << display.batteryRow << '\n';
+      err_ << "quillby: "
+           << language_.text("no battery percentage from the dongle: %s", {display.batteryRow})
+           << '\n';
       break;
     default:
       break;

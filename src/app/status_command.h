@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/battery_session.h"
+#include "text/language.h"
 
 namespace quillby {
 
@@ -37,6 +38,7 @@ class StatusCommand {
 
   std::shared_ptr<MainQueue> mainQueue_;
   std::shared_ptr<Settings> settings_;
+  Language language_;
   std::shared_ptr<BatterySession> session_;
   Options options_;
   std::ostream& out_;

@@ -60,9 +60,14 @@ std::string className(const StatusInput& input, const StatusDisplay& display) {
   return "none";
 }
 
-std::string statusLine(const StatusInput& input, const StatusDisplay& display) {
+std::string statusLine(const StatusInput& input, const StatusDisplay& display,
+                       const Language& language) {
   if (!display.timeLeftRow || !input.minutesLeft) return display.batteryRow;
-  return display.batteryRow + " (" + TimeLeftEstimator::aboutText(*input.minutesLeft) + " left)";
+  // TRANSLATORS: the battery row, then the estimate of the time left: "Headset battery: 60%
+  // (about 5 h left)".
+  return language.text("%s (%s left)",
+                       {display.batteryRow,
+                        TimeLeftEstimator::aboutText(*input.minutesLeft, language)});
 }
 
 std::string statusJson(const StatusInput& input, const StatusDisplay& display,

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "status/status_presenter.h"
+#include "text/language.h"
 
 // The device commands' output for scripts and status bars: the status display and the readings
 // behind it as JSON.
@@ -16,7 +17,8 @@ std::string className(const StatusInput& input, const StatusDisplay& display);
 
 // The battery row, with the time left when there is an estimate: "Headset battery: 60% (about
 // 5 h left)".
-std::string statusLine(const StatusInput& input, const StatusDisplay& display);
+std::string statusLine(const StatusInput& input, const StatusDisplay& display,
+                       const Language& language = {});
 
 // One JSON object: percent, level, raw, connected, low, battery, updated, problem, minutes_left.
 std::string statusJson(const StatusInput& input, const StatusDisplay& display,

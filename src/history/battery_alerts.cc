@@ -18,22 +18,26 @@ AlertStep BatteryAlerts::update(std::optional<int> percent, const AlertSettings&
   if (criticalDue) criticalArmed_ = false;
   if (!settings.notify) return step;
   if (criticalDue) {
-    step.notice = criticalNotice(*percent);
+    step.notice = criticalNotice(*percent, language_);
   } else if (lowDue) {
-    step.notice = lowNotice(*percent);
+    step.notice = lowNotice(*percent, language_);
   }
   if (step.notice) told_ = true;
   return step;
 }
 
-BatteryNotice BatteryAlerts::lowNotice(int percent) {
-  return {"Headset battery low",
-          "The headset battery is at " + std::to_string(percent) + "%. Charge it soon.", false};
+BatteryNotice BatteryAlerts::lowNotice(int percent, const Language& language) {
+  return {language.text("Headset battery low"),
+          language.text("The headset battery is at %s. Charge it soon.",
+                        {language.percent(percent)}),
+          false};
 }
 
-BatteryNotice BatteryAlerts::criticalNotice(int percent) {
-  return {"Headset battery nearly empty",
-          "The headset battery is at " + std::to_string(percent) + "%. Charge it now.", true};
+BatteryNotice BatteryAlerts::criticalNotice(int percent, const Language& language) {
+  return {language.text("Headset battery nearly empty"),
+          language.text("The headset battery is at %s. Charge it now.",
+                        {language.percent(percent)}),
+          true};
 }
 
 }  // namespace quillby

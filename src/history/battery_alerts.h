@@ -3,6 +3,9 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
+
+#include "text/language.h"
 
 namespace quillby {
 
@@ -47,14 +50,18 @@ class BatteryAlerts {
  public:
   static constexpr int criticalPercent = 10;
 
+  // The notices are worded in the language.
+  explicit BatteryAlerts(Language language = {}) : language_(std::move(language)) {}
+
   // Fed the shown percentage at every render, none while none is shown; what is due now. Nothing
   // is told while the user turned notifications off, though crossings still count.
   AlertStep update(std::optional<int> percent, const AlertSettings& settings);
 
-  static BatteryNotice lowNotice(int percent);
-  static BatteryNotice criticalNotice(int percent);
+  static BatteryNotice lowNotice(int percent, const Language& language = {});
+  static BatteryNotice criticalNotice(int percent, const Language& language = {});
 
  private:
+  Language language_;
   bool lowArmed_ = true;
   bool criticalArmed_ = true;
   bool told_ = false;

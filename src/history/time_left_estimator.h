@@ -6,6 +6,7 @@
 #include <string>
 
 #include "history/discharge_history.h"
+#include "text/language.h"
 
 namespace quillby {
 
@@ -34,8 +35,8 @@ std::optional<double> median(std::span<const double> rates);
 // To 10 minutes below 2 hours, to 30 minutes from there on; never below 10 minutes.
 int roundedMinutes(double minutes);
 
-// "about 5 h 30 min", "about 2 h", "about 40 min", from rounded minutes.
-std::string aboutText(int roundedMinutes);
+// "about 5 h 30 min", "about 2 h", "about 40 min", from rounded minutes, in the language.
+std::string aboutText(int roundedMinutes, const Language& language);
 
 }  // namespace TimeLeftEstimator
 }  // namespace quillby

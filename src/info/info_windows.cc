@@ -7,23 +7,24 @@
 
 namespace quillby {
 
-const std::string_view InfoWindows::credits =
-    "Shows the battery of a Shokz headset connected through the Loop120 USB-C dongle.\n\n"
-    "To read the license text, choose License\u2026 in the Quillby menu.\n\n"
-    "Independent software: not affiliated with or endorsed by Shokz.";
+const char* const InfoWindows::credits =
+    N_("Shows the battery of a Shokz headset connected through the Loop120 USB-C dongle.\n\n"
+       "To read the license text, choose License\u2026 in the Quillby menu.\n\n"
+       "Independent software: not affiliated with or endorsed by Shokz.");
 
-const std::string_view InfoWindows::missingLicense =
-    "The license text is missing from this copy of the app.\n\n"
-    "Copyright \u00A9 2026 the Quillby developers.";
+const char* const InfoWindows::missingLicense =
+    N_("The license text is missing from this copy of the app.\n\n"
+       "Copyright \u00A9 2026 the Quillby developers.");
 
-InfoWindows::InfoWindows(Platform platform) : ports_(std::move(platform)) {}
+InfoWindows::InfoWindows(Platform platform)
+    : ports_(std::move(platform)), language_(ports_.catalog) {}
 
 void InfoWindows::showAbout() {
   ports_.application->activate();
   const std::string shortVersion = ports_.identity->version().value_or("");
   const std::string build = ports_.identity->build().value_or("");
   ports_.aboutPanel->show({
-      .credits = {.text = std::string(credits),
+      .credits = {.text = language_.text(credits),
                   .font = Font::system(11),
                   .alignment = AboutCredits::Alignment::centred,
                   .foreground = AboutCredits::Colour::label},
@@ -36,7 +37,7 @@ void InfoWindows::showLicense() {
   ports_.application->activate();
   if (!licenseWindow_) {
     licenseWindow_ = ports_.textWindows->make({
-        .title = "Quillby License",
+        .title = language_.text("Quillby License"),
         .text = licenseText(),
         .width = 600,
         .height = 480,
@@ -49,9 +50,9 @@ void InfoWindows::showLicense() {
 
 std::string InfoWindows::licenseText() const {
   const auto resource = ports_.identity->licenseFile();
-  if (!resource) return std::string(missingLicense);
+  if (!resource) return language_.text(missingLicense);
   auto content = ports_.files->readFile(*resource);
-  if (!content || !Utf8::isValid(*content)) return std::string(missingLicense);
+  if (!content || !Utf8::isValid(*content)) return language_.text(missingLicense);
   return std::move(*content);
 }
 

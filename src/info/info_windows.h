@@ -4,14 +4,16 @@
 #include <string_view>
 
 #include "ports/platform.h"
+#include "text/language.h"
 
 namespace quillby {
 
 // The About panel and the License window. Main thread only.
 class InfoWindows {
  public:
-  static const std::string_view credits;
-  static const std::string_view missingLicense;
+  // In English; shown in the platform's language.
+  static const char* const credits;
+  static const char* const missingLicense;
 
   // Uses the platform's application, identity, files, About panel and text windows.
   explicit InfoWindows(Platform platform);
@@ -25,6 +27,7 @@ class InfoWindows {
   std::string licenseText() const;
 
   Platform ports_;
+  Language language_;
   std::shared_ptr<TextWindow> licenseWindow_;
 };
 

@@ -21,28 +21,33 @@ Alert failure(std::string message, std::string informative) {
           .style = Alert::Style::warning};
 }
 
-Alert moveQuestion(const InstallRules::Words& words, const std::string& where) {
-  return {.messageText = words.moveTitle,
-          .informativeText = "It is running from " + where + ". " + words.moveReason,
-          .buttons = {words.moveButton, words.declineButton},
+Alert moveQuestion(const InstallRules::Words& words, const std::string& where,
+                   const Language& language) {
+  return {.messageText = language.text(words.moveTitle),
+          .informativeText = language.text("It is running from %s.", {where}) + " " +
+                             language.text(words.moveReason),
+          .buttons = {language.text(words.moveButton), language.text(words.declineButton)},
           .showsSuppressionButton = true,
-          .suppressionTitle = words.dontAskAgain};
+          .suppressionTitle = language.text(words.dontAskAgain)};
 }
 
-Alert loginQuestion(const InstallRules::Words& words) {
-  return {.messageText = "Start Quillby when you log in?",
-          .informativeText = words.loginReason + " You can change this later from the menu.",
-          .buttons = {"Start at Login", "No Thanks"}};
+Alert loginQuestion(const InstallRules::Words& words, const Language& language) {
+  return {.messageText = language.text("Start Quillby when you log in?"),
+          .informativeText = language.text(words.loginReason) + " " +
+                             language.text("You can change this later from the menu."),
+          .buttons = {language.text("Start at Login"), language.text("No Thanks")}};
 }
 
-Alert moveFailed(const InstallRules::Words& words, const std::string& error) {
-  return failure("Could not move the app", error + "\n\n" + words.moveFailedHint);
+Alert moveFailed(const InstallRules::Words& words, const std::string& error,
+                 const Language& language) {
+  return failure(language.text("Could not move the app"),
+                 error + "\n\n" + language.text(words.moveFailedHint));
 }
 
-Alert uninstallConfirmation(const InstallRules::Words& words) {
-  return {.messageText = words.uninstallTitle,
-          .informativeText = words.uninstallText,
-          .buttons = {"Uninstall", "Cancel"}};
+Alert uninstallConfirmation(const InstallRules::Words& words, const Language& language) {
+  return {.messageText = language.text(words.uninstallTitle),
+          .informativeText = language.text(words.uninstallText),
+          .buttons = {language.text("Uninstall"), language.text("Cancel")}};
 }
 
 // A path may end in a separator; its name is the last real component.
@@ -54,7 +59,8 @@ fs::path withoutTrailingSeparators(fs::path path) {
 // Runs on the main queue, once the workspace has answered.
 void afterOpen(const Platform& ports, const std::optional<std::string>& error) {
   if (error) {
-    showAlert(ports, failure("Moved, but could not open the app", *error));
+    showAlert(ports,
+              failure(Language(ports.catalog).text("Moved, but could not open the app"), *error));
     return;
   }
   ports.application->terminate();
@@ -62,8 +68,9 @@ void afterOpen(const Platform& ports, const std::optional<std::string>& error) {
 
 void showTrashFailed(const Platform& ports, const std::string& error, const fs::path& item) {
   const auto& words = ports.installRules->words();
-  showAlert(ports, failure(words.trashFailedTitle,
-                           error + "\n\n" + words.trashFailedHint + item.string()));
+  const Language language(ports.catalog);
+  showAlert(ports, failure(language.text(words.trashFailedTitle),
+                           error + "\n\n" + language.text(words.trashFailedHint) + item.string()));
 }
 
 void afterRecycle(const Platform& ports, const std::optional<std::string>& error,
@@ -86,7 +93,7 @@ void afterRecycle(const Platform& ports, const std::optional<std::string>& error
 }  // namespace
 
 Installer::Installer(Platform platform, std::shared_ptr<DispatchQueue> mainQueue)
-    : ports_(std::move(platform)), mainQueue_(std::move(mainQueue)) {}
+    : ports_(std::move(platform)), mainQueue_(std::move(mainQueue)), language_(ports_.catalog) {}
 
 InstallRules::Place Installer::location() const {
   const fs::path copy = ports_.identity->path();
@@ -114,13 +121,16 @@ void Installer::offerLaunchAtLogin() {
   if (ports_.loginItems->status() == LoginItemStatus::enabled) return;
 
   const auto& words = ports_.installRules->words();
-  if (showAlert(ports_, loginQuestion(words)).button != 0) return;
+  if (showAlert(ports_, loginQuestion(words, language_)).button != 0) return;
   if (const auto error = setLaunchAtLogin(true)) {
-    showAlert(ports_, failure("Could not turn on launch at login", *error));
+    showAlert(ports_, failure(language_.text("Could not turn on launch at login"), *error));
     return;
   }
   if (ports_.loginItems->status() == LoginItemStatus::requiresApproval) {
-    if (words.approval) showAlert(ports_, failure(words.approval->title, words.approval->text));
+    if (words.approval) {
+      showAlert(ports_, failure(language_.text(words.approval->title),
+                                language_.text(words.approval->text)));
+    }
     ports_.loginItems->openLoginItemsSettings();
   }
 }
@@ -128,13 +138,14 @@ void Installer::offerLaunchAtLogin() {
 void Installer::offerMove(Place where) {
   if (flag(*ports_.settings, skipMoveKey)) return;
   const AlertAnswer answer =
-      showAlert(ports_, moveQuestion(ports_.installRules->words(), locationDescription(where)));
+      showAlert(ports_, moveQuestion(ports_.installRules->words(), locationDescription(where),
+                                     language_));
   if (answer.suppressed) setFlag(*ports_.settings, skipMoveKey, true);
   if (answer.button == 0) moveToInstallFolder();
 }
 
 std::string Installer::locationDescription(Place where) const {
-  if (where == Place::temporary) return ports_.installRules->words().temporaryPlace;
+  if (where == Place::temporary) return language_.text(ports_.installRules->words().temporaryPlace);
   return withoutTrailingSeparators(ports_.identity->path()).parent_path().string();
 }
 
@@ -153,13 +164,13 @@ void Installer::moveToInstallFolder() {
   const fs::path source = ports_.identity->path();
   const auto destination = this->destination();
   if (!destination) {
-    showAlert(ports_, moveFailed(words, words.unusableName));
+    showAlert(ports_, moveFailed(words, language_.text(words.unusableName), language_));
     return;
   }
   // Reached through another spelling of its path, the copy may already be the destination:
   // trashing "the installed copy" would then trash the running app itself.
   if (withoutTrailingSeparators(source).lexically_normal() == *destination) {
-    showAlert(ports_, moveFailed(words, words.alreadyInstalled));
+    showAlert(ports_, moveFailed(words, language_.text(words.alreadyInstalled), language_));
     return;
   }
 
@@ -173,18 +184,18 @@ void Installer::moveToInstallFolder() {
 
   if (ports_.files->exists(*destination)) {
     if (const auto error = ports_.files->moveToTrash(*destination)) {
-      showAlert(ports_, moveFailed(words, *error));
+      showAlert(ports_, moveFailed(words, *error, language_));
       return;
     }
   }
   if (const auto error = ports_.files->copy(source, *destination)) {
-    showAlert(ports_, moveFailed(words, *error));
+    showAlert(ports_, moveFailed(words, *error, language_));
     return;
   }
   for (const auto& companion :
        ports_.installRules->companions(*destination, ports_.files->homeDirectory())) {
     if (const auto error = placeCompanion(companion)) {
-      showAlert(ports_, moveFailed(words, *error));
+      showAlert(ports_, moveFailed(words, *error, language_));
       return;
     }
   }
@@ -207,10 +218,11 @@ std::optional<std::string> Installer::placeCompanion(const InstallRules::Compani
 void Installer::uninstall() {
   const auto& words = ports_.installRules->words();
   if (location() == Place::temporary) {
-    showAlert(ports_, failure(words.uninstallRefusalTitle, words.uninstallRefusalText));
+    showAlert(ports_, failure(language_.text(words.uninstallRefusalTitle),
+                              language_.text(words.uninstallRefusalText)));
     return;
   }
-  if (showAlert(ports_, uninstallConfirmation(words)).button != 0) return;
+  if (showAlert(ports_, uninstallConfirmation(words, language_)).button != 0) return;
 
   // A login item that will not unregister must not keep the app from leaving.
   ports_.loginItems->unregisterItem();

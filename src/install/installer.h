@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ports/platform.h"
+#include "text/language.h"
 
 namespace quillby {
 
@@ -42,6 +43,7 @@ class Installer {
 
   Platform ports_;
   std::shared_ptr<DispatchQueue> mainQueue_;
+  Language language_;
 };
 
 }  // namespace quillby

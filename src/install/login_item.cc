@@ -20,9 +20,10 @@ LoginMenuState::LoginMenuState(LoginItemStatus status) : value_(stateOf(status))
 
 std::optional<std::string> LaunchAtLoginNotice::text(LoginItemStatus status,
                                                      const std::optional<std::string>& lastError,
-                                                     std::string_view approvalText) {
-  if (lastError) return "Launch at login failed: " + *lastError;
-  if (status == LoginItemStatus::requiresApproval) return std::string(approvalText);
+                                                     const Language& language,
+                                                     const std::string& approvalText) {
+  if (lastError) return language.text("Launch at login failed: %s", {*lastError});
+  if (status == LoginItemStatus::requiresApproval) return language.text(approvalText);
   return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 
 // LoginItemStatus comes from the login-item service port.
 #include "ports/login_item_service.h"
+#include "text/language.h"
 
 namespace quillby {
 
@@ -27,12 +28,14 @@ class LoginMenuState {
 
 namespace LaunchAtLoginNotice {
 // For a caller without the platform's words for where the login item is approved.
-inline constexpr std::string_view plainApproval = "Launch at login needs your approval.";
+inline constexpr const char* plainApproval = N_("Launch at login needs your approval.");
 
-// The notice row for the login item; none hides the row. A present error wins over any status;
-// an item waiting for approval shows approvalText, the platform's words for where to approve it.
+// The notice row for the login item, in the language; none hides the row. A present error wins
+// over any status; an item waiting for approval shows approvalText, the platform's words for where
+// to approve it.
 std::optional<std::string> text(LoginItemStatus status, const std::optional<std::string>& lastError,
-                                std::string_view approvalText = plainApproval);
+                                const Language& language = {},
+                                const std::string& approvalText = plainApproval);
 }  // namespace LaunchAtLoginNotice
 
 }  // namespace quillby

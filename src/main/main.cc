@@ -22,30 +22,33 @@
 #include "app/watch_command.h"
 #include "ports/host_platform.h"
 #include "simulator/simulation.h"
+#include "text/language.h"
 #include "version/project_version.h"
 
 namespace {
 
 using namespace quillby;
 
-constexpr std::string_view usage =
-    "usage: quillby [COMMAND [OPTIONS]]\n"
-    "  (no command)             the application: the headset's battery in the system tray\n"
-    "  status [--json] [--timeout SECONDS]\n"
-    "                           the headset's battery once, then exit (default timeout 5 s);\n"
-    "                           exit status 0 read, 1 no dongle, 3 no percentage, 4 no access\n"
-    "  watch [--json]           a line each time the battery display changes, until Ctrl-C\n"
-    "  history [--days N] [--json | --csv]\n"
-    "                           the battery history of the last N days (default 7)\n"
-    "  udev-rule                print the udev rule that gives you access to the dongle\n"
-    "  doctor [--json]          check what reading the battery and the tray need, and say how\n"
-    "                           to fix what is missing; exit status 0 ready, 1 not\n"
-    "  simulate [--script FILE] the application on a simulated dongle: the built-in story in\n"
-    "                           real time, or a scenario in virtual time (FILE may be -)\n"
-    "  --help, --version\n";
+// TRANSLATORS: the commands, options, SECONDS, N and FILE stay as they are, and the descriptions
+// start in the same column.
+constexpr const char* usage =
+    N_("usage: quillby [COMMAND [OPTIONS]]\n"
+       "  (no command)             the application: the headset's battery in the system tray\n"
+       "  status [--json] [--timeout SECONDS]\n"
+       "                           the headset's battery once, then exit (default timeout 5 s);\n"
+       "                           exit status 0 read, 1 no dongle, 3 no percentage, 4 no access\n"
+       "  watch [--json]           a line each time the battery display changes, until Ctrl-C\n"
+       "  history [--days N] [--json | --csv]\n"
+       "                           the battery history of the last N days (default 7)\n"
+       "  udev-rule                print the udev rule that gives you access to the dongle\n"
+       "  doctor [--json]          check what reading the battery and the tray need, and say how\n"
+       "                           to fix what is missing; exit status 0 ready, 1 not\n"
+       "  simulate [--script FILE] the application on a simulated dongle: the built-in story in\n"
+       "                           real time, or a scenario in virtual time (FILE may be -)\n"
+       "  --help, --version\n");
 
-int usageError(std::string_view problem) {
-  std::cerr << "quillby: " << problem << "\n" << usage;
+int usageError(const Language& language, std::string_view problem) {
+  std::cerr << "quillby: " << problem << "\n" << language.text(usage);
   return 2;
 }
 
@@ -65,19 +68,19 @@ std::optional<std::string> readScript(const std::string& name, std::string& erro
   return text.str();
 }
 
-int simulate(const std::vector<std::string_view>& args) {
-  if (args.size() == 1) return Simulation::runDemo(std::cout, std::cerr);
+int simulate(const Language& language, const std::vector<std::string_view>& args) {
+  if (args.size() == 1) return Simulation::runDemo(std::cout, std::cerr, language.catalog());
   if (args.size() == 3 && args[1] == "--script") {
     const std::string name(args[2]);
     std::string error;
     const auto script = readScript(name, error);
     if (!script) {
-      std::cerr << "quillby: cannot read " << name << ": " << error << '\n';
+      std::cerr << "quillby: " << language.text("cannot read %s: %s", {name, error}) << '\n';
       return 1;
     }
-    return Simulation::runScript(*script, std::cout, std::cerr);
+    return Simulation::runScript(*script, std::cout, std::cerr, language.catalog());
   }
-  return usageError("simulate takes no arguments, or --script FILE");
+  return usageError(language, language.text("simulate takes no arguments, or --script FILE"));
 }
 
 std::optional<double> seconds(std::string_view text) {
@@ -102,9 +105,9 @@ int closeHost(Host host, int status) {
 }
 
 template <class Command>
-int runOnHost(int& argc, char** argv,
+int runOnHost(int& argc, char** argv, const Language& language,
               const std::function<Command(BatterySession::Ports, const DevicePlatform&)>& make) {
-  auto host = makeHostDevicePlatform(argc, argv);
+  auto host = makeHostDevicePlatform(argc, argv, language.catalog());
   int status = 0;
   {
     Command command = make(host.ports, host);
@@ -117,33 +120,40 @@ int runOnHost(int& argc, char** argv,
   return closeHost(std::move(host), status);
 }
 
-int status(int& argc, char** argv, const std::vector<std::string_view>& args) {
+int status(int& argc, char** argv, const Language& language,
+           const std::vector<std::string_view>& args) {
   StatusCommand::Options options;
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--json") {
       options.json = true;
     } else if (args[i] == "--timeout" && i + 1 < args.size()) {
       const auto timeout = seconds(args[++i]);
-      if (!timeout) return usageError("--timeout takes a number of seconds from 0 to 86400");
+      if (!timeout) {
+        return usageError(language,
+                          language.text("--timeout takes a number of seconds from 0 to 86400"));
+      }
       options.timeout = *timeout;
     } else {
-      return usageError("status does not take " + std::string(args[i]));
+      return usageError(language, language.text("status does not take %s", {args[i]}));
     }
   }
-  return runOnHost<StatusCommand>(argc, argv,
+  return runOnHost<StatusCommand>(argc, argv, language,
                                   [&](const BatterySession::Ports& ports, const DevicePlatform&) {
                                     return StatusCommand(ports, options, std::cout, std::cerr);
                                   });
 }
 
-int watch(int& argc, char** argv, const std::vector<std::string_view>& args) {
+int watch(int& argc, char** argv, const Language& language,
+          const std::vector<std::string_view>& args) {
   bool json = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] != "--json") return usageError("watch does not take " + std::string(args[i]));
+    if (args[i] != "--json") {
+      return usageError(language, language.text("watch does not take %s", {args[i]}));
+    }
     json = true;
   }
   return runOnHost<WatchCommand>(
-      argc, argv, [&](const BatterySession::Ports& ports, const DevicePlatform& host) {
+      argc, argv, language, [&](const BatterySession::Ports& ports, const DevicePlatform& host) {
         return WatchCommand(ports, json, host.output);
       });
 }
@@ -156,7 +166,8 @@ struct HistoryOptions {
 };
 
 // Reads history's arguments into options; a usage error's exit status when they are wrong.
-std::optional<int> readHistoryOptions(const std::vector<std::string_view>& args,
+std::optional<int> readHistoryOptions(const Language& language,
+                                      const std::vector<std::string_view>& args,
                                       HistoryOptions& options) {
   using Format = HistoryFormat;
   auto& format = options.format;
@@ -170,29 +181,32 @@ std::optional<int> readHistoryOptions(const std::vector<std::string_view>& args,
       const auto text = args[++i];
       const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), days);
       if (error != std::errc{} || end != text.data() + text.size() || days < 1 || days > 366) {
-        return usageError("--days takes a whole number of days from 1 to 366");
+        return usageError(language,
+                          language.text("--days takes a whole number of days from 1 to 366"));
       }
     } else {
-      return usageError("history does not take " + std::string(args[i]) +
-                        " (one of --json and --csv at most)");
+      return usageError(
+          language,
+          language.text("history does not take %s (one of --json and --csv at most)", {args[i]}));
     }
   }
   return std::nullopt;
 }
 
-int history(const std::vector<std::string_view>& args) {
+int history(const Language& language, const std::vector<std::string_view>& args) {
   HistoryOptions options;
-  if (const auto status = readHistoryOptions(args, options)) return *status;
+  if (const auto status = readHistoryOptions(language, args, options)) return *status;
   const auto days = options.days;
   const auto store = makeHostHistoryStore(nullptr);
   if (!store) {
-    std::cerr << "quillby: this system keeps no battery history\n";
+    std::cerr << "quillby: " << language.text("this system keeps no battery history") << '\n';
     return 1;
   }
   const auto opening = store->open(HistoryAccess::read);
   const auto read = store->read(std::chrono::system_clock::now() - std::chrono::hours(24) * days);
   if (const auto problem = read.error ? read.error : opening.problem) {
-    std::cerr << "quillby: cannot read the battery history: " << *problem << '\n';
+    std::cerr << "quillby: " << language.text("cannot read the battery history: %s", {*problem})
+              << '\n';
     return 1;
   }
   switch (options.format) {
@@ -203,31 +217,34 @@ int history(const std::vector<std::string_view>& args) {
       std::cout << HistoryReport::csv(read.entries);
       break;
     case HistoryFormat::text:
-      std::cout << HistoryReport::text(read.entries);
+      std::cout << HistoryReport::text(read.entries, language);
       break;
   }
   return 0;
 }
 
-int udevRule(const std::vector<std::string_view>& args) {
-  if (args.size() != 1) return usageError("udev-rule takes no arguments");
+int udevRule(const Language& language, const std::vector<std::string_view>& args) {
+  if (args.size() != 1) return usageError(language, language.text("udev-rule takes no arguments"));
   const auto rule = hostDeviceAccessSetup();
   if (!rule) {
-    std::cerr << "quillby: this system needs no rule to reach the dongle\n";
+    std::cerr << "quillby: " << language.text("this system needs no rule to reach the dongle")
+              << '\n';
     return 1;
   }
   std::cout << *rule;
   return 0;
 }
 
-int doctor(const std::vector<std::string_view>& args) {
+int doctor(const Language& language, const std::vector<std::string_view>& args) {
   bool json = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] != "--json") return usageError("doctor does not take " + std::string(args[i]));
+    if (args[i] != "--json") {
+      return usageError(language, language.text("doctor does not take %s", {args[i]}));
+    }
     json = true;
   }
-  const auto checks = checkHost();
-  std::cout << (json ? DoctorReport::json(checks) + "\n" : DoctorReport::text(checks));
+  const auto checks = checkHost(language.catalog());
+  std::cout << (json ? DoctorReport::json(checks) + "\n" : DoctorReport::text(checks, language));
   return DoctorReport::exitStatus(checks);
 }
 
@@ -235,21 +252,22 @@ int doctor(const std::vector<std::string_view>& args) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.empty()) return startHostApplication(argv);
+  const Language language(makeHostCatalog());
+  if (args.empty()) return startHostApplication(argv, language.catalog());
   const auto command = args[0];
   if (command == "--help" || command == "-h" || command == "help") {
-    std::cout << usage;
+    std::cout << language.text(usage);
     return 0;
   }
   if (command == "--version") {
     std::cout << "quillby " << projectVersion << '\n';
     return 0;
   }
-  if (command == "simulate") return simulate(args);
-  if (command == "status") return status(argc, argv, args);
-  if (command == "watch") return watch(argc, argv, args);
-  if (command == "history") return history(args);
-  if (command == "udev-rule") return udevRule(args);
-  if (command == "doctor") return doctor(args);
-  return usageError("unknown command " + std::string(command));
+  if (command == "simulate") return simulate(language, args);
+  if (command == "status") return status(argc, argv, language, args);
+  if (command == "watch") return watch(argc, argv, language, args);
+  if (command == "history") return history(language, args);
+  if (command == "udev-rule") return udevRule(language, args);
+  if (command == "doctor") return doctor(language, args);
+  return usageError(language, language.text("unknown command %s", {command}));
 }

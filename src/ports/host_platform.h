@@ -22,10 +22,15 @@ struct DevicePlatform {
   std::shared_ptr<LineOutput> output;
 };
 
+// The translations into the user's language as the host keeps them; null for the product's own
+// English. Once per process, before its threads start: it may set the process's message locale.
+std::shared_ptr<const Catalog> makeHostCatalog();
+
 // Makes the process's event loop (once per process) and the device ports on it, with no desktop
-// library loaded. argc and argv are the process's own; the backend may take its own options out of
-// them.
-DevicePlatform makeHostDevicePlatform(int& argc, char** argv);
+// library loaded, their texts in catalog's language. argc and argv are the process's own; the
+// backend may take its own options out of them.
+DevicePlatform makeHostDevicePlatform(int& argc, char** argv,
+                                      std::shared_ptr<const Catalog> catalog);
 
 // The whole application's platform on the host: the event loop and every port, on a desktop.
 struct HostPlatform {
@@ -34,17 +39,17 @@ struct HostPlatform {
 };
 
 // Makes the process's event loop (once per process, with what a desktop application needs) and
-// every port on it.
+// every port on it, with the host's catalogue.
 HostPlatform makeHostPlatform(int& argc, char** argv);
 
 // Runs the desktop application in place of this process: a program of its own, which loads what a
 // desktop needs. Returns only when it cannot, having said why on standard error, with the status
 // to exit with.
-int startHostApplication(char** argv);
+int startHostApplication(char** argv, std::shared_ptr<const Catalog> catalog);
 
 // Checks, in order, what reading the battery and the desktop application need of this host
-// (`quillby doctor`), without a desktop library.
-std::vector<HostCheck> checkHost();
+// (`quillby doctor`), without a desktop library; its texts in catalog's language.
+std::vector<HostCheck> checkHost(std::shared_ptr<const Catalog> catalog);
 
 // The user's battery history on the host, not yet opened; null where the host keeps none. It tells
 // of the writer's end on mainQueue; without one (a process that only reads) it does not.

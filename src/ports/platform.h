@@ -8,6 +8,7 @@
 #include "ports/about_panel.h"
 #include "ports/alerts.h"
 #include "ports/app_identity.h"
+#include "ports/catalog.h"
 #include "ports/application.h"
 #include "ports/dispatch.h"
 #include "ports/file_system.h"
@@ -41,6 +42,8 @@ struct DevicePorts {
   std::shared_ptr<Settings> settings;
   // The time of day of a reading, as the user's locale writes it.
   std::function<std::string(std::chrono::system_clock::time_point)> formatTime;
+  // The translations of what a person reads; null shows the product's own English.
+  std::shared_ptr<const Catalog> catalog;
 };
 
 // Every port the application shell reaches, as one backend provides them. Each backend has one

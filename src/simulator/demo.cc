@@ -9,6 +9,7 @@
 #include "simulator/simulation.h"
 #include "simulator/transcript.h"
 #include "simulator/world.h"
+#include "text/language.h"
 
 namespace quillby::Simulation {
 namespace {
@@ -22,21 +23,26 @@ struct Step {
 
 }  // namespace
 
-int runDemo(std::ostream& out, std::ostream& err) {
+int runDemo(std::ostream& out, std::ostream& err, std::shared_ptr<const Catalog> catalog) {
   const std::vector<Step> story = {
-      {0, "a Loop120 dongle is plugged in, its headset on at 80%", "plug dongle"},
-      {0, "Quillby starts", "start"},
-      {6, "the headset's battery drains to 60%", "battery 5"},
-      {7, "the menu is opened, which asks for fresh values", "menu open"},
-      {10, "the headset is switched off", "headset off"},
-      {13, "the headset is switched on again", "headset on"},
-      {16, "the battery drains to 20%", "battery 1"},
-      {17, "Refresh now", "menu choose Refresh now"},
-      {20, "Quit Quillby", "menu choose Quit Quillby"},
+      {0, N_("a Loop120 dongle is plugged in, its headset on at 80%"), "plug dongle"},
+      {0, N_("Quillby starts"), "start"},
+      {6, N_("the headset's battery drains to 60%"), "battery 5"},
+      {7, N_("the menu is opened, which asks for fresh values"), "menu open"},
+      {10, N_("the headset is switched off"), "headset off"},
+      {13, N_("the headset is switched on again"), "headset on"},
+      {16, N_("the battery drains to 20%"), "battery 1"},
+      {17, N_("Refresh now"), "menu choose Refresh now"},
+      {20, N_("Quit Quillby"), "menu choose Quit Quillby"},
   };
+  const Language language(catalog);
   auto loop = std::make_shared<RunLoop>();
   RealDriver driver(*loop);
-  World world(loop, driver, out, {.transcript = false, .utcTimes = false, .inlineSends = false});
+  World world(loop, driver, out,
+              {.transcript = false,
+               .utcTimes = false,
+               .inlineSends = false,
+               .catalog = std::move(catalog)});
 
   std::string shown;
   const auto showChanges = [&] {
@@ -52,7 +58,7 @@ int runDemo(std::ostream& out, std::ostream& err) {
   for (const auto& step : story) {
     const double wait = step.at - driver.elapsed();
     if (wait > 0) driver.wait(wait);
-    out << Transcript::timePrefix(driver.elapsed()) << "story: " << step.narration << '\n';
+    out << Transcript::timePrefix(driver.elapsed()) << "story: " << language.text(step.narration) << '\n';
     const auto scenario = parseScenario(step.command);
     if (const auto error = world.execute(scenario.commands.front())) {
       err << "quillby: " << *error << '\n';

@@ -20,7 +20,8 @@ std::chrono::system_clock::time_point scriptStart() {
 
 }  // namespace
 
-int runScript(std::string_view script, std::ostream& out, std::ostream& err) {
+int runScript(std::string_view script, std::ostream& out, std::ostream& err,
+              std::shared_ptr<const Catalog> catalog) {
   const auto scenario = parseScenario(script);
   if (scenario.error) {
     err << "quillby: " << *scenario.error << '\n';
@@ -28,7 +29,7 @@ int runScript(std::string_view script, std::ostream& out, std::ostream& err) {
   }
   auto loop = std::make_shared<VirtualMainLoop>(scriptStart());
   VirtualDriver driver(*loop);
-  World world(loop, driver, out, {});
+  World world(loop, driver, out, {.catalog = std::move(catalog)});
   for (const auto& command : scenario.commands) {
     if (const auto error = world.execute(command)) {
       err << "quillby: line " << command.line << ": " << *error << '\n';

@@ -58,7 +58,7 @@ World::World(std::shared_ptr<MainQueue> queue, Driver& driver, std::ostream& out
     : queue_(std::move(queue)),
       driver_(driver),
       out_(out),
-      options_(options),
+      options_(std::move(options)),
       sim_(makeSimPlatform(queue_)),
       observedLoginItems_(std::make_shared<ObservedPorts::LoginItems>(
           sim_.loginItems, [this](const std::string& line) { print(line); })) {
@@ -146,7 +146,8 @@ World::Error World::execute(const ScenarioCommand& command) {
       break;
     case Kind::lowBatteryAt:
       if (!(error = needsApplication()) &&
-          !sim_.statusBar->choose("Low battery at > " + std::to_string(command.number) + "%")) {
+          !sim_.statusBar->choose(shownTitle("Low battery at > " + std::to_string(command.number) +
+                                             "%"))) {
         error = "the menu offers no \"Low battery at\" " + std::to_string(command.number) + "%";
       }
       break;
@@ -239,7 +240,7 @@ World::Error World::execute(const ScenarioCommand& command) {
       }
       break;
     case Kind::menuChoose:
-      if (!(error = needsApplication()) && !sim_.statusBar->choose(command.text)) {
+      if (!(error = needsApplication()) && !sim_.statusBar->choose(shownTitle(command.text))) {
         error = "the menu has no item \"" + command.text + "\" to choose";
       }
       break;
@@ -284,6 +285,7 @@ World::Error World::start() {
   platform.aboutPanel = std::make_shared<ObservedPorts::About>(sim_.aboutPanel, print);
   platform.textWindows = std::make_shared<ObservedPorts::Windows>(sim_.textWindows, print);
   if (!options_.utcTimes) platform.formatTime = ClockText::localTimeOfDay;
+  platform.catalog = options_.catalog;
 
   process_ = makeApplication(platform);
   process_->delegate->applicationDidFinishLaunching();
@@ -394,6 +396,24 @@ World::Error World::companion(bool running) {
   return std::nullopt;
 }
 
+std::string World::shownTitle(const std::string& title) const {
+  const Language language(options_.catalog);
+  std::string shown;
+  std::string_view rest = title;
+  while (true) {
+    const auto end = rest.find(" > ");
+    const std::string part(rest.substr(0, end));
+    // The threshold's choices are percentages, written as the language writes them.
+    const bool isPercent = part.size() > 1 && part.back() == '%' &&
+                           part.find_first_not_of("0123456789") == part.size() - 1;
+    shown += isPercent ? language.percent(std::stoi(part)) : language.text(part);
+    if (end == std::string_view::npos) break;
+    shown += " > ";
+    rest.remove_prefix(end + 3);
+  }
+  return shown;
+}
+
 std::string World::display() const {
   StatusDisplay display;
   if (const auto face = sim_.statusBar->face()) {
@@ -409,7 +429,7 @@ std::string World::display() const {
     if (i == 2) display.rawRow = row.title;
     if (i == 3) display.updatedRow = row.title;
     if (i == 4 && !row.hidden) display.noticeRow = row.title;
-    if (row.title == "Launch at login") {
+    if (row.title == Language(options_.catalog).text("Launch at login")) {
       login = row.state == MenuItemState::on      ? LoginMenuState::on
               : row.state == MenuItemState::mixed ? LoginMenuState::mixed
                                                   : LoginMenuState::off;

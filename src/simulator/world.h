@@ -15,6 +15,7 @@
 #include "simulator/driver.h"
 #include "simulator/observed_ports.h"
 #include "simulator/scenario.h"
+#include "text/language.h"
 
 namespace quillby {
 
@@ -28,6 +29,9 @@ class World {
     bool transcript = true;   // print sends, log lines, alerts, windows
     bool utcTimes = true;     // readings' times of day in UTC (scripts) or local time
     bool inlineSends = true;  // transmits run at once, for a deterministic run
+    // The language the application shows; null for its own English. The scenario's menu titles
+    // stay English and are looked up in it.
+    std::shared_ptr<const Catalog> catalog;
   };
 
   World(std::shared_ptr<MainQueue> queue, Driver& driver, std::ostream& out, Options options);
@@ -62,6 +66,8 @@ class World {
   Error drain(double seconds);
   void drainTick(int generation);
   Error needsApplication() const;
+  // A menu title as the scenario writes it, "Row > Title", as the menu shows it.
+  std::string shownTitle(const std::string& title) const;
   void terminate();
   bool printing() const;
   void print(const std::string& text);

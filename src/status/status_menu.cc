@@ -42,7 +42,7 @@ StatusFace faceOf(const StatusDisplay& display) {
 
 }  // namespace
 
-StatusMenu::StatusMenu(StatusBar& bar)
+StatusMenu::StatusMenu(StatusBar& bar, const Language& language)
     : self_(std::make_shared<StatusMenu*>(this)),
       item_(bar.makeStatusItem()),
       menu_(bar.makeMenu()),
@@ -55,27 +55,29 @@ StatusMenu::StatusMenu(StatusBar& bar)
   noticeRow_->setHidden(true);
   menu_->addSeparator();
 
-  menu_->addItem("Refresh now", command(&StatusMenu::refresh), "r");
-  loginRow_ = &menu_->addItem("Launch at login", command(&StatusMenu::toggleLogin), "");
+  menu_->addItem(language.text("Refresh now"), command(&StatusMenu::refresh), "r");
+  loginRow_ =
+      &menu_->addItem(language.text("Launch at login"), command(&StatusMenu::toggleLogin), "");
   menu_->addSeparator();
 
-  menu_->addItem("Battery history\u2026", command(&StatusMenu::history), "");
-  Menu& low = menu_->addSubmenu("Low battery at");
+  menu_->addItem(language.text("Battery history\u2026"), command(&StatusMenu::history), "");
+  Menu& low = menu_->addSubmenu(language.text("Low battery at"));
   for (const int percent : AlertSettings::lowChoices) {
     lowRows_.push_back(
-        &low.addItem(std::to_string(percent) + "%",
+        &low.addItem(language.percent(percent),
                      MenuAction::command([target = std::weak_ptr<StatusMenu*>(self_), percent] {
                        if (auto menu = target.lock()) (*menu)->chooseLowPercent(percent);
                      }),
                      ""));
   }
-  notifyRow_ = &menu_->addItem("Notify when low", command(&StatusMenu::toggleNotify), "");
+  notifyRow_ =
+      &menu_->addItem(language.text("Notify when low"), command(&StatusMenu::toggleNotify), "");
   menu_->addSeparator();
 
-  menu_->addItem("About Quillby", command(&StatusMenu::about), "");
-  menu_->addItem("License\u2026", command(&StatusMenu::license), "");
-  menu_->addItem("Uninstall\u2026", command(&StatusMenu::uninstall), "");
-  menu_->addItem("Quit Quillby", MenuAction::terminate(), "q");
+  menu_->addItem(language.text("About Quillby"), command(&StatusMenu::about), "");
+  menu_->addItem(language.text("License\u2026"), command(&StatusMenu::license), "");
+  menu_->addItem(language.text("Uninstall\u2026"), command(&StatusMenu::uninstall), "");
+  menu_->addItem(language.text("Quit Quillby"), MenuAction::terminate(), "q");
 
   menu_->setDelegate(this);
   item_->setMenu(menu_);

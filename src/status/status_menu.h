@@ -8,6 +8,7 @@
 #include "install/login_item.h"
 #include "ports/status_bar.h"
 #include "status/status_presenter.h"
+#include "text/language.h"
 
 namespace quillby {
 
@@ -15,8 +16,8 @@ namespace quillby {
 // user's choices into the callbacks below, which may be replaced at any time.
 class StatusMenu : public MenuDelegate {
  public:
-  // Places the item in the bar at once.
-  explicit StatusMenu(StatusBar& bar);
+  // Places the item in the bar at once, its rows' titles in the language.
+  explicit StatusMenu(StatusBar& bar, const Language& language = {});
   ~StatusMenu() override;
   StatusMenu(const StatusMenu&) = delete;
   StatusMenu& operator=(const StatusMenu&) = delete;

@@ -9,29 +9,26 @@
 namespace quillby {
 namespace {
 
-std::string percentText(int percent) {
-  return std::to_string(percent) + "%";
-}
-
-std::string batteryRow(const StatusInput& input) {
-  if (input.percent) return "Headset battery: " + percentText(*input.percent);
+std::string batteryRow(const StatusInput& input, const Language& language) {
+  if (input.percent) return language.text("Headset battery: %s", {language.percent(*input.percent)});
   if (input.problem) return *input.problem;
   if (input.dongleAttached) {
-    if (input.connected == false) return "Headset is off or not connected";
-    if (input.unrecognised) return "Battery value not understood (see raw reading)";
-    return "No battery reading yet";
+    if (input.connected == false) return language.text("Headset is off or not connected");
+    if (input.unrecognised) return language.text("Battery value not understood (see raw reading)");
+    return language.text("No battery reading yet");
   }
   if (!input.otherShokzProductIDs.empty()) {
-    return "A Shokz device (product id 0x" +
-           Hex::number(static_cast<std::uint64_t>(input.otherShokzProductIDs.front())) +
-           ") is plugged in, but it is not a Loop120 dongle";
+    const auto product =
+        "0x" + Hex::number(static_cast<std::uint64_t>(input.otherShokzProductIDs.front()));
+    return language.text(
+        "A Shokz device (product id %s) is plugged in, but it is not a Loop120 dongle", {product});
   }
-  return "Dongle not found";
+  return language.text("Dongle not found");
 }
 
-std::string rawRow(const Bytes& raw) {
-  if (raw.empty()) return "Raw reading: none yet";
-  return "Raw reading: " + Hex::lower(raw, " ");
+std::string rawRow(const Bytes& raw, const Language& language) {
+  if (raw.empty()) return language.text("Raw reading: none yet");
+  return language.text("Raw reading: %s", {Hex::lower(raw, " ")});
 }
 
 std::string timeText(
@@ -62,20 +59,22 @@ StatusInput StatusInput::fromMonitor(const HeadsetMonitor& monitor, bool dongleA
 namespace StatusPresenter {
 
 StatusDisplay display(
-    const StatusInput& input,
+    const StatusInput& input, const Language& language,
     const std::function<std::string(std::chrono::system_clock::time_point)>& formatTime) {
   StatusDisplay out;
   out.percent = input.percent;
-  out.menuBarText = input.percent ? " " + percentText(*input.percent) : " –";
+  out.menuBarText = input.percent ? " " + language.percent(*input.percent) : " –";
   out.isLow = input.percent && *input.percent <= input.lowPercent;
-  out.batteryRow = batteryRow(input);
-  out.rawRow = rawRow(input.raw);
-  out.updatedRow =
-      input.updatedAt ? "Updated: " + timeText(*input.updatedAt, formatTime) : "No reading yet";
+  out.batteryRow = batteryRow(input, language);
+  out.rawRow = rawRow(input.raw, language);
+  out.updatedRow = input.updatedAt
+                       ? language.text("Updated: %s", {timeText(*input.updatedAt, formatTime)})
+                       : language.text("No reading yet");
   out.noticeRow = input.notice;
   // Only beside a current reading: never for one that is stale, off or not understood.
   if (input.percent && input.minutesLeft) {
-    out.timeLeftRow = "Time left: " + TimeLeftEstimator::aboutText(*input.minutesLeft);
+    out.timeLeftRow = language.text(
+        "Time left: %s", {TimeLeftEstimator::aboutText(*input.minutesLeft, language)});
   }
   return out;
 }

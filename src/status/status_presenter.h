@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "protocol/proto.h"
+#include "text/language.h"
 
 namespace quillby {
 
@@ -51,9 +52,9 @@ struct StatusDisplay {
 
 namespace StatusPresenter {
 
-// Pure: every text follows from the input; formatTime is called at most once.
+// Pure: every text follows from the input, in the language; formatTime is called at most once.
 StatusDisplay display(
-    const StatusInput& input,
+    const StatusInput& input, const Language& language,
     const std::function<std::string(std::chrono::system_clock::time_point)>& formatTime);
 
 }  // namespace StatusPresenter

@@ -8,27 +8,26 @@
 namespace quillby {
 namespace {
 
-const std::string notRespondingText = "The dongle is not responding";
-
 // The system's words when it has some, else the code's low 32 bits in lower-case hexadecimal.
 std::string detail(std::int64_t code, const std::string& description) {
   if (!description.empty()) return description;
   return "0x" + Hex::number(static_cast<std::uint32_t>(code));
 }
 
-std::string couldNotOpen(const HidResult& result) {
-  return "Could not open HID (" + detail(result.code, result.description) + ")";
+std::string couldNotOpen(const HidResult& result, const Language& language) {
+  return language.text("Could not open HID (%s)", {detail(result.code, result.description)});
 }
 
 }  // namespace
 
 DongleChannel::DongleChannel(std::shared_ptr<HidPort> hid, std::shared_ptr<SystemLog> log,
                              std::shared_ptr<DispatchQueue> sendQueue,
-                             std::shared_ptr<DispatchQueue> replyQueue)
+                             std::shared_ptr<DispatchQueue> replyQueue, Language language)
     : hid_(std::move(hid)),
       log_(std::move(log)),
       sendQueue_(std::move(sendQueue)),
-      replyQueue_(std::move(replyQueue)) {}
+      replyQueue_(std::move(replyQueue)),
+      language_(std::move(language)) {}
 
 std::optional<std::string> DongleChannel::problem() const {
   if (openProblem_) return openProblem_;
@@ -63,11 +62,11 @@ void DongleChannel::startedOrFailed(const HidResult& result) {
       openProblem_.reset();
       break;
     case HidResult::Kind::notPermitted:
-      openProblem_ = result.description;
+      openProblem_ = language_.text(result.description);
       break;
     case HidResult::Kind::gone:
     case HidResult::Kind::failed:
-      openProblem_ = couldNotOpen(result);
+      openProblem_ = couldNotOpen(result, language_);
       break;
   }
 }
@@ -115,7 +114,8 @@ void DongleChannel::openInterface(const HidDeviceRecord& device) {
   });
   if (!opened.result.isOk() || !opened.connection) {
     deviceDenied_ = opened.result.kind == HidResult::Kind::notPermitted;
-    deviceProblem_ = deviceDenied_ ? opened.result.description : couldNotOpen(opened.result);
+    deviceProblem_ = deviceDenied_ ? language_.text(opened.result.description)
+                                   : couldNotOpen(opened.result, language_);
     unopened_.push_back(device);
     return;
   }
@@ -182,10 +182,10 @@ void DongleChannel::finished(std::uint64_t device, const BoundedSender::Outcome&
       sendProblem_.reset();
       break;
     case BoundedSender::Outcome::Kind::dropped:
-      sendProblem_ = notRespondingText;
+      sendProblem_ = language_.text("The dongle is not responding");
       break;
     case BoundedSender::Outcome::Kind::failed:
-      sendProblem_ = "Send failed (" + detail(outcome.code, outcome.description) + ")";
+      sendProblem_ = language_.text("Send failed (%s)", {detail(outcome.code, outcome.description)});
       break;
   }
   const auto callback = onChange;

@@ -12,6 +12,7 @@
 #include "ports/hid_port.h"
 #include "ports/system_log.h"
 #include "protocol/proto.h"
+#include "text/language.h"
 #include "transport/bounded_sender.h"
 #include "transport/device_registry.h"
 
@@ -25,10 +26,10 @@ class DongleChannel : public std::enable_shared_from_this<DongleChannel> {
  public:
   // sendQueue null: every dongle's sender has a serial queue of its own; otherwise all senders
   // share the one given (for tests and simulation). replyQueue is where send outcomes come back
-  // (the main queue); it is required.
+  // (the main queue); it is required. The problem texts are in the language.
   DongleChannel(std::shared_ptr<HidPort> hid, std::shared_ptr<SystemLog> log,
-                std::shared_ptr<DispatchQueue> sendQueue,
-                std::shared_ptr<DispatchQueue> replyQueue);
+                std::shared_ptr<DispatchQueue> sendQueue, std::shared_ptr<DispatchQueue> replyQueue,
+                Language language = {});
 
   // Each fires on the main thread as the last step of the event that causes it.
   std::function<void()> onAttached = [] {};                          // the first dongle arrived
@@ -72,6 +73,7 @@ class DongleChannel : public std::enable_shared_from_this<DongleChannel> {
   const std::shared_ptr<SystemLog> log_;
   const std::shared_ptr<DispatchQueue> sendQueue_;
   const std::shared_ptr<DispatchQueue> replyQueue_;
+  const Language language_;
   std::optional<std::string> openProblem_;
   std::optional<std::string> deviceProblem_;  // a dongle interface could not be opened
   bool openDenied_ = false;                   // what the open problems are about

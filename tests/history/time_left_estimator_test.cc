@@ -159,7 +159,7 @@ TEST(TimeLeftEstimatorTest, RoundsAndWritesAsAbout) {
   };
   for (const auto& [minutes, rounded, text] : cases) {
     EXPECT_EQ(TimeLeftEstimator::roundedMinutes(minutes), rounded) << minutes;
-    EXPECT_EQ(TimeLeftEstimator::aboutText(rounded), text) << minutes;
+    EXPECT_EQ(TimeLeftEstimator::aboutText(rounded, {}), text) << minutes;
   }
 }
 

@@ -18,11 +18,11 @@ TEST(LoginMenuState, FollowsTheStatus) {
 TEST(LaunchAtLoginNotice, ErrorWinsThenApproval) {
   using LaunchAtLoginNotice::text;
   const std::string approve = "Approve Quillby in System Settings > General > Login Items.";
-  EXPECT_EQ(text(LoginItemStatus::enabled, "boom", approve), "Launch at login failed: boom");
-  EXPECT_EQ(text(LoginItemStatus::requiresApproval, "", approve), "Launch at login failed: ");
-  EXPECT_EQ(text(LoginItemStatus::requiresApproval, std::nullopt, approve), approve);
-  EXPECT_EQ(text(LoginItemStatus::notFound, std::nullopt, approve), std::nullopt);
-  EXPECT_EQ(text(LoginItemStatus::enabled, std::nullopt, approve), std::nullopt);
+  EXPECT_EQ(text(LoginItemStatus::enabled, "boom", {}, approve), "Launch at login failed: boom");
+  EXPECT_EQ(text(LoginItemStatus::requiresApproval, "", {}, approve), "Launch at login failed: ");
+  EXPECT_EQ(text(LoginItemStatus::requiresApproval, std::nullopt, {}, approve), approve);
+  EXPECT_EQ(text(LoginItemStatus::notFound, std::nullopt, {}, approve), std::nullopt);
+  EXPECT_EQ(text(LoginItemStatus::enabled, std::nullopt, {}, approve), std::nullopt);
 }
 
 TEST(LaunchAtLoginNotice, WithoutThePlatformsWordsAsksForApprovalPlainly) {

@@ -23,7 +23,7 @@ std::string clockText(TimePoint) {
 }
 
 StatusDisplay present(const StatusInput& input) {
-  return StatusPresenter::display(input, clockText);
+  return StatusPresenter::display(input, {}, clockText);
 }
 
 TEST(StatusPresenter, DefaultInputShowsThatNothingIsThere) {
@@ -150,10 +150,10 @@ TEST(StatusPresenter, UpdatedRowFormatsTheReadingTimeOnce) {
     return std::string("12:00:07");
   };
 
-  EXPECT_EQ(StatusPresenter::display(StatusInput{}, formatTime).updatedRow, "No reading yet");
+  EXPECT_EQ(StatusPresenter::display(StatusInput{}, {}, formatTime).updatedRow, "No reading yet");
   EXPECT_TRUE(asked.empty());
 
-  EXPECT_EQ(StatusPresenter::display(StatusInput{.updatedAt = readingTime}, formatTime).updatedRow,
+  EXPECT_EQ(StatusPresenter::display(StatusInput{.updatedAt = readingTime}, {}, formatTime).updatedRow,
             "Updated: 12:00:07");
   EXPECT_EQ(asked, std::vector<TimePoint>{readingTime});
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "backends/gettext/gettext_catalog.h"
 #include "backends/linux/doctor_probes.h"
 #include "backends/linux/fd_line_output.h"
 #include "backends/linux/ini_settings.h"
@@ -21,10 +22,17 @@
 #include "backends/sqlite/sqlite_history_store.h"
 #include "clock/clock_text.h"
 #include "ports/host_platform.h"
+#include "text/language.h"
 
 namespace quillby {
 
-DevicePlatform makeHostDevicePlatform(int& /*unused*/, char** /*unused*/) {
+std::shared_ptr<const Catalog> makeHostCatalog() {
+  return GettextCatalog::forUser(
+      ProgramFiles::catalogueFolders(LinuxAppIdentity::runningExecutable()));
+}
+
+DevicePlatform makeHostDevicePlatform(int& /*unused*/, char** /*unused*/,
+                                      std::shared_ptr<const Catalog> catalog) {
   // Times of day as the user's locale writes them; numbers in JSON stay the C locale's.
   // At start, before any thread; a locale that is not installed leaves the C one, which serves.
   // NOLINTNEXTLINE(concurrency-mt-unsafe)
@@ -39,31 +47,39 @@ DevicePlatform makeHostDevicePlatform(int& /*unused*/, char** /*unused*/) {
   ports.history = makeHostHistoryStore(loop);
   // The low-battery threshold the user chose in the tray application.
   ports.settings = std::make_shared<IniSettings>(XdgPaths::settingsFile());
+  ports.catalog = std::move(catalog);
   auto output = std::make_shared<FdLineOutput>(loop, STDOUT_FILENO);
   return {std::move(loop), std::move(ports), std::move(output)};
 }
 
-int startHostApplication(char** argv) {
+int startHostApplication(char** argv, std::shared_ptr<const Catalog> catalog) {
+  const Language language(std::move(catalog));
   const auto command = LinuxAppIdentity::runningExecutable();
   const auto tray = ProgramFiles::findTray(command);
   if (!tray) {
-    std::cerr << "quillby: the tray application is missing; looked for";
+    std::string candidates;
     for (const auto& candidate : ProgramFiles::trayCandidates(command)) {
-      std::cerr << ' ' << candidate.string();
+      candidates += (candidates.empty() ? "" : " ") + candidate.string();
     }
-    std::cerr << "\nReinstall Quillby. The commands work without it (quillby --help).\n";
+    std::cerr << "quillby: "
+              << language.text("the tray application is missing; looked for %s", {candidates})
+              << '\n'
+              << language.text("Reinstall Quillby. The commands work without it (quillby --help).")
+              << '\n';
     return 1;
   }
   // argv[0] stays what the user ran: process lists show `quillby`, as typed or as the menu has it.
   const std::string name = tray->string();
   ::execv(name.c_str(), argv);
-  std::cerr << "quillby: cannot run " << name << ": "
-            << std::error_code(errno, std::generic_category()).message() << '\n';
+  std::cerr << "quillby: "
+            << language.text("cannot run %s: %s",
+                             {name, std::error_code(errno, std::generic_category()).message()})
+            << '\n';
   return 126;
 }
 
-std::vector<HostCheck> checkHost() {
-  return LinuxDoctor::judge(DoctorProbes::gather());
+std::vector<HostCheck> checkHost(std::shared_ptr<const Catalog> catalog) {
+  return LinuxDoctor::judge(DoctorProbes::gather(), Language(std::move(catalog)));
 }
 
 std::shared_ptr<HistoryStore> makeHostHistoryStore(std::shared_ptr<DispatchQueue> mainQueue) {

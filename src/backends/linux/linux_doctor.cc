@@ -238,7 +238,7 @@ std::string ruleInstallCommand() {
          std::string(reloadAndTrigger);
 }
 
-std::vector<HostCheck> judge(const Facts& facts) {
+std::vector<HostCheck> judge(const Facts& facts, const Language& /*language*/) {
   return {dongleCheck(facts),        accessCheck(facts),    trayCheck(facts),
           notificationsCheck(facts), autostartCheck(facts), copyCheck(facts)};
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ports/host_check.h"
+#include "text/language.h"
 
 // `quillby doctor` on Linux: the facts the probes gather, and the checks judged from them alone.
 namespace quillby::LinuxDoctor {
@@ -60,7 +61,7 @@ struct Facts {
 };
 
 // The checks in their order: dongle, access, tray, notifications, autostart, copy.
-std::vector<HostCheck> judge(const Facts& facts);
+std::vector<HostCheck> judge(const Facts& facts, const Language& language = {});
 
 // The commands that install the rule and apply it to a dongle already plugged in.
 std::string ruleInstallCommand();

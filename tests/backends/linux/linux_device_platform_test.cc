@@ -13,7 +13,7 @@ TEST(LinuxDevicePlatformTest, MakesALoopThatRunsAndPortsOnIt) {
   char name[] = "linux_device_platform_test";
   char* argv[] = {name, nullptr};
   {
-    const DevicePlatform platform = makeHostDevicePlatform(argc, argv);
+    const DevicePlatform platform = makeHostDevicePlatform(argc, argv, nullptr);
     ASSERT_NE(platform.loop, nullptr);
     ASSERT_NE(platform.ports.hid, nullptr);
     ASSERT_NE(platform.ports.log, nullptr);

@@ -44,4 +44,14 @@ std::optional<fs::path> findCommand(const fs::path& trayPath) {
   return std::nullopt;
 }
 
+std::vector<fs::path> catalogueFolders(const fs::path& programPath) {
+  const fs::path folder = programPath.parent_path();
+  std::vector<fs::path> folders{folder / "locale"};
+  if (folder.filename() == "bin") folders.push_back(folder.parent_path() / "share" / "locale");
+  if (folder.filename() == "quillby" && folder.parent_path().filename() == "libexec") {
+    folders.push_back(folder.parent_path().parent_path() / "share" / "locale");
+  }
+  return folders;
+}
+
 }  // namespace quillby::ProgramFiles

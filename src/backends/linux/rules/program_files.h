@@ -19,4 +19,8 @@ std::vector<std::filesystem::path> trayCandidates(const std::filesystem::path& c
 std::optional<std::filesystem::path> findTray(const std::filesystem::path& commandPath);
 // The command that goes with the tray application at trayPath, if it is there.
 std::optional<std::filesystem::path> findCommand(const std::filesystem::path& trayPath);
+// Where the translations of the copy that program (either of its two) belongs to may be, in the
+// order looked at: locale/ beside it (a build or download folder), then PREFIX/share/locale for a
+// program in PREFIX/bin or PREFIX/libexec/quillby (the package, ~/.local). Pure.
+std::vector<std::filesystem::path> catalogueFolders(const std::filesystem::path& programPath);
 }  // namespace quillby::ProgramFiles
