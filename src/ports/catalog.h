@@ -19,4 +19,10 @@ class Catalog {
   virtual std::string language() const = 0;
 };
 
+// Marks a text for the catalogue where it is written as data (a table, a platform's words), to be
+// looked up where it is shown.
+constexpr const char* N_(const char* english) {  // NOLINT(readability-identifier-naming)
+  return english;
+}
+
 }  // namespace quillby

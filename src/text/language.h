@@ -42,11 +42,6 @@ class Language {
   std::shared_ptr<const Catalog> catalog_;
 };
 
-// Marks a text for the catalogue where it is written as data, to be looked up where it is shown.
-constexpr const char* N_(const char* english) {
-  return english;
-}
-
 namespace TextFormat {
 
 // pattern with its placeholders replaced by values, as Language describes.
