@@ -9,8 +9,13 @@
 #
 # An executable made of every source in src/FOLDER, seen through an include root in the same way.
 #
-# Both record FOLDER and the target in the global property QUILLBY_LAYOUT, which the layout check
-# compares with the README. With QUILLBY_CHECK_HEADERS, each header of the folder is also compiled
+# quillby_group(NAME DEPS target...)
+#
+# quillby_NAME, a library of no code of its own that links DEPS, for those that use them all.
+#
+# The first two record FOLDER and the target in the global property QUILLBY_LAYOUT, a group NAME and
+# its target in QUILLBY_GROUPS; the layout checks compare them and what they link with the README
+# (quillby_write_layout). With QUILLBY_CHECK_HEADERS, each header of the folder is also compiled
 # alone (twice included) against what the target uses and nothing else, so a header that leans on
 # an include its users happen to make first fails to build.
 function(quillby_library folder)
@@ -46,6 +51,56 @@ function(quillby_executable folder)
   if(TARGET ${ARG_NAME}_header_check)
     target_include_directories(${ARG_NAME}_header_check PRIVATE ${include_root})
   endif()
+endfunction()
+
+function(quillby_group name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  add_library(quillby_${name} INTERFACE)
+  target_link_libraries(quillby_${name} INTERFACE ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY QUILLBY_GROUPS "${name}=quillby_${name}")
+endfunction()
+
+# quillby_write_layout(): for the layout checks (tests/CMakeLists.txt), layout.txt, a FOLDER=TARGET
+# line for each folder of src/, and layers.cmake, what each target of src/ links as configured and
+# the stores (QUILLBY_STORES). Called once every target is made, so a link added after quillby_library
+# counts too.
+function(quillby_write_layout)
+  get_property(layout GLOBAL PROPERTY QUILLBY_LAYOUT)
+  get_property(groups GLOBAL PROPERTY QUILLBY_GROUPS)
+  get_property(stores GLOBAL PROPERTY QUILLBY_STORES)
+  set(layers "# What each target of src/ links, by the name of its folder or group.\n")
+  foreach(entry ${layout} ${groups})
+    string(REGEX REPLACE "=.*" "" name "${entry}")
+    string(REGEX REPLACE ".*=" "" target "${entry}")
+    get_target_property(type ${target} TYPE)
+    quillby_target_links(${target} links)
+    string(APPEND layers "list(APPEND targets ${target})\n"
+                         "set(name_${target} ${name})\n"
+                         "set(type_${target} ${type})\n"
+                         "set(links_${target} ${links})\n")
+  endforeach()
+  string(APPEND layers "set(stores ${stores})\n")
+  list(JOIN layout "\n" layout)
+  file(WRITE ${PROJECT_BINARY_DIR}/layout.txt "${layout}\n")
+  file(WRITE ${PROJECT_BINARY_DIR}/layers.cmake "${layers}")
+endfunction()
+
+# What TARGET links, privately or not, but the warnings: targets and external libraries by the names
+# the build gives them.
+function(quillby_target_links target out_var)
+  get_target_property(direct ${target} LINK_LIBRARIES)
+  get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+  set(links)
+  foreach(link IN LISTS direct interface)
+    # A static library passes its private links on to be linked, not to be used.
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+    # "::@(...)" marks a link made from another folder's CMakeLists.txt.
+    if(link AND NOT link MATCHES "-NOTFOUND$|^::@" AND NOT link STREQUAL "quillby_warnings")
+      list(APPEND links ${link})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES links)
+  set(${out_var} ${links} PARENT_SCOPE)
 endfunction()
 
 # quillby_header_check(FOLDER TARGET HEADERS link...): an object library TARGET_header_check of one

@@ -31,4 +31,8 @@ class SerialQueue final : public DispatchQueue {
   std::thread thread_;
 };
 
+// A queue with a thread of its own. It finishes its queued work before the thread ends, and may
+// be let go from inside one of its own work items.
+std::shared_ptr<DispatchQueue> makeSerialQueue(std::string label);
+
 }  // namespace quillby

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
-#include <string>
 
 namespace quillby {
 
@@ -12,9 +10,5 @@ class DispatchQueue {
   virtual ~DispatchQueue() = default;
   virtual void async(std::function<void()> work) = 0;
 };
-
-// A queue with a thread of its own. It finishes its queued work before the thread ends, and may
-// be let go from inside one of its own work items.
-std::shared_ptr<DispatchQueue> makeSerialQueue(std::string label);
 
 }  // namespace quillby

@@ -9,6 +9,7 @@
 
 #include "app/known_apps.h"
 #include "backends/linux/rules/linux_install_rules.h"
+#include "backends/macos/rules/mac_install_rules.h"
 #include "clock/clock_text.h"
 #include "simulator/transcript.h"
 #include "version/project_version.h"
@@ -59,7 +60,8 @@ World::World(std::shared_ptr<MainQueue> queue, Driver& driver, std::ostream& out
       driver_(driver),
       out_(out),
       options_(std::move(options)),
-      sim_(makeSimPlatform(queue_)),
+      // The Mac's rules unless a scenario chooses Linux's before start.
+      sim_(makeSimPlatform(queue_, std::make_shared<MacInstallRules>())),
       observedLoginItems_(std::make_shared<ObservedPorts::LoginItems>(
           sim_.loginItems, [this](const std::string& line) { print(line); })) {
   // The transcript is the record of a run: the backends keep nothing of their own, so a long run

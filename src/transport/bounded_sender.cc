@@ -5,6 +5,8 @@
 #include <chrono>
 #include <condition_variable>
 
+#include "dispatch/serial_queue.h"
+
 namespace quillby {
 namespace {
 

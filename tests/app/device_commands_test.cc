@@ -9,6 +9,7 @@
 
 #include "app/status_command.h"
 #include "app/watch_command.h"
+#include "backends/macos/rules/mac_install_rules.h"
 #include "backends/sim/sim_platform.h"
 #include "backends/sim/virtual_main_loop.h"
 #include "emulator/dongle_emulator.h"
@@ -49,7 +50,7 @@ class DeviceCommandsTest : public ::testing::Test {
   BatterySession::Ports ports() const { return sim.ports; }
 
   std::shared_ptr<VirtualMainLoop> loop = std::make_shared<VirtualMainLoop>(noon());
-  SimPlatform sim = makeSimPlatform(loop);
+  SimPlatform sim = makeSimPlatform(loop, std::make_shared<MacInstallRules>());
   std::vector<std::shared_ptr<SimHidDevice>> dongles;
   std::vector<std::string> written;  // tag pairs of every request that reached a device
   std::ostringstream out, err;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "clock/clock_text.h"
 
@@ -18,7 +19,8 @@ std::shared_ptr<Sim> fit(std::shared_ptr<Port>& slot, std::shared_ptr<Sim> backe
 
 }  // namespace
 
-SimPlatform makeSimPlatform(const std::shared_ptr<MainQueue>& mainQueue) {
+SimPlatform makeSimPlatform(const std::shared_ptr<MainQueue>& mainQueue,
+                            std::shared_ptr<InstallRules> installRules) {
   SimPlatform sim;
   Platform& ports = sim.ports;
   ports.mainQueue = mainQueue;
@@ -28,7 +30,7 @@ SimPlatform makeSimPlatform(const std::shared_ptr<MainQueue>& mainQueue) {
   sim.log = fit(ports.log, std::make_shared<SimSystemLog>());
   sim.statusBar = fit(ports.statusBar, std::make_shared<SimStatusBar>());
   sim.loginItems = fit(ports.loginItems, std::make_shared<SimLoginItemService>());
-  sim.installRules = fit(ports.installRules, std::make_shared<MacInstallRules>());
+  sim.installRules = fit(ports.installRules, std::move(installRules));
   sim.settings = fit(ports.settings, std::make_shared<SimSettings>());
   sim.identity = fit(ports.identity, std::make_shared<SimAppIdentity>());
   sim.files = fit(ports.files, std::make_shared<SimFileSystem>());

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "backends/macos/rules/mac_install_rules.h"
 #include "backends/sim/inline_queue.h"
 #include "backends/sim/sim_about_panel.h"
 #include "backends/sim/sim_alerts.h"
@@ -21,6 +20,7 @@
 #include "backends/sim/sim_text_windows.h"
 #include "backends/sim/sim_wake_notifier.h"
 #include "backends/sim/sim_workspace.h"
+#include "ports/install_rules.h"
 #include "ports/main_queue.h"
 #include "ports/platform.h"
 
@@ -33,7 +33,7 @@ struct SimPlatform {
   std::shared_ptr<SimSystemLog> log;
   std::shared_ptr<SimStatusBar> statusBar;
   std::shared_ptr<SimLoginItemService> loginItems;
-  std::shared_ptr<MacInstallRules> installRules;
+  std::shared_ptr<InstallRules> installRules;
   std::shared_ptr<SimSettings> settings;
   std::shared_ptr<SimAppIdentity> identity;
   std::shared_ptr<SimFileSystem> files;
@@ -56,7 +56,10 @@ struct SimPlatform {
   Platform ports;
 };
 
-// Every simulated backend in its initial state, its events carried by mainQueue.
-SimPlatform makeSimPlatform(const std::shared_ptr<MainQueue>& mainQueue);
+// Every simulated backend in its initial state, its events carried by mainQueue, with the install
+// rules of the platform it plays: the caller chooses them, the simulated backend has none of its
+// own.
+SimPlatform makeSimPlatform(const std::shared_ptr<MainQueue>& mainQueue,
+                            std::shared_ptr<InstallRules> installRules);
 
 }  // namespace quillby
