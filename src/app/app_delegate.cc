@@ -62,9 +62,9 @@ void AppDelegate::render() {
   const auto status = ports_.loginItems->status();
   const auto& approval = ports_.installRules->words().approval;
   const Language language(ports_.catalog);
-  const auto notice =
-      approval ? LaunchAtLoginNotice::text(status, loginError_, language, approval->text)
-               : LaunchAtLoginNotice::text(status, loginError_, language);
+  const auto notice = approval
+                          ? LaunchAtLoginNotice::text(status, loginError_, language, approval->text)
+                          : LaunchAtLoginNotice::text(status, loginError_, language);
   session_->setLowPercent(alertSettings_.lowPercent);
   auto input = session_->input();
   input.notice = notice;

@@ -70,9 +70,10 @@ void StatusCommand::finish() {
   switch (status) {
     case noDongle:
       err_ << "quillby: "
-           << (input.problem ? language_.text("no Loop120 dongle found (%s): plug it in and try again",
-                                              {*input.problem})
-                             : language_.text("no Loop120 dongle found: plug it in and try again"))
+           << (input.problem
+                   ? language_.text("no Loop120 dongle found (%s): plug it in and try again",
+                                    {*input.problem})
+                   : language_.text("no Loop120 dongle found: plug it in and try again"))
            << '\n';
       break;
     case noAccess:

@@ -65,9 +65,8 @@ std::string statusLine(const StatusInput& input, const StatusDisplay& display,
   if (!display.timeLeftRow || !input.minutesLeft) return display.batteryRow;
   // TRANSLATORS: the battery row, then the estimate of the time left: "Headset battery: 60%
   // (about 5 h left)".
-  return language.text("%s (%s left)",
-                       {display.batteryRow,
-                        TimeLeftEstimator::aboutText(*input.minutesLeft, language)});
+  return language.text("%s (%s left)", {display.batteryRow, TimeLeftEstimator::aboutText(
+                                                                *input.minutesLeft, language)});
 }
 
 std::string statusJson(const StatusInput& input, const StatusDisplay& display,

@@ -27,17 +27,17 @@ AlertStep BatteryAlerts::update(std::optional<int> percent, const AlertSettings&
 }
 
 BatteryNotice BatteryAlerts::lowNotice(int percent, const Language& language) {
-  return {language.text("Headset battery low"),
-          language.text("The headset battery is at %s. Charge it soon.",
-                        {language.percent(percent)}),
-          false};
+  return {
+      language.text("Headset battery low"),
+      language.text("The headset battery is at %s. Charge it soon.", {language.percent(percent)}),
+      false};
 }
 
 BatteryNotice BatteryAlerts::criticalNotice(int percent, const Language& language) {
-  return {language.text("Headset battery nearly empty"),
-          language.text("The headset battery is at %s. Charge it now.",
-                        {language.percent(percent)}),
-          true};
+  return {
+      language.text("Headset battery nearly empty"),
+      language.text("The headset battery is at %s. Charge it now.", {language.percent(percent)}),
+      true};
 }
 
 }  // namespace quillby

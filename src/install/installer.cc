@@ -137,9 +137,8 @@ void Installer::offerLaunchAtLogin() {
 
 void Installer::offerMove(Place where) {
   if (flag(*ports_.settings, skipMoveKey)) return;
-  const AlertAnswer answer =
-      showAlert(ports_, moveQuestion(ports_.installRules->words(), locationDescription(where),
-                                     language_));
+  const AlertAnswer answer = showAlert(
+      ports_, moveQuestion(ports_.installRules->words(), locationDescription(where), language_));
   if (answer.suppressed) setFlag(*ports_.settings, skipMoveKey, true);
   if (answer.button == 0) moveToInstallFolder();
 }

@@ -58,7 +58,8 @@ int runDemo(std::ostream& out, std::ostream& err, std::shared_ptr<const Catalog>
   for (const auto& step : story) {
     const double wait = step.at - driver.elapsed();
     if (wait > 0) driver.wait(wait);
-    out << Transcript::timePrefix(driver.elapsed()) << "story: " << language.text(step.narration) << '\n';
+    out << Transcript::timePrefix(driver.elapsed()) << "story: " << language.text(step.narration)
+        << '\n';
     const auto scenario = parseScenario(step.command);
     if (const auto error = world.execute(scenario.commands.front())) {
       err << "quillby: " << *error << '\n';

@@ -118,6 +118,7 @@ std::optional<ScenarioCommand> LineReader::read() {
   if (n == 1 && is({"wake"})) return exact(Kind::wake);
   if (n == 1 && is({"show"})) return exact(Kind::show);
   if (n == 2 && is({"show", "history"})) return exact(Kind::showHistory);
+  if (n == 2 && is({"show", "menu"})) return exact(Kind::showMenu);
   if (n == 1 && is({"quit"})) return exact(Kind::quit);
   if (n == 2 && is({"wait"})) {
     const auto seconds = parseSeconds(w[1]);

@@ -48,6 +48,7 @@ struct ScenarioCommand {
     historyElsewhereEnds,
     connectionAnswerDelay,
     showHistory,
+    showMenu,
     transcript,
     historyDays,
     show,

@@ -45,6 +45,26 @@ std::string describeHistory(const std::vector<HistoryEntry>& entries) {
   return out;
 }
 
+// NOLINTNEXTLINE(misc-no-recursion): a menu's rows hold its submenus' rows, a few levels at most
+std::string describeMenu(const std::vector<SimStatusBar::Row>& rows, int depth) {
+  std::string out;
+  const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+  for (const auto& row : rows) {
+    if (row.hidden) continue;
+    if (row.isSeparator) {
+      out += "menu: " + indent + "---\n";
+      continue;
+    }
+    out += "menu: " + indent + row.title;
+    if (!row.keyEquivalent.empty()) out += " (" + row.keyEquivalent + ")";
+    if (row.state == MenuItemState::on) out += " [on]";
+    if (row.state == MenuItemState::mixed) out += " [mixed]";
+    if (!row.enabled) out += " (inactive)";
+    out += "\n" + describeMenu(row.submenu, depth + 1);
+  }
+  return out;
+}
+
 std::string describeChart(const HistoryChart& chart) {
   const auto when = [](std::chrono::system_clock::time_point time) {
     return ClockText::utcText(time, "%m-%d %H:%M");

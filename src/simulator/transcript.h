@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/sim/sim_status_bar.h"
 #include "install/login_item.h"
 #include "ports/history_store.h"
 #include "ports/history_window.h"
@@ -24,6 +25,11 @@ std::string describeRequest(std::span<const std::uint8_t> report);
 std::string describeHistory(const std::vector<HistoryEntry>& entries);
 
 std::string describeChart(const HistoryChart& chart);
+
+// The menu's rows as they stand, a line each: "menu: Refresh now (r)", a submenu's rows indented
+// under the row that opens it, "[on]" or "[mixed]" after a checked row, "(inactive)" after one
+// that cannot be chosen, "---" for a separator. Hidden rows are left out.
+std::string describeMenu(const std::vector<SimStatusBar::Row>& rows, int depth = 0);
 
 // The eight lines of "show", each ending in a line break.
 std::string describeDisplay(const StatusDisplay& display, LoginMenuState login);

@@ -148,8 +148,8 @@ World::Error World::execute(const ScenarioCommand& command) {
       break;
     case Kind::lowBatteryAt:
       if (!(error = needsApplication()) &&
-          !sim_.statusBar->choose(shownTitle("Low battery at > " + std::to_string(command.number) +
-                                             "%"))) {
+          !sim_.statusBar->choose(
+              shownTitle("Low battery at > " + std::to_string(command.number) + "%"))) {
         error = "the menu offers no \"Low battery at\" " + std::to_string(command.number) + "%";
       }
       break;
@@ -180,6 +180,9 @@ World::Error World::execute(const ScenarioCommand& command) {
       break;
     case Kind::showHistory:
       out_ << Transcript::describeHistory(sim_.history->entries());
+      break;
+    case Kind::showMenu:
+      if (!(error = needsApplication())) out_ << Transcript::describeMenu(sim_.statusBar->rows());
       break;
     case Kind::battery:
       error = withNewestDongle([code = static_cast<std::uint8_t>(command.number)](

@@ -10,7 +10,8 @@ namespace quillby {
 namespace {
 
 std::string batteryRow(const StatusInput& input, const Language& language) {
-  if (input.percent) return language.text("Headset battery: %s", {language.percent(*input.percent)});
+  if (input.percent)
+    return language.text("Headset battery: %s", {language.percent(*input.percent)});
   if (input.problem) return *input.problem;
   if (input.dongleAttached) {
     if (input.connected == false) return language.text("Headset is off or not connected");
@@ -73,8 +74,8 @@ StatusDisplay display(
   out.noticeRow = input.notice;
   // Only beside a current reading: never for one that is stale, off or not understood.
   if (input.percent && input.minutesLeft) {
-    out.timeLeftRow = language.text(
-        "Time left: %s", {TimeLeftEstimator::aboutText(*input.minutesLeft, language)});
+    out.timeLeftRow = language.text("Time left: %s",
+                                    {TimeLeftEstimator::aboutText(*input.minutesLeft, language)});
   }
   return out;
 }

@@ -42,8 +42,8 @@ std::string Language::plural(const char* one, const char* other, long n,
                              std::initializer_list<std::string_view> values) const {
   const unsigned long count =
       n < 0 ? 0UL - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
-  const std::string form = catalog_ ? catalog_->lookupPlural(one, other, count)
-                                    : std::string(count == 1 ? one : other);
+  const std::string form =
+      catalog_ ? catalog_->lookupPlural(one, other, count) : std::string(count == 1 ? one : other);
   const std::string number = std::to_string(n);
   std::vector<std::string_view> all{number};
   all.insert(all.end(), values.begin(), values.end());

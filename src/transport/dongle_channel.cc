@@ -185,7 +185,8 @@ void DongleChannel::finished(std::uint64_t device, const BoundedSender::Outcome&
       sendProblem_ = language_.text("The dongle is not responding");
       break;
     case BoundedSender::Outcome::Kind::failed:
-      sendProblem_ = language_.text("Send failed (%s)", {detail(outcome.code, outcome.description)});
+      sendProblem_ =
+          language_.text("Send failed (%s)", {detail(outcome.code, outcome.description)});
       break;
   }
   const auto callback = onChange;

@@ -1,6 +1,10 @@
 # Shared by scripts/desktop-check and scripts/desktop-check-wayland (sourced): waiting on conditions,
 # and reading the screen as a person does, by the text on it. Pictures are PPM files in $work.
-# Needs: tesseract (with its English data), imagemagick.
+# Needs: tesseract (with its English and German data), imagemagick.
+
+# The product's own English, whatever the machine's locale; a case that checks a language sets it
+# for its own run alone.
+export LANGUAGE= LC_ALL= LC_MESSAGES= LANG=C.UTF-8
 
 # Runs a command every 0.1 s until it succeeds, for at most SECONDS; fails when time runs out.
 within() {
@@ -96,7 +100,7 @@ text_lines() {
       offset=$((offset + h + gap))
     done <"$dir/bands"
     convert -size "${width}x$gap" "xc:$bg" "${parts[@]}" -append "$dir/stacked.png"
-    tesseract "$dir/stacked.png" - --psm 6 tsv 2>/dev/null | awk -F'\t' '
+    tesseract "$dir/stacked.png" - -l "${OCR_LANGUAGES:-eng}" --psm 6 tsv 2>/dev/null | awk -F'\t' '
       FNR == NR { split($0, f, " "); offset[++bands] = f[1]; top[bands] = f[2]; high[bands] = f[3]; next }
       FNR > 1 && $1 == 5 && $12 ~ /[^ ]/ {
         middle = $8 + $10 / 2

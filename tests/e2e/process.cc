@@ -29,7 +29,9 @@ ProcessResult runProcess(const std::vector<std::string>& argv,
   std::vector<char*> pointers;
   for (auto& arg : args) pointers.push_back(arg.data());
   pointers.push_back(nullptr);
-  std::vector<std::string> settings = environment;
+  // The product's own English whatever the machine's locale, unless the test chooses a language.
+  std::vector<std::string> settings{"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=C.UTF-8"};
+  settings.insert(settings.end(), environment.begin(), environment.end());
 
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = ::fork();

@@ -153,8 +153,9 @@ TEST(StatusPresenter, UpdatedRowFormatsTheReadingTimeOnce) {
   EXPECT_EQ(StatusPresenter::display(StatusInput{}, {}, formatTime).updatedRow, "No reading yet");
   EXPECT_TRUE(asked.empty());
 
-  EXPECT_EQ(StatusPresenter::display(StatusInput{.updatedAt = readingTime}, {}, formatTime).updatedRow,
-            "Updated: 12:00:07");
+  EXPECT_EQ(
+      StatusPresenter::display(StatusInput{.updatedAt = readingTime}, {}, formatTime).updatedRow,
+      "Updated: 12:00:07");
   EXPECT_EQ(asked, std::vector<TimePoint>{readingTime});
 }
 

@@ -33,7 +33,7 @@ std::optional<std::string> chooseCatalogLanguage(
   const std::string& locale = !variables.all.empty()        ? variables.all
                               : !variables.messages.empty() ? variables.messages
                                                             : variables.lang;
-  if (isPlainC(withoutEncoding(locale))) return std::nullopt;
+  if (isPlainC(locale)) return std::nullopt;
   auto names = listed(variables.language);
   if (names.empty()) names.push_back(locale);
   for (const auto name : names) {

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "backends/linux/rules/desktop_entry.h"
+#include "backends/linux/rules/linux_install_rules.h"
 
 namespace quillby {
 namespace {
@@ -58,13 +58,9 @@ XdgAutostart::XdgAutostart(fs::path entry, fs::path program)
     : entry_(std::move(entry)), program_(std::move(program)) {}
 
 std::string XdgAutostart::entryText(const fs::path& program) {
-  return "[Desktop Entry]\n"
-         "Type=Application\n"
-         "Name=Quillby\n"
-         "Comment=Headset battery in the status bar\n" +
-         DesktopEntry::launchLines(program) +
-         "Terminal=false\n"
-         "X-GNOME-Autostart-enabled=true\n";
+  // The menu's entry, names and translations alike, so that a session's list of what starts at
+  // login shows Quillby as its menu does.
+  return LinuxInstallRules::menuEntryText(program) + "X-GNOME-Autostart-enabled=true\n";
 }
 
 LoginItemStatus XdgAutostart::status() const {

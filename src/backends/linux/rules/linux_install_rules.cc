@@ -4,6 +4,7 @@
 
 #include "backends/linux/rules/app_icon.h"
 #include "backends/linux/rules/desktop_entry.h"
+#include "backends/linux/rules/menu_entry.h"
 #include "backends/linux/rules/program_files.h"
 
 namespace quillby {
@@ -70,17 +71,12 @@ std::vector<InstallRules::Companion> LinuxInstallRules::companions(const fs::pat
 }
 
 std::string LinuxInstallRules::menuEntryText(const fs::path& program) {
-  return "[Desktop Entry]\n"
-         "Type=Application\n"
-         "Name=Quillby\n"
-         "GenericName=Headset Battery\n"
-         "Comment=Shows the battery of the headset behind the Loop120 dongle in the tray\n" +
-         DesktopEntry::launchLines(program) +
-         "Icon=quillby\n"
-         "Terminal=false\n"
-         "Categories=Utility;\n"
-         "Keywords=headset;battery;bluetooth;dongle;\n"
-         "StartupNotify=false\n";
+  // The package's entry starts `quillby` from PATH; this one starts exactly its own copy.
+  constexpr std::string_view packagedLaunch = "Exec=quillby\n";
+  std::string entry(packagedMenuEntry());
+  const auto launch = entry.find(packagedLaunch);
+  if (launch == std::string::npos) return entry + DesktopEntry::launchLines(program);
+  return entry.replace(launch, packagedLaunch.size(), DesktopEntry::launchLines(program));
 }
 
 const InstallRules::Words& LinuxInstallRules::words() const {

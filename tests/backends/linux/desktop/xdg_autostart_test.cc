@@ -39,19 +39,14 @@ TEST_F(XdgAutostartTest, RegisterWritesAnEntryThatStartsTheProgramAndMakesTheFol
   EXPECT_EQ(autostart.registerItem(), std::nullopt);
 
   const std::string path = program.string();
-  EXPECT_EQ(TestFiles::read(entry()),
-            "[Desktop Entry]\n"
-            "Type=Application\n"
-            "Name=Quillby\n"
-            "Comment=Headset battery in the status bar\n"
-            "Exec=\"" +
-                path +
-                "\"\n"
-                "TryExec=" +
-                path +
-                "\n"
-                "Terminal=false\n"
-                "X-GNOME-Autostart-enabled=true\n");
+  const auto text = TestFiles::read(entry()).value_or("");
+  EXPECT_TRUE(text.starts_with("[Desktop Entry]\nType=Application\n")) << text;
+  EXPECT_NE(text.find("\nName=Quillby\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nExec=\"" + path + "\"\nTryExec=" + path + "\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\nComment=Shows the battery of the headset"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Exec=quillby\n"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("\nX-GNOME-Autostart-enabled=true\n")) << text;
   EXPECT_EQ(autostart.status(), LoginItemStatus::enabled);
 }
 

@@ -119,19 +119,24 @@ TEST(LinuxInstallRulesTest, TheMenuEntryStartsExactlyTheCopyAndTheIconIsThePacka
   const auto companions =
       LinuxInstallRules().companions("/home/a/.local/bin/quillby 1%", "/home/a");
   ASSERT_EQ(companions.size(), 2U);
-  EXPECT_EQ(companions[0].content,
-            "[Desktop Entry]\n"
-            "Type=Application\n"
-            "Name=Quillby\n"
-            "GenericName=Headset Battery\n"
-            "Comment=Shows the battery of the headset behind the Loop120 dongle in the tray\n"
-            "Exec=\"/home/a/.local/bin/quillby 1%%\"\n"
-            "TryExec=/home/a/.local/bin/quillby 1%\n"
-            "Icon=quillby\n"
-            "Terminal=false\n"
-            "Categories=Utility;\n"
-            "Keywords=headset;battery;bluetooth;dongle;\n"
-            "StartupNotify=false\n");
+  const std::string& entry = companions[0].content;
+  EXPECT_TRUE(entry.starts_with("[Desktop Entry]\nType=Application\n")) << entry;
+  // The package's entry, which starts whatever `quillby` PATH finds, now starts this copy alone.
+  EXPECT_EQ(entry.find("Exec=quillby"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nExec=\"/home/a/.local/bin/quillby 1%%\"\n"
+                       "TryExec=/home/a/.local/bin/quillby 1%\n"),
+            std::string::npos)
+      << entry;
+  for (const char* line :
+       {"\nName=Quillby\n", "\nGenericName=Headset Battery\n",
+        "\nComment=Shows the battery of the headset behind the Loop120 dongle in the tray\n",
+        "\nIcon=quillby\n", "\nTerminal=false\n", "\nCategories=Utility;\n",
+        "\nKeywords=headset;battery;bluetooth;dongle;\n", "\nStartupNotify=false\n"}) {
+    EXPECT_NE(entry.find(line), std::string::npos) << line;
+  }
+  // The names and comment in the languages Quillby speaks, as the package's entry has them.
+  EXPECT_NE(entry.find("\nComment[de]="), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nGenericName[ru]="), std::string::npos) << entry;
   EXPECT_TRUE(companions[1].content.starts_with("<?xml")) << companions[1].content;
   EXPECT_NE(companions[1].content.find("<svg"), std::string::npos);
 }
