@@ -48,9 +48,10 @@ std::shared_ptr<InstallRules> linuxPlatformRules(SimFileSystem& files, const std
 }
 
 // The package manager's copies are its own to remove, as the Linux desktop has it.
-std::optional<std::string> packageManagersCopies(const std::filesystem::path& item) {
+std::optional<std::string> packageManagersCopies(const std::filesystem::path& item,
+                                                 const Language& language) {
   if (!LinuxInstallRules::isSystemCopy(item)) return std::nullopt;
-  return std::string(LinuxInstallRules::packageManagersCopy);
+  return language.text(LinuxInstallRules::packageManagersCopy, {LinuxInstallRules::packageRemoval});
 }
 
 }  // namespace
@@ -280,7 +281,9 @@ World::Error World::start() {
   ObservedPorts::Refusal refusal;
   if (linuxRules_) {
     platform.installRules = linuxPlatformRules(*sim_.files, location);
-    refusal = packageManagersCopies;
+    refusal = [language = Language(options_.catalog)](const std::filesystem::path& item) {
+      return packageManagersCopies(item, language);
+    };
   }
   if (!options_.inlineSends) platform.sendQueue = nullptr;
   platform.loginItems = observedLoginItems_;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "backends/linux/fd_watcher.h"
+#include "ports/catalog.h"
 #include "ports/hid_port.h"
 #include "ports/main_queue.h"
 
@@ -24,8 +25,9 @@ class LinuxHid final : public HidPort {
   LinuxHid& operator=(const LinuxHid&) = delete;
 
   // What to do when a node may not be opened: the answer of such an open.
-  static constexpr std::string_view accessWords =
-      "No access to the dongle: install the udev rule (quillby udev-rule)";
+  static constexpr std::string_view accessWords = N_(
+      // TRANSLATORS: quillby udev-rule is a command, which stays as it is.
+      "No access to the dongle: install the udev rule (quillby udev-rule)");
 
   // Discovery that failed (udev could not be reached) is tried again at the next call.
   HidResult start(std::int64_t vendor, std::int64_t usagePage, Handlers handlers) override;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ports/catalog.h"
 #include "ports/hid_port.h"
 #include "ports/main_queue.h"
 #include "protocol/proto.h"
@@ -141,10 +142,12 @@ class SimHid final : public HidPort, public std::enable_shared_from_this<SimHid>
 
   // The Mac's words: what to do when the privilege is missing, and that a privilege granted now
   // only takes effect after a restart.
-  static constexpr std::string_view accessWords =
-      "Needs Input Monitoring permission (System Settings > Privacy & Security)";
+  static constexpr std::string_view accessWords = N_(
+      // TRANSLATORS: Input Monitoring and the place in the Mac's System Settings, as they are named
+      // in the language.
+      "Needs Input Monitoring permission (System Settings > Privacy & Security)");
   static constexpr std::string_view restartWords =
-      "Allowed, but it only takes effect after a restart: quit and open Quillby again";
+      N_("Allowed, but it only takes effect after a restart: quit and open Quillby again");
 
  private:
   std::shared_ptr<SimHidDevice> add(HidDeviceRecord record, std::string name,

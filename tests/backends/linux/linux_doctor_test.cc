@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_catalog.h"
+
 namespace quillby {
 namespace {
 
@@ -255,6 +257,52 @@ TEST(LinuxDoctorTest, ThisCopySaysWhatRunsAndWhatIsInstalled) {
                                "Installed: /usr/bin/quillby",
                                "More than one copy is installed: the first in PATH runs.",
                            }));
+}
+
+// The checks speak the user's language; their names, the commands of a fix and the facts quoted
+// (nodes, the system's error) stay as they are.
+TEST(LinuxDoctorTest, ACataloguesTranslationsReachTheChecksAndLeaveCommandsAsTheyAre) {
+  const Language german = testing::languageWith(
+      "de", {{"Access", "Zugriff"},
+             {"cannot open %s for reading and writing (%s)",
+              "%2$s: %1$s l\u00e4sst sich nicht zum Lesen und Schreiben \u00f6ffnen"},
+             {"No udev rule for the dongle is installed.",
+              "F\u00fcr den Empf\u00e4nger ist keine udev-Regel installiert."},
+             {"%s (or unplug the dongle and plug it in again)",
+              "%s (oder den Empf\u00e4nger aus- und wieder einstecken)"}});
+  const std::string reload =
+      "sudo udevadm control --reload && sudo udevadm trigger --subsystem-match=hidraw";
+  struct Case {
+    std::string name;
+    std::function<void(Facts&)> change;
+    std::vector<std::string> details;
+    std::string fix;
+  };
+  const Case cases[] = {
+      {"no rule",
+       [](Facts& f) { f.rules.clear(); },
+       {"F\u00fcr den Empf\u00e4nger ist keine udev-Regel installiert."},
+       LinuxDoctor::ruleInstallCommand()},
+      {"rule installed, not applied yet",
+       [](Facts& f) { f.dongle[1].uaccess = false; },
+       {"Rule installed: /usr/lib/udev/rules.d/70-quillby.rules",
+        "The rule is installed, but udev has not applied it to the dongle's node since."},
+       reload + " (oder den Empf\u00e4nger aus- und wieder einstecken)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Facts facts = allFine();
+    facts.openError = "Permission denied";
+    c.change(facts);
+    const auto checks = LinuxDoctor::judge(facts, german);
+    const auto& check = named(checks, "access");
+    EXPECT_EQ(check.title, "Zugriff");
+    EXPECT_EQ(check.summary,
+              "Permission denied: /dev/hidraw3 l\u00e4sst sich nicht zum Lesen und Schreiben "
+              "\u00f6ffnen");
+    EXPECT_EQ(check.details, c.details);
+    EXPECT_EQ(check.fix, c.fix);
+  }
 }
 
 }  // namespace

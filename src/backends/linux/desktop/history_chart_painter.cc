@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 
 namespace quillby {
 namespace {
@@ -44,6 +45,10 @@ std::int64_t millisecondsOf(TimePoint time) {
 TimePoint timeOf(const QDateTime& when) {
   return TimePoint(std::chrono::duration_cast<TimePoint::duration>(
       std::chrono::milliseconds(when.toMSecsSinceEpoch())));
+}
+
+QString qtText(const std::string& text) {
+  return QString::fromStdString(text);
 }
 
 QFont labelFont(const QFont& font) {
@@ -160,7 +165,8 @@ StepLine stepLine(const HistoryChart::Stretch& stretch, const HistoryChartPainte
 
 void paintGrid(QPainter& painter, const HistoryChartPainter::Layout& layout,
                const std::vector<HistoryChartPainter::Tick>& ticks, const QFont& font,
-               const HistoryChartPainter::Colours& colours) {
+               const HistoryChartPainter::Style& style) {
+  const HistoryChartPainter::Colours& colours = style.colours;
   const QRectF& plot = layout.plot;
   const QFontMetricsF metrics(font);
   painter.setFont(font);
@@ -171,7 +177,7 @@ void paintGrid(QPainter& painter, const HistoryChartPainter::Layout& layout,
     painter.setPen(QPen(colours.grid, 1));
     painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
     painter.setPen(colours.text);
-    const QString label = QStringLiteral("%1%").arg(percent);
+    const QString label = qtText(style.language.percent(percent));
     const QRectF box(plot.left() - labelGap - metrics.horizontalAdvance(label),
                      y - metrics.height() / 2, metrics.horizontalAdvance(label), metrics.height());
     painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, label);
@@ -190,14 +196,13 @@ void paintGrid(QPainter& painter, const HistoryChartPainter::Layout& layout,
 // (critical), so that the two names stay apart when the lines are close.
 // NOLINTNEXTLINE(readability-function-size): the line's place and look, each told apart
 void paintThreshold(QPainter& painter, const HistoryChartPainter::Layout& layout, int percent,
-                    const QString& name, const QColor& colour, bool above, const QFont& font,
+                    const QString& label, const QColor& colour, bool above, const QFont& font,
                     const QColor& background) {
   const QRectF& plot = layout.plot;
   const double y = layout.y(percent);
   painter.setPen(QPen(colour, thresholdWidth));
   painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
   const QFontMetricsF metrics(font);
-  const QString label = QStringLiteral("%1 %2%").arg(name).arg(percent);
   const double width = metrics.horizontalAdvance(label) + 8;
   const double top = above ? y - thresholdWidth - metrics.height() : y + thresholdWidth;
   const QRectF box(plot.left() + 8, top, width, metrics.height());
@@ -207,6 +212,26 @@ void paintThreshold(QPainter& painter, const HistoryChartPainter::Layout& layout
   painter.setFont(font);
   painter.setPen(colour);
   painter.drawText(box, Qt::AlignCenter, label);
+}
+
+// The low threshold and, where the chart has one, the critical, named in the style's language.
+void paintThresholds(QPainter& painter, const HistoryChartPainter::Layout& layout,
+                     const HistoryChart& chart, const QFont& font,
+                     const HistoryChartPainter::Style& style) {
+  const Language& language = style.language;
+  const HistoryChartPainter::Colours& colours = style.colours;
+  if (chart.criticalPercent) {
+    // TRANSLATORS: the line of the critical battery level in the history chart; %s is the
+    // percentage: "Critical 10%".
+    const auto label = language.text("Critical %s", {language.percent(*chart.criticalPercent)});
+    paintThreshold(painter, layout, *chart.criticalPercent, qtText(label), colours.critical, false,
+                   font, colours.background);
+  }
+  // TRANSLATORS: the line of the low battery level in the history chart; %s is the percentage:
+  // "Low 20%".
+  const auto label = language.text("Low %s", {language.percent(chart.lowPercent)});
+  paintThreshold(painter, layout, chart.lowPercent, qtText(label), colours.low, true, font,
+                 colours.background);
 }
 
 void paintCharge(QPainter& painter, const HistoryChartPainter::Layout& layout,
@@ -315,7 +340,7 @@ double HistoryChartPainter::Layout::y(double percent) const {
 HistoryChartPainter::Layout HistoryChartPainter::layout(const HistoryChart& chart,
                                                         const QRectF& area, const Style& style) {
   const QFontMetricsF metrics(labelFont(style.font));
-  const double left = metrics.horizontalAdvance(QStringLiteral("100%")) + labelGap + 4;
+  const double left = metrics.horizontalAdvance(qtText(style.language.percent(100))) + labelGap + 4;
   const double top = metrics.height() / 2 + labelGap;
   const double bottom = metrics.height() + labelGap + 4;
   const double right = std::max(12.0, metrics.horizontalAdvance(QStringLiteral("00:00")) / 2 + 4);
@@ -383,16 +408,11 @@ void HistoryChartPainter::paint(QPainter& painter, const QRectF& area, const His
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.fillRect(area, colours.background);
-  paintGrid(painter, where, timeTicks(where, style), font, colours);
+  paintGrid(painter, where, timeTicks(where, style), font, style);
 
   const auto lines = stepLines(painter, where, chart);
   paintLevelArea(painter, where, lines, colours.level);
-  if (chart.criticalPercent) {
-    paintThreshold(painter, where, *chart.criticalPercent, QStringLiteral("Critical"),
-                   colours.critical, false, font, colours.background);
-  }
-  paintThreshold(painter, where, chart.lowPercent, QStringLiteral("Low"), colours.low, true, font,
-                 colours.background);
+  paintThresholds(painter, where, chart, font, style);
 
   painter.setClipRect(where.plot.adjusted(-levelWidth, -levelWidth * 4, levelWidth, levelWidth));
   paintLevelLine(painter, lines, colours.level);
@@ -403,7 +423,7 @@ void HistoryChartPainter::paint(QPainter& painter, const QRectF& area, const His
   if (chart.stretches.empty()) {
     painter.setFont(style.font);
     painter.setPen(colours.text);
-    painter.drawText(where.plot, Qt::AlignCenter, emptyText());
+    painter.drawText(where.plot, Qt::AlignCenter, emptyText(style.language));
   }
   // The axes themselves, over the grid.
   painter.setPen(QPen(colours.text, 1));
@@ -423,8 +443,8 @@ QImage HistoryChartPainter::paint(const HistoryChart& chart, QSize size, qreal d
   return image;
 }
 
-QString HistoryChartPainter::emptyText() {
-  return QStringLiteral("No readings in this span");
+QString HistoryChartPainter::emptyText(const Language& language) {
+  return qtText(language.text("No readings in this span"));
 }
 
 }  // namespace quillby

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ports/history_window.h"
+#include "text/language.h"
 
 namespace quillby {
 
@@ -39,9 +40,11 @@ class HistoryChartPainter {
   struct Style {
     Colours colours;
     QFont font;
-    // Where the time labels are read, and in which words.
+    // Where the time labels are read, and in which words: the locale writes the dates and times,
+    // the language the chart's own texts and its percentages.
     QTimeZone zone = QTimeZone::utc();
     QLocale locale = QLocale::c();
+    Language language;
   };
 
   // Where things go: the plot's rectangle and the span it covers, which runs past the chart's end
@@ -74,7 +77,7 @@ class HistoryChartPainter {
                       const Style& style);
 
   // Shown where the span holds no reading.
-  static QString emptyText();
+  static QString emptyText(const Language& language);
 };
 
 }  // namespace quillby

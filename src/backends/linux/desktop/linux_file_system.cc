@@ -33,8 +33,8 @@ bool isWithin(const fs::path& path, const fs::path& folder) {
 
 }  // namespace
 
-LinuxFileSystem::LinuxFileSystem(fs::path home, fs::path dataHome)
-    : home_(std::move(home)), dataHome_(std::move(dataHome)) {}
+LinuxFileSystem::LinuxFileSystem(fs::path home, fs::path dataHome, Language language)
+    : home_(std::move(home)), dataHome_(std::move(dataHome)), language_(std::move(language)) {}
 
 std::optional<bool> LinuxFileSystem::isOnReadOnlyVolume(const fs::path& path) const {
   struct statvfs volume {};
@@ -52,9 +52,12 @@ std::optional<std::string> LinuxFileSystem::outsideHome(const fs::path& path) co
   const fs::path home = fs::weakly_canonical(home_, error);
   if (isWithin(resolvedFolder(path), error ? home_.lexically_normal() : home)) return std::nullopt;
   if (LinuxInstallRules::isSystemCopy(path)) {
-    return std::string(LinuxInstallRules::packageManagersCopy);
+    return language_.text(LinuxInstallRules::packageManagersCopy,
+                          {LinuxInstallRules::packageRemoval});
   }
-  return path.string() + " is outside your home folder, so Quillby leaves it alone.";
+  // TRANSLATORS: %s is the path of a file or folder.
+  return language_.text("%s is outside your home folder, so Quillby leaves it alone.",
+                        {path.string()});
 }
 
 std::optional<std::string> LinuxFileSystem::moveToTrash(const fs::path& path) {

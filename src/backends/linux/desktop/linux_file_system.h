@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ports/file_system.h"
+#include "text/language.h"
 
 namespace quillby {
 
@@ -13,8 +14,8 @@ namespace quillby {
 // for it fails with a text that says so.
 class LinuxFileSystem final : public FileSystem {
  public:
-  // dataHome: $XDG_DATA_HOME, which holds the trash.
-  LinuxFileSystem(std::filesystem::path home, std::filesystem::path dataHome);
+  // dataHome: $XDG_DATA_HOME, which holds the trash. The refusals are in language.
+  LinuxFileSystem(std::filesystem::path home, std::filesystem::path dataHome, Language language);
 
   // statvfs's read-only flag: true on a read-only mount such as an AppImage's.
   std::optional<bool> isOnReadOnlyVolume(const std::filesystem::path& path) const override;
@@ -38,6 +39,7 @@ class LinuxFileSystem final : public FileSystem {
 
   std::filesystem::path home_;
   std::filesystem::path dataHome_;
+  Language language_;
 };
 
 }  // namespace quillby

@@ -18,6 +18,7 @@
 #include "backends/linux/linux_hid.h"
 #include "clock/clock_text.h"
 #include "ports/host_platform.h"
+#include "text/language.h"
 
 namespace quillby {
 HostPlatform makeHostPlatform(int& argc, char** argv) {
@@ -45,10 +46,11 @@ HostPlatform makeHostPlatform(int& argc, char** argv) {
   });
   platform.statusBar = std::make_shared<TrayStatusBar>(
       platform.application, log, std::function<bool()>(), QDBusConnection::sessionBus());
-  platform.alerts = std::make_shared<QtAlerts>();
-  platform.aboutPanel = std::make_shared<QtAboutPanel>();
+  const Language language(catalog);
+  platform.alerts = std::make_shared<QtAlerts>(language);
+  platform.aboutPanel = std::make_shared<QtAboutPanel>(language);
   platform.textWindows = std::make_shared<QtTextWindows>();
-  platform.historyWindow = std::make_shared<QtHistoryWindow>();
+  platform.historyWindow = std::make_shared<QtHistoryWindow>(language);
   platform.formatTime = ClockText::localTimeOfDay;
   platform.history = makeHostHistoryStore(loop);
   addLinuxServices(platform, log);

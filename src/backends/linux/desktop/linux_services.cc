@@ -13,6 +13,7 @@
 #include "backends/linux/rules/linux_install_rules.h"
 #include "backends/linux/rules/program_files.h"
 #include "backends/linux/xdg_paths.h"
+#include "text/language.h"
 
 namespace quillby {
 
@@ -25,7 +26,8 @@ void addLinuxServices(Platform& platform, const std::shared_ptr<SystemLog>& log)
   const auto running = LinuxAppIdentity::runningExecutable();
   auto identity =
       std::make_shared<LinuxAppIdentity>(ProgramFiles::findCommand(running).value_or(running));
-  auto files = std::make_shared<LinuxFileSystem>(home, XdgPaths::dataHome());
+  auto files =
+      std::make_shared<LinuxFileSystem>(home, XdgPaths::dataHome(), Language(platform.catalog));
 
   platform.loginItems = std::make_shared<XdgAutostart>(
       XdgPaths::configHome() / "autostart" / "quillby.desktop", identity->path());

@@ -5,8 +5,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <string>
+#include <utility>
 
 #include "backends/linux/desktop/qt_font.h"
 #include "backends/linux/desktop/tray_icon_painter.h"
@@ -32,7 +34,7 @@ constexpr int iconSize = 64;
 
 class QtAboutPanel::Window {
  public:
-  Window() {
+  explicit Window(const Language& language) {
     dialog.setObjectName(QStringLiteral("about"));
     auto* layout = new QVBoxLayout(&dialog);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -53,6 +55,9 @@ class QtAboutPanel::Window {
     credits.setTextFormat(Qt::PlainText);
     credits.setFixedWidth(320);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    auto* close = buttons->button(QDialogButtonBox::Close);
+    // TRANSLATORS: the button that closes the About window.
+    close->setText(QString::fromStdString(language.text("Close")));
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::hide);
     layout->addWidget(buttons);
   }
@@ -64,28 +69,33 @@ class QtAboutPanel::Window {
   QLabel credits{&dialog};
 };
 
-QtAboutPanel::QtAboutPanel() = default;
+QtAboutPanel::QtAboutPanel(Language language) : language_(std::move(language)) {}
 QtAboutPanel::~QtAboutPanel() = default;
 
-std::string QtAboutPanel::versionLine(const AboutOptions& options) {
+std::string QtAboutPanel::versionLine(const AboutOptions& options, const Language& language) {
   const auto& shortVersion = options.applicationVersion;
   const auto& build = options.version;
   if (shortVersion.empty() && build.empty()) return {};
-  if (shortVersion.empty()) return "Version " + build;
-  if (build.empty()) return "Version " + shortVersion;
-  return "Version " + shortVersion + " (" + build + ")";
+  if (shortVersion.empty() || build.empty()) {
+    // TRANSLATORS: the application's version in the About window: "Version 1.2".
+    return language.text("Version %s", {shortVersion + build});
+  }
+  // TRANSLATORS: the version, then the build, in the About window: "Version 1.2 (7)".
+  return language.text("Version %s (%s)", {shortVersion, build});
 }
 
 void QtAboutPanel::show(const AboutOptions& options) {
-  if (!window_) window_ = std::make_unique<Window>();
+  if (!window_) window_ = std::make_unique<Window>(language_);
   Window& window = *window_;
   const QString appName = QGuiApplication::applicationDisplayName();
-  window.dialog.setWindowTitle(QStringLiteral("About ") + appName);
+  // TRANSLATORS: the title of the About window; %s is the application's name.
+  const std::string title = language_.text("About %s", {appName.toStdString()});
+  window.dialog.setWindowTitle(QString::fromStdString(title));
 
   const qreal ratio = window.dialog.devicePixelRatioF();
   window.icon.setPixmap(QPixmap::fromImage(TrayIconPainter::paint({}, iconSize, ratio)));
   window.name.setText(appName);
-  const std::string version = versionLine(options);
+  const std::string version = versionLine(options, language_);
   window.version.setText(QString::fromStdString(version));
   window.version.setVisible(!version.empty());
   window.credits.setText(QString::fromStdString(options.credits.text));

@@ -4,16 +4,18 @@
 #include <string>
 
 #include "ports/about_panel.h"
+#include "text/language.h"
 
 class QDialog;
 
 namespace quillby {
 
 // The About window: the application's icon and name, its version texts and the credits, centred
-// in one dialog that is made once and brought back (closing only hides it).
+// in one dialog that is made once and brought back (closing only hides it). Its own words (the
+// title, the version line, the button) are in language.
 class QtAboutPanel final : public AboutPanel {
  public:
-  QtAboutPanel();
+  explicit QtAboutPanel(Language language);
   ~QtAboutPanel() override;
   QtAboutPanel(const QtAboutPanel&) = delete;
   QtAboutPanel& operator=(const QtAboutPanel&) = delete;
@@ -21,10 +23,11 @@ class QtAboutPanel final : public AboutPanel {
   void show(const AboutOptions& options) override;
 
   // "Version 1.2 (7)", "Version 1.2", or empty when there is no version at all.
-  static std::string versionLine(const AboutOptions& options);
+  static std::string versionLine(const AboutOptions& options, const Language& language);
 
  private:
   class Window;
+  Language language_;
   std::unique_ptr<Window> window_;
 };
 

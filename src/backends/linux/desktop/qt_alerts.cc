@@ -36,14 +36,18 @@ AlertAnswer QtAlerts::runModal(const Alert& alert) {
   for (const auto& title : alert.buttons) {
     buttons.push_back(box.addButton(QString::fromStdString(title), QMessageBox::ActionRole));
   }
-  if (buttons.empty()) buttons.push_back(box.addButton(QMessageBox::Ok));
+  if (buttons.empty()) {
+    // TRANSLATORS: the button of an alert that only tells something.
+    const QString ok = QString::fromStdString(language_.text("OK"));
+    buttons.push_back(box.addButton(ok, QMessageBox::AcceptRole));
+  }
   box.setDefaultButton(buttons.front());
   box.setEscapeButton(buttons.back());
 
   if (alert.showsSuppressionButton) {
-    const QString title = alert.suppressionTitle.empty()
-                              ? QString::fromUtf8(defaultSuppressionTitle)
-                              : QString::fromStdString(alert.suppressionTitle);
+    const QString title = QString::fromStdString(alert.suppressionTitle.empty()
+                                                     ? language_.text(defaultSuppressionTitle)
+                                                     : alert.suppressionTitle);
     box.setCheckBox(new QCheckBox(title, &box));
   }
 

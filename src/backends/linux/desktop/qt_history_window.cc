@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <array>
+#include <string>
 #include <utility>
 
 #include "backends/linux/desktop/history_chart_painter.h"
@@ -18,20 +20,31 @@
 namespace quillby {
 namespace {
 
-struct Span {
-  int days;
-  const char* text;
-};
-constexpr std::array<Span, 3> spans{{{1, "24 hours"}, {7, "7 days"}, {30, "30 days"}}};
+constexpr std::array<int, 3> spanDays{1, 7, 30};
+
+QString qtText(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+// A span as its button names it: a day in hours, longer ones in days.
+QString spanText(int days, const Language& language) {
+  if (days == 1) {
+    // TRANSLATORS: a span of the battery history to show: the last 24 hours.
+    return qtText(language.plural("%d hour", "%d hours", 24));
+  }
+  // TRANSLATORS: a span of the battery history to show: the last 7 or 30 days.
+  return qtText(language.plural("%d day", "%d days", days));
+}
 
 // The chart itself, painted afresh in the widget's palette, so that a change of theme shows at
 // once.
 class ChartView final : public QWidget {
  public:
-  explicit ChartView(QWidget* parent) : QWidget(parent) {
+  ChartView(QWidget* parent, Language language) : QWidget(parent), language_(std::move(language)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(360, 200);
-    setAccessibleName(QStringLiteral("Battery level over time"));
+    // TRANSLATORS: what the history chart shows, for a screen reader.
+    setAccessibleName(qtText(language_.text("Battery level over time")));
   }
 
   void setChart(const HistoryChart& chart) {
@@ -47,10 +60,12 @@ class ChartView final : public QWidget {
     style.font = font();
     style.zone = QTimeZone::systemTimeZone();
     style.locale = locale();
+    style.language = language_;
     HistoryChartPainter::paint(painter, QRectF(rect()), chart_, style);
   }
 
  private:
+  Language language_;
   HistoryChart chart_;
 };
 
@@ -69,31 +84,33 @@ struct QtHistoryWindow::Parts {
   }
 };
 
-QtHistoryWindow::QtHistoryWindow() = default;
+QtHistoryWindow::QtHistoryWindow(Language language) : language_(std::move(language)) {}
 QtHistoryWindow::~QtHistoryWindow() = default;
 
 // Made when first shown: a tray that is never asked for its history builds no window.
 void QtHistoryWindow::make() {
   parts_ = std::make_unique<Parts>();
   QWidget& frame = parts_->frame;
-  frame.setWindowTitle(QString::fromUtf8(title));
+  frame.setWindowTitle(qtText(language_.text(title)));
+  // The dates and times under the chart as the language writes them, where it is not English.
+  if (const auto code = language_.code(); !code.empty()) frame.setLocale(QLocale(qtText(code)));
   frame.resize(720, 440);
 
   auto* layout = new QVBoxLayout(&frame);
   auto* choices = new QHBoxLayout;
   choices->setSpacing(0);
   choices->addStretch();
-  for (const auto& span : spans) {
-    auto* button = new QPushButton(QString::fromUtf8(span.text), &frame);
+  for (const int days : spanDays) {
+    auto* button = new QPushButton(spanText(days, language_), &frame);
     button->setCheckable(true);
     button->setFocusPolicy(Qt::TabFocus);
-    parts_->spans.addButton(button, span.days);
+    parts_->spans.addButton(button, days);
     choices->addWidget(button);
   }
   choices->addStretch();
   parts_->spans.setExclusive(true);
   layout->addLayout(choices);
-  parts_->view = new ChartView(&frame);
+  parts_->view = new ChartView(&frame, language_);
   layout->addWidget(parts_->view, 1);
 
   // The span shown changes only when the shell shows the chart of the one chosen: until then,

@@ -2,16 +2,19 @@
 
 #include <memory>
 
+#include "ports/catalog.h"
 #include "ports/history_window.h"
+#include "text/language.h"
 
 namespace quillby {
 
 // The battery history in a window of its own: a choice of span above the chart, drawn by
 // HistoryChartPainter in the desktop's colours and font. Closing only hides it; showing it again
-// brings back the same window where the user left it.
+// brings back the same window where the user left it. Its words are in language, and its dates
+// and times as the language writes them (the desktop's locale when it is English).
 class QtHistoryWindow final : public HistoryWindow {
  public:
-  QtHistoryWindow();
+  explicit QtHistoryWindow(Language language);
   ~QtHistoryWindow() override;
   QtHistoryWindow(const QtHistoryWindow&) = delete;
   QtHistoryWindow& operator=(const QtHistoryWindow&) = delete;
@@ -20,12 +23,14 @@ class QtHistoryWindow final : public HistoryWindow {
   void update(const HistoryChart& chart) override;
   bool isVisible() const override;
 
-  static constexpr const char* title = "Battery History";
+  // The window's title, in English.
+  static constexpr const char* title = N_("Battery History");
 
  private:
   struct Parts;
   void make();
 
+  Language language_;
   std::unique_ptr<Parts> parts_;
 };
 

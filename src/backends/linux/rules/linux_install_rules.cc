@@ -6,6 +6,7 @@
 #include "backends/linux/rules/desktop_entry.h"
 #include "backends/linux/rules/menu_entry.h"
 #include "backends/linux/rules/program_files.h"
+#include "ports/catalog.h"
 
 namespace quillby {
 namespace {
@@ -81,32 +82,40 @@ std::string LinuxInstallRules::menuEntryText(const fs::path& program) {
 
 const InstallRules::Words& LinuxInstallRules::words() const {
   static const Words words{
-      .temporaryPlace = "a read-only location, such as a mounted AppImage",
-      .moveTitle = "Install Quillby for this user?",
-      .moveReason =
-          "Installing it copies it into ~/.local/bin, from where it can start when you log in.",
-      .moveButton = "Install",
-      .declineButton = "Not Now",
-      .dontAskAgain = "Don't ask again",
-      .moveFailedHint = "You can copy it into ~/.local/bin yourself.",
-      .unusableName = "The program's file name cannot be used in ~/.local/bin.",
-      .alreadyInstalled = "This copy already runs from ~/.local/bin.",
-      .loginReason = "The battery then shows in your panel's tray again after a restart.",
+      // TRANSLATORS: where the copy runs from, in "It is running from %s.".
+      .temporaryPlace = N_("a read-only location, such as a mounted AppImage"),
+      .moveTitle = N_("Install Quillby for this user?"),
+      .moveReason = N_(
+          // TRANSLATORS: ~/.local/bin is a folder, which stays as it is.
+          "Installing it copies it into ~/.local/bin, from where it can start when you log in."),
+      // TRANSLATORS: the button that installs the copy for this user.
+      .moveButton = N_("Install"),
+      // TRANSLATORS: the button that leaves the copy where it is, this time.
+      .declineButton = N_("Not Now"),
+      .dontAskAgain = N_("Don't ask again"),
+      // TRANSLATORS: ~/.local/bin is a folder, which stays as it is.
+      .moveFailedHint = N_("You can copy it into ~/.local/bin yourself."),
+      // TRANSLATORS: ~/.local/bin is a folder, which stays as it is.
+      .unusableName = N_("The program's file name cannot be used in ~/.local/bin."),
+      // TRANSLATORS: ~/.local/bin is a folder, which stays as it is.
+      .alreadyInstalled = N_("This copy already runs from ~/.local/bin."),
+      .loginReason = N_("The battery then shows in your panel's tray again after a restart."),
       // Linux asks no one's approval for an autostart entry.
       .approval = std::nullopt,
-      .uninstallRefusalTitle = "Quillby cannot remove this copy",
-      .uninstallRefusalText =
+      .uninstallRefusalTitle = N_("Quillby cannot remove this copy"),
+      .uninstallRefusalText = N_(
+          // TRANSLATORS: Uninstall is the menu item.
           "This copy is running from a read-only location, such as a mounted AppImage, so it "
           "cannot remove itself. Delete the file you downloaded, or install this copy and choose "
-          "Uninstall again.",
-      .uninstallTitle = "Uninstall Quillby?",
+          "Uninstall again."),
+      .uninstallTitle = N_("Uninstall Quillby?"),
       .uninstallText =
-          "It will stop starting at login, its settings will be removed, and what was installed "
-          "for this user will be moved to the trash.",
-      .trashFailedTitle = "Could not move Quillby to the trash",
-      .trashFailedHint =
-          "Launch at login is off and the settings are removed. Quillby is still "
-          "at: ",
+          N_("It will stop starting at login, its settings will be removed, and what was installed "
+             "for this user will be moved to the trash."),
+      .trashFailedTitle = N_("Could not move Quillby to the trash"),
+      .trashFailedHint = N_(
+          // TRANSLATORS: the path of the copy follows this text.
+          "Launch at login is off and the settings are removed. Quillby is still at: "),
   };
   return words;
 }

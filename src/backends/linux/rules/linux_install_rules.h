@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ports/catalog.h"
 #include "ports/install_rules.h"
 
 namespace quillby {
@@ -31,10 +32,11 @@ class LinuxInstallRules final : public InstallRules {
 
   // Whether path lies where the package manager installs programs for all users.
   static bool isSystemCopy(const std::filesystem::path& path);
-  // Why such a copy is not removed by Quillby, and how to remove it.
-  static constexpr std::string_view packageManagersCopy =
-      "Quillby was installed for all users with the package manager. Remove it with: "
-      "sudo apt remove quillby";
+  // Why such a copy is not removed by Quillby, and how to remove it: packageRemoval is its %s.
+  static constexpr const char* packageManagersCopy = N_(
+      // TRANSLATORS: %s is the command that removes the package, which stays as it is.
+      "Quillby was installed for all users with the package manager. Remove it with: %s");
+  static constexpr std::string_view packageRemoval = "sudo apt remove quillby";
 
   // Compared on the lexically normal paths, exactly and case-sensitively.
   Place classify(const std::filesystem::path& copy, const std::filesystem::path& home,

@@ -1,6 +1,7 @@
 #include "backends/macos/rules/mac_install_rules.h"
 
 #include "backends/macos/rules/install_location.h"
+#include "ports/catalog.h"
 
 namespace quillby {
 
@@ -20,33 +21,41 @@ std::filesystem::path MacInstallRules::installFolder(const std::filesystem::path
 
 const InstallRules::Words& MacInstallRules::words() const {
   static const Words words{
-      .temporaryPlace = "a disk image or a temporary location",
-      .moveTitle = "Move Quillby to Applications?",
-      .moveReason =
-          "Moving it to Applications lets it start at login and keeps it off the disk image.",
-      .moveButton = "Move to Applications",
-      .declineButton = "Not Now",
-      .dontAskAgain = "Don't ask again",
-      .moveFailedHint = "You can drag it to the Applications folder yourself.",
-      .unusableName = "The app's folder name cannot be used in Applications.",
-      .alreadyInstalled = "This copy already runs from the Applications folder.",
-      .loginReason = "The battery then stays in your menu bar after a restart.",
+      // TRANSLATORS: where the app runs from, in "It is running from %s.".
+      .temporaryPlace = N_("a disk image or a temporary location"),
+      .moveTitle = N_("Move Quillby to Applications?"),
+      .moveReason = N_(
+          // TRANSLATORS: Applications is the Mac's folder, as the Finder names it.
+          "Moving it to Applications lets it start at login and keeps it off the disk image."),
+      .moveButton = N_("Move to Applications"),
+      // TRANSLATORS: the button that leaves the app where it is, this time.
+      .declineButton = N_("Not Now"),
+      .dontAskAgain = N_("Don't ask again"),
+      .moveFailedHint = N_("You can drag it to the Applications folder yourself."),
+      .unusableName = N_("The app's folder name cannot be used in Applications."),
+      .alreadyInstalled = N_("This copy already runs from the Applications folder."),
+      .loginReason = N_("The battery then stays in your menu bar after a restart."),
       .approval =
           Words::Approval{
-              .title = "Launch at login needs your approval",
-              .text = "Approve Quillby in System Settings > General > Login Items.",
+              .title = N_("Launch at login needs your approval"),
+              .text = N_(
+                  // TRANSLATORS: the place in the Mac's System Settings, as they name it in the
+                  // language.
+                  "Approve Quillby in System Settings > General > Login Items."),
           },
-      .uninstallRefusalTitle = "Move the app to Applications first",
-      .uninstallRefusalText =
+      .uninstallRefusalTitle = N_("Move the app to Applications first"),
+      .uninstallRefusalText = N_(
+          // TRANSLATORS: Uninstall is the menu item.
           "This copy is running from a disk image or a temporary location, so it cannot remove "
           "itself. Delete the app you downloaded, or move this one to Applications and choose "
-          "Uninstall again.",
-      .uninstallTitle = "Uninstall Quillby?",
+          "Uninstall again."),
+      .uninstallTitle = N_("Uninstall Quillby?"),
       .uninstallText =
-          "It will stop starting at login and the app will be moved to the Trash. It stores "
-          "nothing else on your Mac.",
-      .trashFailedTitle = "Could not move the app to the Trash",
-      .trashFailedHint = "The login item is off. Delete it by hand: ",
+          N_("It will stop starting at login and the app will be moved to the Trash. It stores "
+             "nothing else on your Mac."),
+      .trashFailedTitle = N_("Could not move the app to the Trash"),
+      // TRANSLATORS: the path of the app follows this text.
+      .trashFailedHint = N_("The login item is off. Delete it by hand: "),
   };
   return words;
 }

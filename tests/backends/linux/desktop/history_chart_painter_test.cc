@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPalette>
 #include <QRegularExpression>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "desktop_test.h"
+#include "support/fake_catalog.h"
 
 namespace quillby {
 namespace {
@@ -391,6 +393,19 @@ TEST_F(HistoryChartPainterTest, TimeLabelsAreWholeHoursOrDaysOfTheLocalZone) {
       }
     }
   }
+}
+
+// A language that writes a space before the percent sign takes more room for the axis' labels.
+TEST_F(HistoryChartPainterTest, ThePercentagesAreWrittenAsTheLanguageWritesThem) {
+  Painter::Style english = styleFor(lightPalette());
+  Painter::Style french = english;
+  french.language = testing::languageWith("fr", {{"%d%%", "%d\u00a0%%"}});
+  const QRectF area{QPointF(), QSizeF(pictureSize)};
+  const double englishLeft = Painter::layout(day(), area, english).plot.left();
+  const double frenchLeft = Painter::layout(day(), area, french).plot.left();
+  const QFontMetricsF metrics(english.font);
+  EXPECT_GT(frenchLeft, englishLeft);
+  EXPECT_LT(frenchLeft - englishLeft, metrics.horizontalAdvance(QStringLiteral("100")));
 }
 
 TEST_F(HistoryChartPainterTest, ASpanWithoutReadingsSaysSo) {

@@ -22,7 +22,7 @@ class LinuxFileSystemTest : public ::testing::Test {
   fs::path trashed(const std::string& name) const { return home.data() / "Trash/files" / name; }
 
   TempHome home;
-  LinuxFileSystem files{home.home(), home.data()};
+  LinuxFileSystem files{home.home(), home.data(), Language{}};
 };
 
 // The fixture's home has no ~/.local/share yet, as a new account may not.

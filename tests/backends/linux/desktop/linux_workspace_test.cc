@@ -24,7 +24,7 @@ class LinuxWorkspaceTest : public ::testing::Test {
   using Answer = std::optional<std::optional<std::string>>;
 
   TempHome home;
-  LinuxWorkspace workspace{std::make_shared<LinuxFileSystem>(home.home(), home.data())};
+  LinuxWorkspace workspace{std::make_shared<LinuxFileSystem>(home.home(), home.data(), Language{})};
 };
 
 TEST_F(LinuxWorkspaceTest, RecycleMovesTheItemToTheTrashAndAnswersInTheCall) {

@@ -2,22 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 #include <string>
 #include <vector>
 
 #include "desktop_test.h"
+#include "support/fake_catalog.h"
 
 namespace quillby {
 namespace {
 
-std::vector<QDialog*> aboutWindows() {
+std::vector<QDialog*> aboutWindows(const QString& title = QStringLiteral("About Quillby")) {
   std::vector<QDialog*> found;
   for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (auto* dialog = qobject_cast<QDialog*>(window);
-        dialog && dialog->windowTitle() == QStringLiteral("About Quillby")) {
+    if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->windowTitle() == title) {
       found.push_back(dialog);
     }
   }
@@ -40,7 +43,7 @@ AboutOptions options(std::string shortVersion, std::string build) {
 using QtAboutPanelTest = DesktopTest;
 
 TEST_F(QtAboutPanelTest, ShowsTheNameTheVersionsAndTheCreditsCentred) {
-  QtAboutPanel panel;
+  QtAboutPanel panel{Language{}};
   panel.show(options("1.2", "7"));
   const auto windows = aboutWindows();
   ASSERT_EQ(windows.size(), 1u);
@@ -63,7 +66,7 @@ TEST_F(QtAboutPanelTest, WordsTheVersionsAsTheyAreGiven) {
       {"", "7", "Version 7"},
       {"", "", "(hidden)"},
   };
-  QtAboutPanel panel;
+  QtAboutPanel panel{Language{}};
   for (const auto& c : cases) {
     panel.show(options(c.shortVersion, c.build));
     EXPECT_EQ(label(*aboutWindows().front(), "version"), c.shown)
@@ -72,7 +75,7 @@ TEST_F(QtAboutPanelTest, WordsTheVersionsAsTheyAreGiven) {
 }
 
 TEST_F(QtAboutPanelTest, ShowingAgainBringsBackTheSameWindow) {
-  QtAboutPanel panel;
+  QtAboutPanel panel{Language{}};
   panel.show(options("1.2", "7"));
   aboutWindows().front()->close();
   EXPECT_FALSE(aboutWindows().front()->isVisible());
@@ -81,6 +84,23 @@ TEST_F(QtAboutPanelTest, ShowingAgainBringsBackTheSameWindow) {
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_TRUE(windows.front()->isVisible());
   EXPECT_EQ(label(*windows.front(), "version"), "Version 1.3 (8)");
+}
+
+TEST_F(QtAboutPanelTest, ItsOwnWordsAreInTheUsersLanguage) {
+  QtAboutPanel panel{testing::languageWith("de", {{"About %s", "\u00dcber %s"},
+                                                  {"Version %s (%s)", "Version %s (Build %s)"},
+                                                  {"Close", "Schlie\u00dfen"}})};
+  panel.show(options("1.2", "7"));
+  const auto windows = aboutWindows(QStringLiteral("\u00dcber Quillby"));
+  ASSERT_EQ(windows.size(), 1u);
+  QDialog& about = *windows.front();
+  EXPECT_EQ(label(about, "name"), "Quillby");
+  EXPECT_EQ(label(about, "version"), "Version 1.2 (Build 7)");
+  auto* close = about.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close);
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->text(), QStringLiteral("Schlie\u00dfen"));
+  close->click();
+  EXPECT_FALSE(about.isVisible());
 }
 
 }  // namespace

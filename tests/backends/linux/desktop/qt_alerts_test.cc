@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "desktop_test.h"
+#include "support/fake_catalog.h"
 
 namespace quillby {
 namespace {
@@ -86,7 +87,7 @@ TEST_F(QtAlertsTest, AnswersWithTheButtonPressedAndTheBox) {
   for (const auto& c : cases) {
     Seen seen;
     answerWhenShown(seen, c.press, c.tick);
-    EXPECT_EQ(QtAlerts().runModal(alert), c.answer) << c.press << " ticked " << c.tick;
+    EXPECT_EQ(QtAlerts(Language{}).runModal(alert), c.answer) << c.press << " ticked " << c.tick;
     EXPECT_EQ(seen.text, QString::fromStdString(alert.messageText));
     EXPECT_EQ(seen.informativeText, QString::fromStdString(alert.informativeText));
     EXPECT_EQ(seen.icon, QMessageBox::Information);
@@ -110,7 +111,7 @@ TEST_F(QtAlertsTest, ShowsTheIconOfItsStyle) {
     alert.buttons = {"Uninstall", "Cancel"};
     Seen seen;
     answerWhenShown(seen, "Cancel", false);
-    EXPECT_EQ(QtAlerts().runModal(alert), (AlertAnswer{1, false}));
+    EXPECT_EQ(QtAlerts(Language{}).runModal(alert), (AlertAnswer{1, false}));
     EXPECT_EQ(seen.icon, icon);
     EXPECT_FALSE(seen.hasCheckBox);
   }
@@ -126,7 +127,7 @@ TEST_F(QtAlertsTest, WithoutButtonsOneOkAnswersZero) {
                              ->text()
                              .toStdString();
   answerWhenShown(seen, ok, false);
-  EXPECT_EQ(QtAlerts().runModal(alert), (AlertAnswer{0, false}));
+  EXPECT_EQ(QtAlerts(Language{}).runModal(alert), (AlertAnswer{0, false}));
   EXPECT_EQ(seen.buttonsLeftToRight, std::vector<std::string>{ok});
 }
 
@@ -137,8 +138,24 @@ TEST_F(QtAlertsTest, ASuppressionBoxWithoutTitleGetsTheUsualWords) {
   alert.showsSuppressionButton = true;
   Seen seen;
   answerWhenShown(seen, "Not Now", true);
-  EXPECT_EQ(QtAlerts().runModal(alert), (AlertAnswer{1, true}));
+  EXPECT_EQ(QtAlerts(Language{}).runModal(alert), (AlertAnswer{1, true}));
   EXPECT_EQ(seen.checkBoxText, QtAlerts::defaultSuppressionTitle);
+}
+
+// Its own button and box, not Qt's, so that they read in the user's language.
+TEST_F(QtAlertsTest, TheWordsItAddsAreInTheUsersLanguage) {
+  const Language german = testing::languageWith(
+      "de", {{"OK", "Verstanden"},
+             {"Do not show this message again", "Diese Meldung nicht mehr zeigen"}});
+  Alert alert;
+  alert.messageText = "Quillby konnte nicht in den Papierkorb verschoben werden";
+  alert.showsSuppressionButton = true;
+  Seen seen;
+  answerWhenShown(seen, "Verstanden", true);
+  EXPECT_EQ(QtAlerts(german).runModal(alert), (AlertAnswer{0, true}));
+  EXPECT_EQ(seen.buttonsLeftToRight, std::vector<std::string>{"Verstanden"});
+  EXPECT_EQ(seen.defaultButton, "Verstanden");
+  EXPECT_EQ(seen.checkBoxText, "Diese Meldung nicht mehr zeigen");
 }
 
 TEST_F(QtAlertsTest, EscapeAnswersTheLastButton) {
@@ -151,7 +168,7 @@ TEST_F(QtAlertsTest, EscapeAnswersTheLastButton) {
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(box, &escape);
   });
-  EXPECT_EQ(QtAlerts().runModal(alert), (AlertAnswer{1, false}));
+  EXPECT_EQ(QtAlerts(Language{}).runModal(alert), (AlertAnswer{1, false}));
 }
 
 }  // namespace

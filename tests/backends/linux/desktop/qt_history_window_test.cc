@@ -5,12 +5,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QLocale>
 #include <QPixmap>
 #include <chrono>
 #include <vector>
 
 #include "backends/linux/desktop/history_chart_painter.h"
 #include "desktop_test.h"
+#include "support/fake_catalog.h"
 
 namespace quillby {
 namespace {
@@ -19,10 +21,10 @@ using namespace std::chrono;
 
 const QString title = QString::fromUtf8(QtHistoryWindow::title);
 
-std::vector<QWidget*> historyWindows() {
+std::vector<QWidget*> historyWindows(const QString& titled = title) {
   std::vector<QWidget*> found;
   for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (window->isWindow() && window->windowTitle() == title) found.push_back(window);
+    if (window->isWindow() && window->windowTitle() == titled) found.push_back(window);
   }
   return found;
 }
@@ -68,7 +70,7 @@ int pixelsNear(const QImage& image, QColor colour) {
 using QtHistoryWindowTest = DesktopTest;
 
 TEST_F(QtHistoryWindowTest, ShowsTheChartWithTheSpanItCoversChosen) {
-  QtHistoryWindow history;
+  QtHistoryWindow history{Language{}};
   EXPECT_FALSE(history.isVisible());
   EXPECT_TRUE(historyWindows().empty());  // nothing is built before it is asked for
 
@@ -95,7 +97,7 @@ TEST_F(QtHistoryWindowTest, ShowsTheChartWithTheSpanItCoversChosen) {
 }
 
 TEST_F(QtHistoryWindowTest, AChosenSpanIsAskedForAndMarkedOnceItsChartIsShown) {
-  QtHistoryWindow history;
+  QtHistoryWindow history{Language{}};
   std::vector<int> asked;
   history.onDaysChosen = [&](int days) { asked.push_back(days); };
   history.show(chartOf(1));
@@ -113,7 +115,7 @@ TEST_F(QtHistoryWindowTest, AChosenSpanIsAskedForAndMarkedOnceItsChartIsShown) {
 }
 
 TEST_F(QtHistoryWindowTest, ClosingHidesItAndUpdatesDoNotBringItBack) {
-  QtHistoryWindow history;
+  QtHistoryWindow history{Language{}};
   history.update(chartOf(1));
   EXPECT_TRUE(historyWindows().empty());
 
@@ -129,6 +131,36 @@ TEST_F(QtHistoryWindowTest, ClosingHidesItAndUpdatesDoNotBringItBack) {
   EXPECT_EQ(historyWindows().front(), first);
   EXPECT_TRUE(first->isVisible());
   EXPECT_TRUE(button(*first, QStringLiteral("7 days"))->isChecked());
+}
+
+// The title, the spans and the chart's name in the user's language, its dates as the language
+// writes them; the spans chosen are the same.
+TEST_F(QtHistoryWindowTest, ItsWordsAndDatesAreInTheUsersLanguage) {
+  QtHistoryWindow history{
+      testing::languageWith("de", {{"Battery History", "Akkuverlauf"},
+                                   {"%d hours", "%d Stunden"},
+                                   {"%d days", "%d Tage"},
+                                   {"Battery level over time", "Akkustand im Lauf der Zeit"}})};
+  std::vector<int> asked;
+  history.onDaysChosen = [&](int days) { asked.push_back(days); };
+  history.show(chartOf(1));
+  const auto windows = historyWindows(QStringLiteral("Akkuverlauf"));
+  ASSERT_EQ(windows.size(), 1u);
+  QWidget& window = *windows.front();
+  for (const auto* text : {"24 Stunden", "7 Tage", "30 Tage"}) {
+    EXPECT_NE(button(window, QString::fromUtf8(text)), nullptr) << text;
+  }
+  button(window, QStringLiteral("7 Tage"))->click();
+  EXPECT_EQ(asked, std::vector<int>{7});
+
+  bool named = false;
+  for (const auto* child : window.findChildren<QWidget*>()) {
+    if (child->accessibleName() == QStringLiteral("Akkustand im Lauf der Zeit")) {
+      named = true;
+      EXPECT_EQ(child->locale().language(), QLocale::German);
+    }
+  }
+  EXPECT_TRUE(named);
 }
 
 }  // namespace

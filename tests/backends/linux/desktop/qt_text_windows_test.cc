@@ -42,7 +42,7 @@ class QtTextWindowsTest : public DesktopTest {
     platform.application = std::make_shared<QtApplication>(nullptr);
     platform.identity = identity;
     platform.files = files;
-    platform.aboutPanel = std::make_shared<QtAboutPanel>();
+    platform.aboutPanel = std::make_shared<QtAboutPanel>(Language{});
     platform.textWindows = std::make_shared<QtTextWindows>();
     return platform;
   }()};
