@@ -70,7 +70,7 @@ void showTrashFailed(const Platform& ports, const std::string& error, const fs::
   const auto& words = ports.installRules->words();
   const Language language(ports.catalog);
   showAlert(ports, failure(language.text(words.trashFailedTitle),
-                           error + "\n\n" + language.text(words.trashFailedHint) + item.string()));
+                           error + "\n\n" + language.text(words.trashFailedHint, {item.string()})));
 }
 
 void afterRecycle(const Platform& ports, const std::optional<std::string>& error,

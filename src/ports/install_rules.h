@@ -60,7 +60,7 @@ class InstallRules {
     // The confirmation.
     std::string uninstallTitle;
     std::string uninstallText;
-    // The copy could not be removed; the hint is followed by the copy's path.
+    // The copy could not be removed; the hint names the copy's path with %s.
     std::string trashFailedTitle;
     std::string trashFailedHint;
 

@@ -21,10 +21,8 @@ struct Step {
   const char* command;
 };
 
-}  // namespace
-
-int runDemo(std::ostream& out, std::ostream& err, std::shared_ptr<const Catalog> catalog) {
-  const std::vector<Step> story = {
+std::vector<Step> story() {
+  return {
       {0, N_("a Loop120 dongle is plugged in, its headset on at 80%"), "plug dongle"},
       {0, N_("Quillby starts"), "start"},
       {6, N_("the headset's battery drains to 60%"), "battery 5"},
@@ -35,6 +33,11 @@ int runDemo(std::ostream& out, std::ostream& err, std::shared_ptr<const Catalog>
       {17, N_("Refresh now"), "menu choose Refresh now"},
       {20, N_("Quit Quillby"), "menu choose Quit Quillby"},
   };
+}
+
+}  // namespace
+
+int runDemo(std::ostream& out, std::ostream& err, std::shared_ptr<const Catalog> catalog) {
   const Language language(catalog);
   auto loop = std::make_shared<RunLoop>();
   RealDriver driver(*loop);
@@ -55,7 +58,7 @@ int runDemo(std::ostream& out, std::ostream& err, std::shared_ptr<const Catalog>
   // The display is read between steps and every tenth of a second while time passes.
   loop->repeat(0.1, showChanges);
 
-  for (const auto& step : story) {
+  for (const auto& step : story()) {
     const double wait = step.at - driver.elapsed();
     if (wait > 0) driver.wait(wait);
     out << Transcript::timePrefix(driver.elapsed()) << "story: " << language.text(step.narration)

@@ -10,8 +10,9 @@ namespace quillby {
 namespace {
 
 std::string batteryRow(const StatusInput& input, const Language& language) {
-  if (input.percent)
+  if (input.percent) {
     return language.text("Headset battery: %s", {language.percent(*input.percent)});
+  }
   if (input.problem) return *input.problem;
   if (input.dongleAttached) {
     if (input.connected == false) return language.text("Headset is off or not connected");

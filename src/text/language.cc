@@ -16,7 +16,7 @@ bool isConversion(char c) {
 std::optional<std::size_t> position(std::string_view pattern, std::size_t& at) {
   std::size_t end = at;
   std::size_t place = 0;
-  while (end < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[end])) &&
+  while (end < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[end])) != 0 &&
          place < 100) {
     place = place * 10 + static_cast<std::size_t>(pattern[end] - '0');
     ++end;

@@ -26,6 +26,10 @@ class Language {
   std::string text(const char* english) const;
   std::string text(const std::string& english) const { return text(english.c_str()); }
   std::string text(const char* english, std::initializer_list<std::string_view> values) const;
+  std::string text(const std::string& english,
+                   std::initializer_list<std::string_view> values) const {
+    return text(english.c_str(), values);
+  }
   // The form for n, its placeholders given n and then values.
   std::string plural(const char* one, const char* other, long n,
                      std::initializer_list<std::string_view> values = {}) const;

@@ -208,14 +208,23 @@ class FakeDongleTest : public ::testing::Test {
  protected:
   // watch's steps count from its first line, so that a slow start moves them all alike.
   ProcessResult run(const std::vector<std::string>& options,
-                    const std::vector<std::string>& arguments, double deadline = 90) {
+                    const std::vector<std::string>& arguments, double deadline = 90,
+                    const std::vector<std::string>& locale = {}) {
     std::vector<std::string> command{QUILLBY_FAKE_DONGLE, "--record", dir.path("written")};
     if (arguments.front() == "watch") command.push_back("--after-output");
     command.insert(command.end(), options.begin(), options.end());
     command.push_back("--");
     command.push_back(QUILLBY_EXECUTABLE);
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return runProcess(command, environment(), deadline);
+    auto settings = environment();
+    settings.insert(settings.end(), locale.begin(), locale.end());
+    return runProcess(command, settings, deadline);
+  }
+
+  // The same, in a language: LANGUAGE, with a locale that is not C (none need be installed).
+  ProcessResult runIn(const std::string& language, const std::vector<std::string>& options,
+                      const std::vector<std::string>& arguments) {
+    return run(options, arguments, 90, {"LANGUAGE=" + language, "LANG=C.UTF-8"});
   }
 
   // The history and settings of the test's own, never the user's; and no session bus or display
@@ -586,6 +595,66 @@ TEST_F(FakeDongleTest, DoctorOnUmockdevWorlds) {
   EXPECT_THAT(denied.out, HasSubstr("        Fix: "));
   const auto fine = run({}, {"doctor"});
   EXPECT_THAT(fine.out, HasSubstr("ok      Dongle: /dev/hidraw0 (interface 3)"));
+}
+
+// The keys of a JSON text in order, and the values of those whose name is given.
+std::vector<std::string> jsonKeys(const std::string& json) {
+  static const std::regex key(R"re("([a-z_]+)":)re");
+  std::vector<std::string> keys;
+  for (auto it = std::sregex_iterator(json.begin(), json.end(), key); it != std::sregex_iterator();
+       ++it) {
+    keys.push_back((*it)[1]);
+  }
+  return keys;
+}
+
+TEST_F(FakeDongleTest, StatusAndDoctorSpeakTheUsersLanguageAndKeepTheirKeys) {
+  struct Case {
+    std::string language;
+    std::string status;
+    std::string battery;  // the JSON's battery row
+    std::vector<std::string> doctorLines;
+  };
+  const Case cases[] = {
+      {"fr",
+       "Batterie du casque\u00a0: 30\u00a0%\n",
+       "\"battery\":\"Batterie du casque\u00a0: 30\u00a0%\"",
+       {"ok            Dongle\u00a0: /dev/hidraw0 (interface 3)\n",
+        "\u00c9CHEC         Acc\u00e8s\u00a0: impossible d\u2019ouvrir /dev/hidraw0",
+        "              Solution\u00a0: quillby udev-rule | sudo tee "
+        "/etc/udev/rules.d/70-quillby.rules",
+        "Pour lire la batterie, corrigez ce qui a \u00e9chou\u00e9 ci-dessus.\n"}},
+      {"ru",
+       "\u0417\u0430\u0440\u044f\u0434 \u0431\u0430\u0442\u0430\u0440\u0435\u0438 "
+       "\u0433\u0430\u0440\u043d\u0438\u0442\u0443\u0440\u044b: 30\u00a0%\n",
+       "30\u00a0%\"",
+       {"\u043d\u043e\u0440\u043c\u0430    \u0410\u0434\u0430\u043f\u0442\u0435\u0440: "
+        "/dev/hidraw0",
+        "\u041e\u0428\u0418\u0411\u041a\u0410   \u0414\u043e\u0441\u0442\u0443\u043f: ",
+        "quillby udev-rule | sudo tee /etc/udev/rules.d/70-quillby.rules"}},
+  };
+  const auto statusKeys = jsonKeys(run({"--battery", "2"}, {"status", "--json"}).out);
+  const auto englishDoctor = run({"--no-access"}, {"doctor", "--json"}).out;
+  ASSERT_FALSE(statusKeys.empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    const auto status = runIn(c.language, {"--battery", "2"}, {"status"});
+    EXPECT_EQ(status.exit, 0) << status.err;
+    EXPECT_EQ(status.out, c.status);
+
+    const auto json = runIn(c.language, {"--battery", "2"}, {"status", "--json"});
+    EXPECT_EQ(json.exit, 0) << json.err;
+    EXPECT_EQ(jsonKeys(json.out), statusKeys) << json.out;
+    EXPECT_THAT(json.out, HasSubstr(c.battery));
+
+    const auto doctor = runIn(c.language, {"--no-access"}, {"doctor"});
+    EXPECT_EQ(doctor.exit, 1) << doctor.err;
+    for (const auto& line : c.doctorLines) EXPECT_THAT(doctor.out, HasSubstr(line));
+    const auto doctorJson = runIn(c.language, {"--no-access"}, {"doctor", "--json"});
+    EXPECT_EQ(jsonKeys(doctorJson.out), jsonKeys(englishDoctor)) << doctorJson.out;
+    EXPECT_EQ(verdicts(doctorJson.out), verdicts(englishDoctor));
+    EXPECT_NE(doctorJson.out, englishDoctor);
+  }
 }
 
 TEST_F(FakeDongleTest, DoctorWithAndWithoutASessionBus) {

@@ -741,7 +741,7 @@ class HomeBinRules : public InstallRules {
       .uninstallTitle = "Remove Quillby?",
       .uninstallText = "It will stop starting at login and be removed.",
       .trashFailedTitle = "Could not remove the app",
-      .trashFailedHint = "Remove it by hand: "};
+      .trashFailedHint = "Remove it by hand: %s"};
 };
 
 class AnotherPlatformsRules : public InstallerTest {

@@ -24,14 +24,25 @@ bool isPlainC(std::string_view locale) {
   return locale.empty() || locale == "C" || locale == "POSIX";
 }
 
-// gettext ignores LANGUAGE while the message locale is C, and the user's locale may not be
-// installed here: C.UTF-8 then stands in, which every current C library has.
-void adoptMessageLocale(const std::string& language) {
+// The user's locale for category, or C.UTF-8 where it is C or not installed here.
+void adopt(int category) {
   // NOLINTBEGIN(concurrency-mt-unsafe): once at start, before any thread.
-  const char* adopted = std::setlocale(LC_MESSAGES, "");
-  if (adopted == nullptr || isPlainC(adopted)) std::setlocale(LC_MESSAGES, "C.UTF-8");
+  const char* adopted = std::setlocale(category, "");
+  if (adopted == nullptr || isPlainC(adopted)) {
+    static_cast<void>(std::setlocale(category, "C.UTF-8"));
+  }
+  // NOLINTEND(concurrency-mt-unsafe)
+}
+
+// gettext ignores LANGUAGE while the message locale is C, and the user's locale may not be
+// installed here: C.UTF-8 then stands in, which every current C library has. The character type
+// follows, so that the C library's own messages in the language (strerror) are not spelt in ASCII.
+void adoptMessageLocale(const std::string& language) {
+  adopt(LC_MESSAGES);
+  adopt(LC_CTYPE);
+  // NOLINTBEGIN(concurrency-mt-unsafe): once at start, before any thread.
   // gettext reads its list of languages from LANGUAGE at each lookup: the one chosen, alone.
-  setenv("LANGUAGE", language.c_str(), 1);
+  static_cast<void>(setenv("LANGUAGE", language.c_str(), 1));
   // NOLINTEND(concurrency-mt-unsafe)
 }
 

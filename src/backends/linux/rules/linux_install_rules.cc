@@ -113,9 +113,9 @@ const InstallRules::Words& LinuxInstallRules::words() const {
           N_("It will stop starting at login, its settings will be removed, and what was installed "
              "for this user will be moved to the trash."),
       .trashFailedTitle = N_("Could not move Quillby to the trash"),
-      .trashFailedHint = N_(
-          // TRANSLATORS: the path of the copy follows this text.
-          "Launch at login is off and the settings are removed. Quillby is still at: "),
+      .trashFailedHint =
+          // TRANSLATORS: %s is the path of the copy that could not be moved to the trash.
+      N_("Launch at login is off and the settings are removed. Quillby is still at: %s"),
   };
   return words;
 }

@@ -54,8 +54,9 @@ const InstallRules::Words& MacInstallRules::words() const {
           N_("It will stop starting at login and the app will be moved to the Trash. It stores "
              "nothing else on your Mac."),
       .trashFailedTitle = N_("Could not move the app to the Trash"),
-      // TRANSLATORS: the path of the app follows this text.
-      .trashFailedHint = N_("The login item is off. Delete it by hand: "),
+      .trashFailedHint =
+          // TRANSLATORS: %s is the path of the copy that could not be moved to the trash.
+      N_("The login item is off. Delete it by hand: %s"),
   };
   return words;
 }
