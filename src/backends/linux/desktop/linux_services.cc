@@ -35,7 +35,8 @@ void addLinuxServices(Platform& platform, const std::shared_ptr<SystemLog>& log)
   platform.workspace = std::make_shared<LinuxWorkspace>(files);
   platform.runningApps =
       std::make_shared<LinuxRunningApps>("/proc", running.filename().string(), home);
-  platform.installRules = std::make_shared<LinuxInstallRules>(std::filesystem::path{}, running);
+  platform.installRules = std::make_shared<LinuxInstallRules>(
+      std::filesystem::path{}, running, ProgramFiles::catalogues(identity->path()));
   platform.wake = std::make_shared<LogindWakeNotifier>(QDBusConnection::systemBus(), log);
   platform.notifications =
       std::make_shared<DbusNotifications>(QDBusConnection::sessionBus(), QStringLiteral("quillby"));

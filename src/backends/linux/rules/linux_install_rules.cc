@@ -26,8 +26,11 @@ bool isBelow(const fs::path& path, const fs::path& folder) {
 
 }  // namespace
 
-LinuxInstallRules::LinuxInstallRules(fs::path dataHome, fs::path trayApplication)
-    : dataHome_(std::move(dataHome)), trayApplication_(std::move(trayApplication)) {}
+LinuxInstallRules::LinuxInstallRules(fs::path dataHome, fs::path trayApplication,
+                                     std::vector<fs::path> catalogues)
+    : dataHome_(std::move(dataHome)),
+      trayApplication_(std::move(trayApplication)),
+      catalogues_(std::move(catalogues)) {}
 
 bool LinuxInstallRules::isSystemCopy(const fs::path& path) {
   const fs::path normal = path.lexically_normal();
@@ -68,6 +71,12 @@ std::vector<InstallRules::Companion> LinuxInstallRules::companions(const fs::pat
       {data / "applications" / "quillby.desktop", menuEntryText(copy.lexically_normal())});
   companions.push_back({data / "icons" / "hicolor" / "scalable" / "apps" / "quillby.svg",
                         std::string(appIconSvg())});
+  // Where the programs in ~/.local/bin look, whatever the data home.
+  const fs::path locale = installFolder(home).parent_path() / "share" / "locale";
+  for (const auto& catalogue : catalogues_) {
+    const fs::path language = catalogue.parent_path().parent_path().filename();
+    companions.push_back({locale / language / "LC_MESSAGES" / catalogue.filename(), {}, catalogue});
+  }
   return companions;
 }
 

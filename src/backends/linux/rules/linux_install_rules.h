@@ -21,14 +21,18 @@ namespace quillby {
 //
 // A copy in ~/.local/bin comes with the tray application beside it, an entry in the desktop's
 // application menu and the icon in the user's icon theme, the last two under the data home, both
-// named like the package's own so that they stand in for it. The copy is the command `quillby`.
+// named like the package's own so that they stand in for it, and its translations under
+// ~/.local/share/locale, where a program in ~/.local/bin looks for them. The copy is the command
+// `quillby`.
 class LinuxInstallRules final : public InstallRules {
  public:
   // dataHome: $XDG_DATA_HOME; empty means ~/.local/share of the home each call is given.
   // trayApplication: the running tray application, which the move copies beside the command;
-  // empty when there is none to copy.
+  // empty when there is none to copy. catalogues: the running copy's translations, each
+  // FOLDER/LANGUAGE/LC_MESSAGES/quillby.mo (ProgramFiles::catalogues).
   explicit LinuxInstallRules(std::filesystem::path dataHome = {},
-                             std::filesystem::path trayApplication = {});
+                             std::filesystem::path trayApplication = {},
+                             std::vector<std::filesystem::path> catalogues = {});
 
   // Whether path lies where the package manager installs programs for all users.
   static bool isSystemCopy(const std::filesystem::path& path);
@@ -53,6 +57,7 @@ class LinuxInstallRules final : public InstallRules {
  private:
   std::filesystem::path dataHome_;
   std::filesystem::path trayApplication_;
+  std::vector<std::filesystem::path> catalogues_;
 };
 
 }  // namespace quillby

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <system_error>
 
 namespace quillby::ProgramFiles {
@@ -52,6 +53,23 @@ std::vector<fs::path> catalogueFolders(const fs::path& programPath) {
     folders.push_back(folder.parent_path().parent_path() / "share" / "locale");
   }
   return folders;
+}
+
+std::vector<fs::path> catalogues(const fs::path& programPath) {
+  for (const auto& folder : catalogueFolders(programPath)) {
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+      const fs::path catalogue = it->path() / "LC_MESSAGES" / "quillby.mo";
+      std::error_code missing;
+      if (fs::is_regular_file(catalogue, missing)) found.push_back(catalogue);
+    }
+    if (!found.empty()) {
+      std::sort(found.begin(), found.end());
+      return found;
+    }
+  }
+  return {};
 }
 
 }  // namespace quillby::ProgramFiles

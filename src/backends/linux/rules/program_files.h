@@ -23,4 +23,7 @@ std::optional<std::filesystem::path> findCommand(const std::filesystem::path& tr
 // order looked at: locale/ beside it (a build or download folder), then PREFIX/share/locale for a
 // program in PREFIX/bin or PREFIX/libexec/quillby (the package, ~/.local). Pure.
 std::vector<std::filesystem::path> catalogueFolders(const std::filesystem::path& programPath);
+// The translations of that copy: each LANGUAGE/LC_MESSAGES/quillby.mo of the first of its folders
+// that holds any, in the order of their names.
+std::vector<std::filesystem::path> catalogues(const std::filesystem::path& programPath);
 }  // namespace quillby::ProgramFiles

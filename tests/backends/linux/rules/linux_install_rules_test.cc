@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/linux/rules/program_files.h"
+
 namespace quillby {
 namespace {
 
@@ -113,6 +115,19 @@ TEST(LinuxInstallRulesTest, TheTrayApplicationGoesBesideAnInstalledCommandFirst)
   // Only with a copy the move put there, and never the copy itself.
   EXPECT_TRUE(rules.companions("/home/a/Downloads/quillby", "/home/a").empty());
   EXPECT_EQ(rules.companions("/home/a/.local/bin/quillby-tray", "/home/a").size(), 2U);
+}
+
+TEST(LinuxInstallRulesTest, TheTranslationsGoWhereAProgramInTheBinFolderLooks) {
+  const LinuxInstallRules rules("/data/a", "",
+                                {"/home/a/Downloads/locale/de/LC_MESSAGES/quillby.mo",
+                                 "/home/a/Downloads/locale/pt_BR/LC_MESSAGES/quillby.mo"});
+  const auto companions = rules.companions("/home/a/.local/bin/quillby", "/home/a");
+  ASSERT_EQ(companions.size(), 4U);
+  EXPECT_EQ(companions[2].path, "/home/a/.local/share/locale/de/LC_MESSAGES/quillby.mo");
+  EXPECT_EQ(companions[2].source, "/home/a/Downloads/locale/de/LC_MESSAGES/quillby.mo");
+  EXPECT_EQ(companions[3].path, "/home/a/.local/share/locale/pt_BR/LC_MESSAGES/quillby.mo");
+  EXPECT_EQ(ProgramFiles::catalogueFolders("/home/a/.local/bin/quillby").back(),
+            "/home/a/.local/share/locale");
 }
 
 TEST(LinuxInstallRulesTest, TheMenuEntryStartsExactlyTheCopyAndTheIconIsThePackages) {
