@@ -10,7 +10,9 @@ namespace quillby {
 namespace {
 
 std::string batteryRow(const StatusInput& input, const Language& language) {
-  if (input.percent) return language.text("Headset battery: %s", {language.percent(*input.percent)});
+  if (input.percent) {
+    return language.text("Headset battery: %s", {language.percent(*input.percent)});
+  }
   if (input.problem) return *input.problem;
   if (input.dongleAttached) {
     if (input.connected == false) return language.text("Headset is off or not connected");
@@ -59,12 +61,12 @@ StatusInput StatusInput::fromMonitor(const HeadsetMonitor& monitor, bool dongleA
 namespace StatusPresenter {
 
 StatusDisplay display(
-    const StatusInput& input, const Language& language,
+    const StatusInput& input, const AlertSettings& alerts, const Language& language,
     const std::function<std::string(std::chrono::system_clock::time_point)>& formatTime) {
   StatusDisplay out;
   out.percent = input.percent;
   out.menuBarText = input.percent ? " " + language.percent(*input.percent) : " –";
-  out.isLow = input.percent && *input.percent <= input.lowPercent;
+  out.isLow = input.percent && alerts.isLow(*input.percent);
   out.batteryRow = batteryRow(input, language);
   out.rawRow = rawRow(input.raw, language);
   out.updatedRow = input.updatedAt
@@ -73,8 +75,8 @@ StatusDisplay display(
   out.noticeRow = input.notice;
   // Only beside a current reading: never for one that is stale, off or not understood.
   if (input.percent && input.minutesLeft) {
-    out.timeLeftRow = language.text(
-        "Time left: %s", {TimeLeftEstimator::aboutText(*input.minutesLeft, language)});
+    out.timeLeftRow = language.text("Time left: %s",
+                                    {TimeLeftEstimator::aboutText(*input.minutesLeft, language)});
   }
   return out;
 }
