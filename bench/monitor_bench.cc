@@ -24,7 +24,7 @@ void BM_BatteryReportToDisplay(benchmark::State& state) {
     auto actions = monitor.received(report);
     benchmark::DoNotOptimize(actions);
     const auto input = StatusInput::fromMonitor(monitor, true, {}, std::nullopt, std::nullopt);
-    auto display = StatusPresenter::display(input, {}, timeOfDay);
+    auto display = StatusPresenter::display(input, {}, {}, timeOfDay);
     benchmark::DoNotOptimize(display);
   }
   if (monitor.percent() != 80) state.SkipWithError("the report was not understood");

@@ -202,7 +202,7 @@ class Run {
     check(input.percent == percent, "the input copies the monitor's percent");
 
     int formatted = 0;
-    const auto display = StatusPresenter::display(input, [&](Clock::time_point) {
+    const auto display = StatusPresenter::display(input, {}, {}, [&](Clock::time_point) {
       ++formatted;
       return std::string("12:00:00");
     });
@@ -211,7 +211,7 @@ class Run {
       const std::string text = std::to_string(*percent) + "%";
       check(display.menuBarText == " " + text, "the title shows the monitor's percent");
       check(display.batteryRow == "Headset battery: " + text, "the row shows the same percent");
-      check(display.isLow == (*percent <= StatusInput{}.lowPercent), "low at 20 % or less");
+      check(display.isLow == (*percent <= AlertSettings::defaultLowPercent), "low at 20 % or less");
     } else {
       check(display.menuBarText == " –", "no percent: the title is a dash");
       check(display.batteryRow.find('%') == std::string::npos, "no percent: none in the row");

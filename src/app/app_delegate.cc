@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/alert_preferences.h"
 #include "app/weakly.h"
 #include "install/login_item.h"
 
@@ -30,7 +29,6 @@ AppDelegate::AppDelegate(std::shared_ptr<HeadsetMonitor> monitor,
       alerts_(Language(ports_.catalog)) {}
 
 void AppDelegate::applicationDidFinishLaunching() {
-  if (ports_.settings) alertSettings_ = AlertPreferences::read(*ports_.settings);
   session_->onChange = weakly(shared_from_this(), &AppDelegate::render);
   connectMenu();
   session_->start();
@@ -65,15 +63,13 @@ void AppDelegate::render() {
   const auto notice = approval
                           ? LaunchAtLoginNotice::text(status, loginError_, language, approval->text)
                           : LaunchAtLoginNotice::text(status, loginError_, language);
-  session_->setLowPercent(alertSettings_.lowPercent);
-  auto input = session_->input();
-  input.notice = notice;
-  menu_->apply(session_->display(input), LoginMenuState(status), alertSettings_);
+  const auto view = session_->view(notice);
+  menu_->apply(view.display, LoginMenuState(status), view.alerts);
   // An open history window follows the readings and the estimate.
   if (ports_.historyWindow && ports_.historyWindow->isVisible()) {
     ports_.historyWindow->update(historyChart());
   }
-  const auto step = alerts_.update(input.percent, alertSettings_);
+  const auto step = alerts_.update(view.input.percent, view.alerts);
   if (!ports_.notifications) return;
   if (step.withdraw) ports_.notifications->withdraw();
   if (const auto& alert = step.notice) {

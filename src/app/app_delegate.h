@@ -65,7 +65,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   std::optional<std::string> loginError_;
   HistoryChart historyChart() const;
 
-  AlertSettings alertSettings_;
   int historyDays_ = 1;
   BatteryAlerts alerts_;
 };

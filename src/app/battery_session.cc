@@ -1,5 +1,6 @@
 #include "app/battery_session.h"
 
+#include "app/alert_preferences.h"
 #include "app/weakly.h"
 #include "history/time_left_estimator.h"
 
@@ -70,7 +71,6 @@ StatusInput BatterySession::input() const {
   auto input =
       StatusInput::fromMonitor(*monitor_, channel_->isAttached(), channel_->otherShokzProductIDs(),
                                channel_->problem(), std::nullopt);
-  input.lowPercent = lowPercent_;
   // A level shown now: fresh, the headset on, the reading understood.
   if (input.percent) {
     if (const auto minutes = history_.minutesLeft(monitor_->level(), ports_.mainQueue->now())) {
@@ -80,8 +80,20 @@ StatusInput BatterySession::input() const {
   return input;
 }
 
-StatusDisplay BatterySession::display(const StatusInput& input) const {
-  return StatusPresenter::display(input, Language(ports_.catalog), ports_.formatTime);
+AlertSettings BatterySession::alerts() const {
+  return ports_.settings ? AlertPreferences::read(*ports_.settings) : AlertSettings{};
+}
+
+void BatterySession::setAlerts(const AlertSettings& alerts) {
+  if (ports_.settings) AlertPreferences::write(*ports_.settings, alerts);
+}
+
+SessionView BatterySession::view(std::optional<std::string> notice) const {
+  SessionView view{input(), alerts(), {}};
+  view.input.notice = std::move(notice);
+  view.display = StatusPresenter::display(view.input, view.alerts, Language(ports_.catalog),
+                                          ports_.formatTime);
+  return view;
 }
 
 bool BatterySession::accessDenied() const {

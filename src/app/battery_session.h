@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/battery_history.h"
+#include "history/alert_settings.h"
 #include "monitor/action_scheduler.h"
 #include "monitor/headset_monitor.h"
 #include "ports/platform.h"
@@ -15,6 +16,14 @@
 #include "transport/dongle_channel.h"
 
 namespace quillby {
+
+// What the session shows at one moment: the readings, the user's low-battery choices they were
+// judged by, and the display that follows from both.
+struct SessionView {
+  StatusInput input;
+  AlertSettings alerts;
+  StatusDisplay display;
+};
 
 // The battery part of the application, without its menu and installation flows: the monitor, the
 // channel, the scheduler, the two polls and the quit-time close request, on one main queue. The
@@ -51,12 +60,15 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
   // opened it and no other application uses it, waiting at most a second.
   void closeLink(bool linkUsedByAnotherApp = false);
 
-  // The user's threshold, for what input() shows as low.
-  void setLowPercent(int percent) { lowPercent_ = percent; }
-  // The monitor's state, the estimate of the time left and the threshold.
+  // The user's low-battery choices, read from the settings each time (the defaults without
+  // them), so that a choice made in another process shows at the next view.
+  AlertSettings alerts() const;
+  // Kept in the settings; nothing without them.
+  void setAlerts(const AlertSettings& alerts);
+  // The monitor's state and the estimate of the time left.
   StatusInput input() const;
-  // What input shows, in the session's own time format.
-  StatusDisplay display(const StatusInput& input) const;
+  // What is shown now, with the notice under the rows, in the session's own time format.
+  SessionView view(std::optional<std::string> notice = std::nullopt) const;
   const HeadsetMonitor& monitor() const { return *monitor_; }
   const DongleChannel& channel() const { return *channel_; }
   const BatteryHistory& history() const { return history_; }
@@ -79,7 +91,6 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
   std::shared_ptr<ActionScheduler> scheduler_;
   bool sending_ = true;
   BatteryHistory history_;
-  int lowPercent_ = 20;
 };
 
 }  // namespace quillby

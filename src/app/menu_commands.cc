@@ -1,5 +1,4 @@
 // The status menu's commands and the first-launch step of the application delegate.
-#include "app/alert_preferences.h"
 #include "app/app_delegate.h"
 
 namespace quillby {
@@ -54,19 +53,21 @@ void AppDelegate::showHistory() {
 HistoryChart AppDelegate::historyChart() const {
   const auto input = session_->input();
   const auto level = input.percent ? monitor_->level() : std::nullopt;
-  return session_->history().chart(historyDays_, level, alertSettings_.lowPercent,
+  return session_->history().chart(historyDays_, level, session_->alerts().lowPercent,
                                    ports_.mainQueue->now());
 }
 
 void AppDelegate::chooseLowPercent(int percent) {
-  alertSettings_.lowPercent = percent;
-  if (ports_.settings) AlertPreferences::write(*ports_.settings, alertSettings_);
+  auto alerts = session_->alerts();
+  alerts.lowPercent = percent;
+  session_->setAlerts(alerts);
   render();
 }
 
 void AppDelegate::toggleNotify() {
-  alertSettings_.notify = !alertSettings_.notify;
-  if (ports_.settings) AlertPreferences::write(*ports_.settings, alertSettings_);
+  auto alerts = session_->alerts();
+  alerts.notify = !alerts.notify;
+  session_->setAlerts(alerts);
   render();
 }
 

@@ -2,7 +2,6 @@
 
 #include <ostream>
 
-#include "app/alert_preferences.h"
 #include "app/status_report.h"
 
 namespace quillby {
@@ -10,7 +9,6 @@ namespace quillby {
 StatusCommand::StatusCommand(const BatterySession::Ports& ports, Options options, std::ostream& out,
                              std::ostream& err)
     : mainQueue_(ports.mainQueue),
-      settings_(ports.settings),
       language_(ports.catalog),
       session_(std::make_shared<BatterySession>(ports, HistoryAccess::read)),
       options_(options),
@@ -57,9 +55,9 @@ int StatusCommand::exitStatus(const StatusInput& input) const {
 void StatusCommand::finish() {
   *finished_ = true;
   session_->stopSending();
-  if (settings_) session_->setLowPercent(AlertPreferences::read(*settings_).lowPercent);
-  const auto input = session_->input();
-  const auto display = session_->display(input);
+  const auto view = session_->view();
+  const auto& input = view.input;
+  const auto& display = view.display;
   const int status = exitStatus(input);
   if (options_.json) {
     out_ << StatusReport::statusJson(input, display, session_->monitor().level()) << '\n';

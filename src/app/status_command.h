@@ -37,7 +37,6 @@ class StatusCommand {
   int exitStatus(const StatusInput& input) const;
 
   std::shared_ptr<MainQueue> mainQueue_;
-  std::shared_ptr<Settings> settings_;
   Language language_;
   std::shared_ptr<BatterySession> session_;
   Options options_;

@@ -1,6 +1,5 @@
 #include "app/watch_command.h"
 
-#include "app/alert_preferences.h"
 #include "app/status_report.h"
 
 namespace quillby {
@@ -8,7 +7,6 @@ namespace quillby {
 WatchCommand::WatchCommand(const BatterySession::Ports& ports, bool json,
                            std::shared_ptr<LineOutput> out)
     : mainQueue_(ports.mainQueue),
-      settings_(ports.settings),
       session_(std::make_shared<BatterySession>(ports)),
       json_(json),
       out_(std::move(out)) {}
@@ -39,12 +37,10 @@ void WatchCommand::terminate() {
 
 void WatchCommand::show() {
   if (!started_ || finished_) return;
-  // The threshold the user set in the tray application, which may change while this runs.
-  if (settings_) session_->setLowPercent(AlertPreferences::read(*settings_).lowPercent);
-  const auto input = session_->input();
-  const auto display = session_->display(input);
-  auto line = json_ ? StatusReport::watchJson(input, display, session_->monitor().level())
-                    : display.batteryRow;
+  // The view reads the threshold afresh: the tray application may change it while this runs.
+  const auto view = session_->view();
+  auto line = json_ ? StatusReport::watchJson(view.input, view.display, session_->monitor().level())
+                    : view.display.batteryRow;
   if (line == shown_) return;
   shown_ = std::move(line);
   out_->writeLine(shown_);

@@ -28,7 +28,6 @@ class WatchCommand {
   void show();
 
   std::shared_ptr<MainQueue> mainQueue_;
-  std::shared_ptr<Settings> settings_;
   std::shared_ptr<BatterySession> session_;
   bool json_;
   std::shared_ptr<LineOutput> out_;

@@ -7,13 +7,13 @@ namespace quillby {
 AlertStep BatteryAlerts::update(std::optional<int> percent, const AlertSettings& settings) {
   if (!percent) return {};
   AlertStep step;
-  if (*percent > settings.lowPercent) {
+  if (!settings.isLow(*percent)) {
     lowArmed_ = true;
     step.withdraw = std::exchange(told_, false);
   }
-  if (*percent > criticalPercent) criticalArmed_ = true;
-  const bool lowDue = lowArmed_ && *percent <= settings.lowPercent;
-  const bool criticalDue = criticalArmed_ && *percent <= criticalPercent;
+  if (*percent > AlertSettings::criticalPercent) criticalArmed_ = true;
+  const bool lowDue = lowArmed_ && settings.isLow(*percent);
+  const bool criticalDue = criticalArmed_ && *percent <= AlertSettings::criticalPercent;
   if (lowDue) lowArmed_ = false;
   if (criticalDue) criticalArmed_ = false;
   if (!settings.notify) return step;

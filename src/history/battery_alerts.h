@@ -1,25 +1,13 @@
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "history/alert_settings.h"
 #include "text/language.h"
 
 namespace quillby {
-
-// What the user chose about low-battery warnings.
-struct AlertSettings {
-  static constexpr std::array<int, 4> lowChoices{10, 20, 30, 40};
-  static constexpr int defaultLowPercent = 20;
-
-  // At or below this the icon turns red and the low notification is due.
-  int lowPercent = defaultLowPercent;
-  bool notify = true;
-
-  friend bool operator==(const AlertSettings&, const AlertSettings&) = default;
-};
 
 struct BatteryNotice {
   std::string title;
@@ -48,8 +36,6 @@ struct AlertStep {
 // The first reading above the threshold after a warning was told withdraws it.
 class BatteryAlerts {
  public:
-  static constexpr int criticalPercent = 10;
-
   // The notices are worded in the language.
   explicit BatteryAlerts(Language language = {}) : language_(std::move(language)) {}
 

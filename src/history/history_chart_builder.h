@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "history/alert_settings.h"
 #include "ports/history_store.h"
 #include "ports/history_window.h"
 
@@ -19,8 +20,8 @@ struct Request {
   int days = 1;
   // Whether the headset's level is shown now: the last stretch then runs on until now.
   bool live = false;
-  int lowPercent = 20;
-  int criticalPercent = 10;
+  int lowPercent = AlertSettings::defaultLowPercent;
+  int criticalPercent = AlertSettings::criticalPercent;
   // The current estimate, in minutes, and the percentage it starts from.
   std::optional<double> minutesLeft{};
   std::optional<int> percent{};

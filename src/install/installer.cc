@@ -1,5 +1,6 @@
 #include "install/installer.h"
 
+#include <array>
 #include <filesystem>
 #include <utility>
 
@@ -56,6 +57,78 @@ fs::path withoutTrailingSeparators(fs::path path) {
   return path;
 }
 
+// What the move works on.
+struct Move {
+  const Platform& ports;
+  const Language& language;
+  fs::path source;
+  fs::path destination;
+};
+
+// One step of the move: none when it went well, else why the move ends there.
+using MoveStep = std::optional<std::string> (*)(const Move&);
+
+// Reached through another spelling of its path, the copy may already be the destination:
+// trashing "the installed copy" would then trash the running app itself.
+std::optional<std::string> refuseTheRunningCopy(const Move& move) {
+  if (withoutTrailingSeparators(move.source).lexically_normal() != move.destination) {
+    return std::nullopt;
+  }
+  return move.language.text(move.ports.installRules->words().alreadyInstalled);
+}
+
+// Other copies would keep the old copy busy and confuse which one runs.
+std::optional<std::string> stopOtherCopies(const Move& move) {
+  auto& apps = *move.ports.runningApps;
+  if (const auto identifier = move.ports.identity->identifier()) {
+    const auto current = apps.current();
+    for (const auto app : apps.withIdentifier(*identifier)) {
+      if (app != current) apps.terminate(app);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> trashOlderCopy(const Move& move) {
+  if (!move.ports.files->exists(move.destination)) return std::nullopt;
+  return move.ports.files->moveToTrash(move.destination);
+}
+
+std::optional<std::string> copyTheApp(const Move& move) {
+  return move.ports.files->copy(move.source, move.destination);
+}
+
+// Writes or copies a file that goes with the installed copy.
+std::optional<std::string> placeCompanion(FileSystem& files,
+                                          const InstallRules::Companion& companion) {
+  if (companion.source.empty()) return files.writeFile(companion.path, companion.content);
+  // An older copy's goes where the older copy went.
+  if (files.exists(companion.path)) {
+    if (auto error = files.moveToTrash(companion.path)) return error;
+  }
+  return files.copy(companion.source, companion.path);
+}
+
+std::optional<std::string> placeCompanions(const Move& move) {
+  auto& files = *move.ports.files;
+  for (const auto& companion :
+       move.ports.installRules->companions(move.destination, files.homeDirectory())) {
+    if (auto error = placeCompanion(files, companion)) return error;
+  }
+  return std::nullopt;
+}
+
+// In order; the first that fails ends the move, and none after it runs.
+constexpr std::array<MoveStep, 5> moveSteps{&refuseTheRunningCopy, &stopOtherCopies,
+                                            &trashOlderCopy, &copyTheApp, &placeCompanions};
+
+std::optional<std::string> firstFailure(const Move& move) {
+  for (const MoveStep step : moveSteps) {
+    if (auto error = step(move)) return error;
+  }
+  return std::nullopt;
+}
+
 // Runs on the main queue, once the workspace has answered.
 void afterOpen(const Platform& ports, const std::optional<std::string>& error) {
   if (error) {
@@ -64,6 +137,15 @@ void afterOpen(const Platform& ports, const std::optional<std::string>& error) {
     return;
   }
   ports.application->terminate();
+}
+
+// The copy in its new place takes over: this one quits once it has opened.
+void openNewCopy(const Platform& ports, const std::shared_ptr<DispatchQueue>& mainQueue,
+                 const fs::path& copy) {
+  ports.workspace->openNewInstance(
+      copy, [ports, queue = mainQueue](std::optional<std::string> error) {
+        queue->async([ports, error = std::move(error)] { afterOpen(ports, error); });
+      });
 }
 
 void showTrashFailed(const Platform& ports, const std::string& error, const fs::path& item) {
@@ -156,62 +238,17 @@ std::optional<fs::path> Installer::destination() const {
       .lexically_normal();
 }
 
-// The move's steps in order, each able to end it with an alert.
-// NOLINTNEXTLINE(readability-function-size)
 void Installer::moveToInstallFolder() {
   const auto& words = ports_.installRules->words();
   const fs::path source = ports_.identity->path();
   const auto destination = this->destination();
-  if (!destination) {
-    showAlert(ports_, moveFailed(words, language_.text(words.unusableName), language_));
+  const auto failed = destination ? firstFailure({ports_, language_, source, *destination})
+                                  : std::optional<std::string>(language_.text(words.unusableName));
+  if (failed) {
+    showAlert(ports_, moveFailed(words, *failed, language_));
     return;
   }
-  // Reached through another spelling of its path, the copy may already be the destination:
-  // trashing "the installed copy" would then trash the running app itself.
-  if (withoutTrailingSeparators(source).lexically_normal() == *destination) {
-    showAlert(ports_, moveFailed(words, language_.text(words.alreadyInstalled), language_));
-    return;
-  }
-
-  // Other copies would keep the old copy busy and confuse which one runs.
-  if (const auto identifier = ports_.identity->identifier()) {
-    const auto current = ports_.runningApps->current();
-    for (const auto app : ports_.runningApps->withIdentifier(*identifier)) {
-      if (app != current) ports_.runningApps->terminate(app);
-    }
-  }
-
-  if (ports_.files->exists(*destination)) {
-    if (const auto error = ports_.files->moveToTrash(*destination)) {
-      showAlert(ports_, moveFailed(words, *error, language_));
-      return;
-    }
-  }
-  if (const auto error = ports_.files->copy(source, *destination)) {
-    showAlert(ports_, moveFailed(words, *error, language_));
-    return;
-  }
-  for (const auto& companion :
-       ports_.installRules->companions(*destination, ports_.files->homeDirectory())) {
-    if (const auto error = placeCompanion(companion)) {
-      showAlert(ports_, moveFailed(words, *error, language_));
-      return;
-    }
-  }
-
-  ports_.workspace->openNewInstance(
-      *destination, [ports = ports_, queue = mainQueue_](std::optional<std::string> error) {
-        queue->async([ports, error = std::move(error)] { afterOpen(ports, error); });
-      });
-}
-
-std::optional<std::string> Installer::placeCompanion(const InstallRules::Companion& companion) {
-  if (companion.source.empty()) return ports_.files->writeFile(companion.path, companion.content);
-  // An older copy's goes where the older copy went.
-  if (ports_.files->exists(companion.path)) {
-    if (auto error = ports_.files->moveToTrash(companion.path)) return error;
-  }
-  return ports_.files->copy(companion.source, companion.path);
+  openNewCopy(ports_, mainQueue_, *destination);
 }
 
 void Installer::uninstall() {

@@ -34,9 +34,8 @@ class Installer {
  private:
   void offerLaunchAtLogin();
   void offerMove(InstallRules::Place where);
+  // The move's steps, the first failure shown in one alert; from the copy, the new one opens.
   void moveToInstallFolder();
-  // Writes or copies a file that goes with the installed copy; the error, if any.
-  std::optional<std::string> placeCompanion(const InstallRules::Companion& companion);
   std::string locationDescription(InstallRules::Place where) const;
   // The installed copy's path; none when the running copy's name cannot be used there.
   std::optional<std::filesystem::path> destination() const;

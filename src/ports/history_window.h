@@ -40,8 +40,8 @@ struct HistoryChart {
   // The estimate: from now at the level shown now, straight down to empty at this time.
   std::optional<Point> now{};
   std::optional<TimePoint> emptyAt{};
-  // Where the user is warned; critical is none when it is the same as low.
-  int lowPercent = 20;
+  // Where the user is warned, as the user chose it; critical is none when it is the same as low.
+  int lowPercent = 0;
   std::optional<int> criticalPercent{};
 
   friend bool operator==(const HistoryChart&, const HistoryChart&) = default;

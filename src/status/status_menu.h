@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "history/battery_alerts.h"
+#include "history/alert_settings.h"
 #include "install/login_item.h"
 #include "ports/status_bar.h"
 #include "status/status_presenter.h"

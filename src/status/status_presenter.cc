@@ -61,12 +61,12 @@ StatusInput StatusInput::fromMonitor(const HeadsetMonitor& monitor, bool dongleA
 namespace StatusPresenter {
 
 StatusDisplay display(
-    const StatusInput& input, const Language& language,
+    const StatusInput& input, const AlertSettings& alerts, const Language& language,
     const std::function<std::string(std::chrono::system_clock::time_point)>& formatTime) {
   StatusDisplay out;
   out.percent = input.percent;
   out.menuBarText = input.percent ? " " + language.percent(*input.percent) : " –";
-  out.isLow = input.percent && *input.percent <= input.lowPercent;
+  out.isLow = input.percent && alerts.isLow(*input.percent);
   out.batteryRow = batteryRow(input, language);
   out.rawRow = rawRow(input.raw, language);
   out.updatedRow = input.updatedAt

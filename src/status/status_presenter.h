@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "history/alert_settings.h"
 #include "protocol/proto.h"
 #include "text/language.h"
 
@@ -25,8 +26,6 @@ struct StatusInput {
   std::vector<std::int64_t> otherShokzProductIDs{};
   std::optional<std::string> problem{};
   std::optional<std::string> notice{};
-  // The user's threshold: at or below it the battery shows as low.
-  int lowPercent = 20;
   // The estimate of the time left, in rounded minutes; none without one.
   std::optional<int> minutesLeft{};
 
@@ -52,9 +51,10 @@ struct StatusDisplay {
 
 namespace StatusPresenter {
 
-// Pure: every text follows from the input, in the language; formatTime is called at most once.
+// Pure: every text follows from the input, in the language, and the low flag from the user's
+// threshold; formatTime is called at most once.
 StatusDisplay display(
-    const StatusInput& input, const Language& language,
+    const StatusInput& input, const AlertSettings& alerts, const Language& language,
     const std::function<std::string(std::chrono::system_clock::time_point)>& formatTime);
 
 }  // namespace StatusPresenter

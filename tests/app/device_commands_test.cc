@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/alert_preferences.h"
 #include "app/status_command.h"
 #include "app/watch_command.h"
 #include "backends/macos/rules/mac_install_rules.h"
@@ -139,6 +142,36 @@ TEST_F(StatusCommandTest, ClosesTheLinkItOpenedWhenTheReadingCameLate) {
   EXPECT_EQ(written.back(), "16/6");
 }
 
+// The threshold is the one the tray application keeps in the settings; one not among its choices
+// reads as the default.
+struct ThresholdCase {
+  std::optional<std::string> setting;
+  std::uint8_t batteryCode;  // k shows as (k+1)*10 %
+  bool low;
+
+  friend void PrintTo(const ThresholdCase& c, std::ostream* os) {
+    *os << c.setting.value_or("no setting") << ", code " << int{c.batteryCode};
+  }
+};
+
+class StatusThresholdTest : public StatusCommandTest,
+                            public ::testing::WithParamInterface<ThresholdCase> {};
+
+TEST_P(StatusThresholdTest, LowFollowsTheThresholdInTheSettings) {
+  const auto& c = GetParam();
+  if (c.setting) sim.settings->set(AlertPreferences::lowPercentKey, *c.setting);
+  plugDongle()->setBatteryCode(c.batteryCode);
+  ASSERT_EQ(runStatus({.json = true}).exit, 0);
+  EXPECT_THAT(out.str(), HasSubstr(c.low ? "\"low\":true" : "\"low\":false"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Thresholds, StatusThresholdTest,
+    ::testing::Values(ThresholdCase{std::nullopt, 1, true}, ThresholdCase{std::nullopt, 2, false},
+                      ThresholdCase{"40", 3, true}, ThresholdCase{"40", 4, false},
+                      ThresholdCase{"10", 1, false}, ThresholdCase{"10", 0, true},
+                      ThresholdCase{"25", 1, true}, ThresholdCase{"25", 2, false}));
+
 // The lines written, as a reader that keeps up reads them.
 class RecordingOutput final : public LineOutput {
  public:
@@ -200,6 +233,22 @@ TEST_F(WatchCommandTest, JsonLinesCarryTheStatusBarKeys) {
       "12:00:01\",\"class\":\"low\",\"percentage\":20,\"percent\":20,\"level\":1,\"raw\":"
       "\"0001\",\"connected\":true,\"low\":true,\"battery\":\"Headset battery: 20%\",\"updated\":"
       "\"2026-01-01T12:00:01Z\",\"problem\":null,\"minutes_left\":null}");
+}
+
+TEST_F(WatchCommandTest, LowFollowsTheThresholdChosenInTheTrayWhileItRuns) {
+  sim.settings->set(AlertPreferences::lowPercentKey, "30");
+  startWatch(true);
+  plugDongle()->setBatteryCode(2);
+  loop->advance(2);
+  ASSERT_FALSE(lines().empty());
+  EXPECT_THAT(lines().back(), HasSubstr("\"class\":\"low\""));
+  EXPECT_THAT(lines().back(), HasSubstr("\"low\":true"));
+
+  // Shown at the next status poll, with nothing else changed.
+  sim.settings->set(AlertPreferences::lowPercentKey, "20");
+  loop->advance(BatterySession::statusPollSeconds);
+  EXPECT_THAT(lines().back(), HasSubstr("\"class\":\"ok\""));
+  EXPECT_THAT(lines().back(), HasSubstr("\"low\":false"));
 }
 
 TEST_F(WatchCommandTest, TerminationClosesTheLinkItOpenedAndEnds) {

@@ -22,8 +22,8 @@ std::string clockText(TimePoint) {
   return "12:00:07";
 }
 
-StatusDisplay present(const StatusInput& input) {
-  return StatusPresenter::display(input, {}, clockText);
+StatusDisplay present(const StatusInput& input, const AlertSettings& alerts = {}) {
+  return StatusPresenter::display(input, alerts, {}, clockText);
 }
 
 TEST(StatusPresenter, DefaultInputShowsThatNothingIsThere) {
@@ -150,12 +150,13 @@ TEST(StatusPresenter, UpdatedRowFormatsTheReadingTimeOnce) {
     return std::string("12:00:07");
   };
 
-  EXPECT_EQ(StatusPresenter::display(StatusInput{}, {}, formatTime).updatedRow, "No reading yet");
+  EXPECT_EQ(StatusPresenter::display(StatusInput{}, {}, {}, formatTime).updatedRow,
+            "No reading yet");
   EXPECT_TRUE(asked.empty());
 
-  EXPECT_EQ(
-      StatusPresenter::display(StatusInput{.updatedAt = readingTime}, {}, formatTime).updatedRow,
-      "Updated: 12:00:07");
+  EXPECT_EQ(StatusPresenter::display(StatusInput{.updatedAt = readingTime}, {}, {}, formatTime)
+                .updatedRow,
+            "Updated: 12:00:07");
   EXPECT_EQ(asked, std::vector<TimePoint>{readingTime});
 }
 
@@ -182,7 +183,7 @@ TEST(StatusPresenter, LowFollowsTheUsersThreshold) {
   } cases[] = {{20, 20, true},  {30, 20, false}, {40, 40, true},
                {50, 40, false}, {10, 10, true},  {20, 10, false}};
   for (const auto& c : cases) {
-    EXPECT_EQ(present({.percent = c.percent, .lowPercent = c.lowPercent}).isLow, c.isLow)
+    EXPECT_EQ(present({.percent = c.percent}, {.lowPercent = c.lowPercent}).isLow, c.isLow)
         << c.percent << "% at " << c.lowPercent;
   }
 }
