@@ -148,8 +148,8 @@ World::Error World::execute(const ScenarioCommand& command) {
       break;
     case Kind::lowBatteryAt:
       if (!(error = needsApplication()) &&
-          !sim_.statusBar->choose(shownTitle("Low battery at > " + std::to_string(command.number) +
-                                             "%"))) {
+          !sim_.statusBar->choose(
+              shownTitle("Low battery at > " + std::to_string(command.number) + "%"))) {
         error = "the menu offers no \"Low battery at\" " + std::to_string(command.number) + "%";
       }
       break;
@@ -266,10 +266,8 @@ World::Error World::start() {
   sim_.identity->setPath(location);
   sim_.identity->setVersion(std::string(projectVersion));
   sim_.identity->setBuild("1");
-  const std::filesystem::path license = location + "/Contents/Resources/LICENSE.txt";
+  sim_.identity->setLicenseText(licenseText);
   sim_.files->addFolder(location);
-  sim_.files->addFile(license, licenseText);
-  sim_.identity->setLicenseFile(license);
   if (readOnly_) sim_.files->setReadOnlyVolume(location);
 
   const ObservedPorts::Print print = [this](const std::string& line) { this->print(line); };

@@ -66,16 +66,16 @@ TEST(LinuxAppIdentityTest, AnswersTheProjectsVersionForVersionAndBuild) {
   EXPECT_EQ(identity.build(), version);
 }
 
-TEST(LinuxAppIdentityTest, FindsTheLicenseInThePackagesDocFolderOnly) {
+// Wherever the copy was put: a package's doc folder is beside none but the package's own.
+TEST(LinuxAppIdentityTest, EveryCopyAnswersTheProjectsLicense) {
+  const auto license = TestFiles::read(QUILLBY_LICENSE_FILE);
+  ASSERT_TRUE(license.has_value());
+  ASSERT_FALSE(license->empty());
   TempHome home;
-  const fs::path prefix = home.home() / "prefix";
-  TestFiles::write(prefix / "share/doc/quillby/copyright", "license");
-  TestFiles::write(home.home() / "build/LICENSE.txt", "license");
-
-  EXPECT_EQ(LinuxAppIdentity(prefix / "bin/quillby").licenseFile(),
-            prefix / "share/doc/quillby/copyright");
-  EXPECT_EQ(LinuxAppIdentity(home.home() / "build/quillby").licenseFile(), std::nullopt);
-  EXPECT_EQ(LinuxAppIdentity(home.home() / "bin/quillby").licenseFile(), std::nullopt);
+  for (const fs::path& copy : {fs::path("/usr/bin/quillby"), home.home() / ".local/bin/quillby",
+                               home.home() / "Downloads/quillby", fs::path()}) {
+    EXPECT_EQ(LinuxAppIdentity(copy).licenseText(), *license) << copy;
+  }
 }
 
 }  // namespace
