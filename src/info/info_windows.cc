@@ -49,11 +49,9 @@ void InfoWindows::showLicense() {
 }
 
 std::string InfoWindows::licenseText() const {
-  const auto resource = ports_.identity->licenseFile();
-  if (!resource) return language_.text(missingLicense);
-  auto content = ports_.files->readFile(*resource);
-  if (!content || !Utf8::isValid(*content)) return language_.text(missingLicense);
-  return std::move(*content);
+  auto text = ports_.identity->licenseText();
+  if (!text || text->empty() || !Utf8::isValid(*text)) return language_.text(missingLicense);
+  return std::move(*text);
 }
 
 }  // namespace quillby

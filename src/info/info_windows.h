@@ -15,7 +15,7 @@ class InfoWindows {
   static const char* const credits;
   static const char* const missingLicense;
 
-  // Uses the platform's application, identity, files, About panel and text windows.
+  // Uses the platform's application, identity, About panel and text windows.
   explicit InfoWindows(Platform platform);
 
   // Rebuilds the options from the application's identity at each call.

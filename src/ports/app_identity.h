@@ -18,8 +18,8 @@ class AppIdentity {
   // The version a user sees ("0.1.0"), and the build that made it; none when unknown.
   virtual std::optional<std::string> version() const = 0;
   virtual std::optional<std::string> build() const = 0;
-  // The license text's file; none when this copy has none.
-  virtual std::optional<std::filesystem::path> licenseFile() const = 0;
+  // The text of the license this copy is given under; none when this copy carries none.
+  virtual std::optional<std::string> licenseText() const = 0;
 };
 
 }  // namespace quillby

@@ -78,6 +78,11 @@ class Menu {
   // with the platform's usual modifier for menu shortcuts, or empty for none. The row lives as
   // long as the menu.
   virtual MenuItem& addItem(std::string title, MenuAction action, std::string keyEquivalent) = 0;
+  // Appends a row that is one of a group of exclusive choices, shown as a radio item: marked when
+  // on, as one of a set rather than with a check box of its own. Choices added one after another
+  // are one group; any other row, separator or submenu ends it. Each row's state is still set
+  // (setState), on or off; mixed shows as off.
+  virtual MenuItem& addChoice(std::string title, MenuAction action) = 0;
   virtual void addSeparator() = 0;
   // Appends a row that opens a menu of its own beside it, and returns that menu, empty, to be
   // filled. Both live as long as this menu.

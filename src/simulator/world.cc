@@ -270,10 +270,8 @@ World::Error World::start() {
   sim_.identity->setPath(location);
   sim_.identity->setVersion(std::string(projectVersion));
   sim_.identity->setBuild("1");
-  const std::filesystem::path license = location + "/Contents/Resources/LICENSE.txt";
+  sim_.identity->setLicenseText(licenseText);
   sim_.files->addFolder(location);
-  sim_.files->addFile(license, licenseText);
-  sim_.identity->setLicenseFile(license);
   if (readOnly_) sim_.files->setReadOnlyVolume(location);
 
   const ObservedPorts::Print print = [this](const std::string& line) { this->print(line); };

@@ -64,11 +64,10 @@ StatusMenu::StatusMenu(StatusBar& bar, const Language& language)
   Menu& low = menu_->addSubmenu(language.text("Low battery at"));
   for (const int percent : AlertSettings::lowChoices) {
     lowRows_.push_back(
-        &low.addItem(language.percent(percent),
-                     MenuAction::command([target = std::weak_ptr<StatusMenu*>(self_), percent] {
-                       if (auto menu = target.lock()) (*menu)->chooseLowPercent(percent);
-                     }),
-                     ""));
+        &low.addChoice(language.percent(percent),
+                       MenuAction::command([target = std::weak_ptr<StatusMenu*>(self_), percent] {
+                         if (auto menu = target.lock()) (*menu)->chooseLowPercent(percent);
+                       })));
   }
   notifyRow_ =
       &menu_->addItem(language.text("Notify when low"), command(&StatusMenu::toggleNotify), "");

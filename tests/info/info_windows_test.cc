@@ -10,7 +10,6 @@
 #include "backends/sim/sim_about_panel.h"
 #include "backends/sim/sim_app_identity.h"
 #include "backends/sim/sim_application.h"
-#include "backends/sim/sim_file_system.h"
 #include "backends/sim/sim_text_windows.h"
 
 namespace quillby {
@@ -22,21 +21,14 @@ const std::string fallback =
 
 class InfoWindowsTest : public testing::Test {
  protected:
-  void putLicense(std::string content) {
-    files->addFile("/Applications/Quillby.app/Contents/Resources/LICENSE.txt", std::move(content));
-    identity->setLicenseFile("/Applications/Quillby.app/Contents/Resources/LICENSE.txt");
-  }
-
   std::shared_ptr<SimApplication> application = std::make_shared<SimApplication>();
   std::shared_ptr<SimAppIdentity> identity = std::make_shared<SimAppIdentity>();
-  std::shared_ptr<SimFileSystem> files = std::make_shared<SimFileSystem>();
   std::shared_ptr<SimAboutPanel> aboutPanel = std::make_shared<SimAboutPanel>();
   std::shared_ptr<SimTextWindows> windows = std::make_shared<SimTextWindows>();
   InfoWindows info{[this] {
     Platform platform;
     platform.application = application;
     platform.identity = identity;
-    platform.files = files;
     platform.aboutPanel = aboutPanel;
     platform.textWindows = windows;
     return platform;
@@ -97,8 +89,8 @@ TEST_F(InfoWindowsTest, AboutIsRebuiltAtEachCall) {
   EXPECT_EQ(aboutPanel->shown()[1].version, "8");
 }
 
-TEST_F(InfoWindowsTest, LicenseWindowShowsTheResourceInAPlainReadOnlyWindow) {
-  putLicense("MIT License\n\nCopyright \xC2\xA9 2026\n");
+TEST_F(InfoWindowsTest, LicenseWindowShowsTheCopysLicenseInAPlainReadOnlyWindow) {
+  identity->setLicenseText("MIT License\n\nCopyright \xC2\xA9 2026\n");
 
   info.showLicense();
 
@@ -116,10 +108,10 @@ TEST_F(InfoWindowsTest, LicenseWindowShowsTheResourceInAPlainReadOnlyWindow) {
 }
 
 TEST_F(InfoWindowsTest, LicenseWindowIsMadeOnceAndKeepsItsFirstText) {
-  putLicense("first");
+  identity->setLicenseText("first");
   info.showLicense();
   windows->made()[0]->close();
-  files->addFile("/Applications/Quillby.app/Contents/Resources/LICENSE.txt", "second");
+  identity->setLicenseText("second");
 
   info.showLicense();
 
@@ -133,17 +125,13 @@ TEST_F(InfoWindowsTest, LicenseWindowIsMadeOnceAndKeepsItsFirstText) {
 
 struct LicenseCase {
   std::string name;
-  bool listed;
-  std::optional<std::string> content;
+  std::optional<std::string> text;
 };
 
 class LicenseFallback : public InfoWindowsTest, public testing::WithParamInterface<LicenseCase> {};
 
-TEST_P(LicenseFallback, UnusableResourceShowsTheFallbackText) {
-  const auto& c = GetParam();
-  const std::string path = "/Applications/Quillby.app/Contents/Resources/LICENSE.txt";
-  if (c.listed) identity->setLicenseFile(path);
-  if (c.content) files->addFile(path, *c.content);
+TEST_P(LicenseFallback, ACopyWithoutAUsableLicenseShowsTheFallbackText) {
+  identity->setLicenseText(GetParam().text);
 
   info.showLicense();
 
@@ -152,11 +140,11 @@ TEST_P(LicenseFallback, UnusableResourceShowsTheFallbackText) {
   EXPECT_TRUE(windows->made()[0]->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Resources, LicenseFallback,
-                         testing::Values(LicenseCase{"NoneNamed", false, "MIT License"},
-                                         LicenseCase{"Unreadable", true, std::nullopt},
-                                         LicenseCase{"Latin1", true, "Copyright \xA9 2026"},
-                                         LicenseCase{"CutSequence", true, "License\xE2\x80"}),
+INSTANTIATE_TEST_SUITE_P(Texts, LicenseFallback,
+                         testing::Values(LicenseCase{"None", std::nullopt},
+                                         LicenseCase{"Empty", ""},
+                                         LicenseCase{"Latin1", "Copyright \xA9 2026"},
+                                         LicenseCase{"CutSequence", "License\xE2\x80"}),
                          [](const auto& param) { return param.param.name; });
 
 }  // namespace

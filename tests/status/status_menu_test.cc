@@ -20,7 +20,8 @@ void PrintTo(const SimStatusBar::Row& row, std::ostream* os) {
   } else {
     *os << "\"" << row.title << "\" key \"" << row.keyEquivalent << "\" action "
         << static_cast<int>(row.action) << (row.enabled ? " enabled" : " disabled")
-        << (row.hidden ? " hidden" : "") << " state " << static_cast<int>(row.state);
+        << (row.hidden ? " hidden" : "") << " state " << static_cast<int>(row.state)
+        << (row.isChoice ? " choice" : "");
     if (!row.submenu.empty()) *os << " opening " << row.submenu.size() << " rows";
   }
 }
@@ -45,12 +46,14 @@ Row command(std::string title, std::string key = "", MenuItemState state = MenuI
              .state = state};
 }
 
-// "Low battery at" with the chosen threshold checked.
+// "Low battery at": its thresholds one group of exclusive choices, the chosen one on.
 Row lowBatteryAt(int chosen = 20) {
   Row row{.title = "Low battery at", .enabled = true};
   for (const int percent : {10, 20, 30, 40}) {
-    row.submenu.push_back(command(std::to_string(percent) + "%", "",
-                                  percent == chosen ? MenuItemState::on : MenuItemState::off));
+    row.submenu.push_back(Row{.title = std::to_string(percent) + "%",
+                              .action = Kind::command,
+                              .state = percent == chosen ? MenuItemState::on : MenuItemState::off,
+                              .isChoice = true});
   }
   return row;
 }

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "backends/linux/project_license.h"
 #include "version/project_version.h"
 
 namespace quillby {
@@ -34,13 +35,8 @@ std::optional<std::string> LinuxAppIdentity::version() const {
   return std::string(projectVersion);
 }
 
-std::optional<fs::path> LinuxAppIdentity::licenseFile() const {
-  const fs::path folder = executable_.parent_path();
-  if (folder.filename() != "bin") return std::nullopt;
-  const fs::path copyright = folder.parent_path() / "share" / "doc" / "quillby" / "copyright";
-  std::error_code error;
-  if (!fs::is_regular_file(copyright, error)) return std::nullopt;
-  return copyright;
+std::optional<std::string> LinuxAppIdentity::licenseText() const {
+  return std::string(projectLicense());
 }
 
 }  // namespace quillby

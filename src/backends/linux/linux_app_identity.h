@@ -9,9 +9,8 @@
 
 namespace quillby {
 
-// The running copy on Linux is one executable file. Its license text is the package's copyright
-// file, <prefix>/share/doc/quillby/copyright for a program in <prefix>/bin; a copy anywhere else
-// (a build tree, a download) has none.
+// The running copy on Linux is one executable file. It carries its license itself: a copy in
+// ~/.local/bin or a download folder has no package's doc folder beside it.
 class LinuxAppIdentity final : public AppIdentity {
  public:
   static constexpr std::string_view applicationIdentifier = "local.quillby";
@@ -26,8 +25,7 @@ class LinuxAppIdentity final : public AppIdentity {
   // About shows it once).
   std::optional<std::string> version() const override;
   std::optional<std::string> build() const override { return version(); }
-  // Only while the file is there.
-  std::optional<std::filesystem::path> licenseFile() const override;
+  std::optional<std::string> licenseText() const override;
 
  private:
   std::filesystem::path executable_;

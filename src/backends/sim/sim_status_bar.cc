@@ -18,6 +18,12 @@ class SimStatusBar::RowModel : public MenuItem {
   RowModel& operator=(const RowModel&) = delete;
   ~RowModel() override;
 
+  static std::unique_ptr<RowModel> choice(std::string title, MenuAction action) {
+    auto row = std::make_unique<RowModel>(std::move(title), std::move(action), "");
+    row->row_.isChoice = true;
+    return row;
+  }
+
   static std::unique_ptr<RowModel> separator() {
     auto row = std::make_unique<RowModel>("", MenuAction::none(), "");
     row->row_.isSeparator = true;
@@ -28,7 +34,9 @@ class SimStatusBar::RowModel : public MenuItem {
   void setTitle(std::string title) override { row_.title = std::move(title); }
   void setEnabled(bool enabled) override { row_.enabled = enabled; }
   void setHidden(bool hidden) override { row_.hidden = hidden; }
-  void setState(MenuItemState state) override { row_.state = state; }
+  void setState(MenuItemState state) override {
+    row_.state = row_.isChoice && state == MenuItemState::mixed ? MenuItemState::off : state;
+  }
 
   const Row& row() const { return row_; }
   const MenuAction& action() const { return action_; }
@@ -56,6 +64,10 @@ class SimStatusBar::MenuModel : public Menu {
   MenuItem& addItem(std::string title, MenuAction action, std::string keyEquivalent) override {
     rows_.push_back(
         std::make_unique<RowModel>(std::move(title), std::move(action), std::move(keyEquivalent)));
+    return *rows_.back();
+  }
+  MenuItem& addChoice(std::string title, MenuAction action) override {
+    rows_.push_back(RowModel::choice(std::move(title), std::move(action)));
     return *rows_.back();
   }
   void addSeparator() override { rows_.push_back(RowModel::separator()); }

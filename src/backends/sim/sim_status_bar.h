@@ -25,6 +25,8 @@ class SimStatusBar : public StatusBar {
     bool enabled = true;
     bool hidden = false;
     MenuItemState state = MenuItemState::off;
+    // One of a group of exclusive choices (addChoice): the rows beside it that are choices too.
+    bool isChoice = false;
     // The rows of the menu this row opens; empty for a row that opens none.
     std::vector<Row> submenu;
 

@@ -1,6 +1,7 @@
 #include "backends/linux/desktop/status_notifier_item.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -206,7 +207,11 @@ QVariantMap propertiesOf(const QAction& action) {
   properties.insert(QStringLiteral("label"), dbusMenuLabel(action.text()));
   properties.insert(QStringLiteral("enabled"), action.isEnabled());
   if (action.isCheckable()) {
-    properties.insert(QStringLiteral("toggle-type"), QStringLiteral("checkmark"));
+    // A row of an exclusive group is one choice of several: the host draws a radio item.
+    const QActionGroup* group = action.actionGroup();
+    const bool choice = group != nullptr && group->isExclusive();
+    properties.insert(QStringLiteral("toggle-type"),
+                      choice ? QStringLiteral("radio") : QStringLiteral("checkmark"));
     properties.insert(QStringLiteral("toggle-state"), action.isChecked() ? 1 : 0);
   }
   if (!action.icon().isNull()) properties.insert(QStringLiteral("icon-data"), pngOf(action.icon()));

@@ -1,6 +1,7 @@
 #include "backends/linux/desktop/tray_status_bar.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCursor>
 #include <QDBusConnection>
 #include <QGuiApplication>
@@ -66,6 +67,10 @@ class Row final : public MenuItem {
   void setEnabled(bool enabled) override { action_->setEnabled(enabled); }
   void setHidden(bool hidden) override { action_->setVisible(!hidden); }
   void setState(MenuItemState state) override {
+    // A radio item has no mixed mark.
+    if (state == MenuItemState::mixed && action_->actionGroup() != nullptr) {
+      state = MenuItemState::off;
+    }
     if (state == MenuItemState::mixed) {
       action_->setChecked(false);
       action_->setCheckable(false);
@@ -95,9 +100,42 @@ class TrayMenu final : public Menu {
   TrayMenu& operator=(const TrayMenu&) = delete;
 
   MenuItem& addItem(std::string title, MenuAction action, std::string keyEquivalent) override {
-    QAction* row = menu_->addAction(menuText(title));
+    choices_ = nullptr;
+    QAction* row = addRow(title, std::move(action));
     row->setShortcut(shortcutFor(keyEquivalent));
     row->setShortcutVisibleInContextMenu(true);
+    return *rows_.back();
+  }
+
+  // Qt draws the checkable rows of an exclusive group as radio items, and the published menu
+  // says "radio" for them.
+  MenuItem& addChoice(std::string title, MenuAction action) override {
+    if (choices_ == nullptr) {
+      choices_ = new QActionGroup(menu_);  // owned by the menu
+      choices_->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    }
+    QAction* row = addRow(title, std::move(action));
+    row->setCheckable(true);
+    choices_->addAction(row);
+    return *rows_.back();
+  }
+
+  void addSeparator() override {
+    choices_ = nullptr;
+    menu_->addSeparator();
+  }
+  Menu& addSubmenu(std::string title) override {
+    choices_ = nullptr;
+    submenus_.push_back(std::make_unique<TrayMenu>(application_, menu_->addMenu(menuText(title))));
+    return *submenus_.back();
+  }
+  void setDelegate(MenuDelegate* delegate) override { delegate_ = delegate; }
+
+  QMenu& widget() { return *menu_; }
+
+ private:
+  QAction* addRow(const std::string& title, MenuAction action) {
+    QAction* row = menu_->addAction(menuText(title));
     const auto kind = action.kind();
     if (kind == MenuAction::Kind::command) {
       QObject::connect(row, &QAction::triggered, row,
@@ -107,19 +145,9 @@ class TrayMenu final : public Menu {
                        [application = application_] { application->terminate(); });
     }
     rows_.push_back(std::make_unique<Row>(row));
-    return *rows_.back();
+    return row;
   }
 
-  void addSeparator() override { menu_->addSeparator(); }
-  Menu& addSubmenu(std::string title) override {
-    submenus_.push_back(std::make_unique<TrayMenu>(application_, menu_->addMenu(menuText(title))));
-    return *submenus_.back();
-  }
-  void setDelegate(MenuDelegate* delegate) override { delegate_ = delegate; }
-
-  QMenu& widget() { return *menu_; }
-
- private:
   TrayMenu(std::shared_ptr<Application> application, std::unique_ptr<QMenu> owned, QMenu* menu)
       : application_(std::move(application)),
         owned_(std::move(owned)),
@@ -133,6 +161,8 @@ class TrayMenu final : public Menu {
   std::unique_ptr<QMenu> owned_;
   QMenu* menu_;
   std::vector<std::unique_ptr<Row>> rows_;
+  // The group the next choice joins; none after any other row.
+  QActionGroup* choices_ = nullptr;
   // Before the menu that holds theirs goes.
   std::vector<std::unique_ptr<TrayMenu>> submenus_;
   MenuDelegate* delegate_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "backends/linux/linux_app_identity.h"
 #include "backends/linux/recording_log.h"
@@ -66,16 +67,37 @@ TEST(LinuxAppIdentityTest, AnswersTheProjectsVersionForVersionAndBuild) {
   EXPECT_EQ(identity.build(), version);
 }
 
-TEST(LinuxAppIdentityTest, FindsTheLicenseInThePackagesDocFolderOnly) {
-  TempHome home;
-  const fs::path prefix = home.home() / "prefix";
-  TestFiles::write(prefix / "share/doc/quillby/copyright", "license");
-  TestFiles::write(home.home() / "build/LICENSE.txt", "license");
+// The license file's words, its paragraphs a line each, whatever its lines' width.
+std::string paragraphsOf(const std::string& file) {
+  std::string text;
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    if (file[i] != '\n') {
+      text += file[i];
+    } else if (i + 1 < file.size() && file[i + 1] == '\n') {
+      text += "\n\n";
+      ++i;
+    } else if (i + 1 < file.size()) {
+      text += ' ';
+    }
+  }
+  return text + '\n';
+}
 
-  EXPECT_EQ(LinuxAppIdentity(prefix / "bin/quillby").licenseFile(),
-            prefix / "share/doc/quillby/copyright");
-  EXPECT_EQ(LinuxAppIdentity(home.home() / "build/quillby").licenseFile(), std::nullopt);
-  EXPECT_EQ(LinuxAppIdentity(home.home() / "bin/quillby").licenseFile(), std::nullopt);
+// Wherever the copy was put: a package's doc folder is beside none but the package's own.
+TEST(LinuxAppIdentityTest, EveryCopyAnswersTheProjectsLicense) {
+  const auto file = TestFiles::read(QUILLBY_LICENSE_FILE);
+  ASSERT_TRUE(file.has_value());
+  const std::string license = paragraphsOf(*file);
+  ASSERT_TRUE(
+      license.starts_with("MIT License\n\nCopyright (c) 2026 the Quillby developers\n\n"
+                          "Permission is hereby granted, free of charge, to any person "
+                          "obtaining a copy of this software and associated"))
+      << license;
+  TempHome home;
+  for (const fs::path& copy : {fs::path("/usr/bin/quillby"), home.home() / ".local/bin/quillby",
+                               home.home() / "Downloads/quillby", fs::path()}) {
+    EXPECT_EQ(LinuxAppIdentity(copy).licenseText(), license) << copy;
+  }
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "backends/linux/desktop/qt_about_panel.h"
 #include "backends/linux/desktop/qt_application.h"
 #include "backends/sim/sim_app_identity.h"
-#include "backends/sim/sim_file_system.h"
 #include "desktop_test.h"
 #include "info/info_windows.h"
 
@@ -30,18 +29,13 @@ std::vector<QWidget*> windowsTitled(const QString& title) {
 
 class QtTextWindowsTest : public DesktopTest {
  protected:
-  QtTextWindowsTest() {
-    identity->setLicenseFile("/app/LICENSE.txt");
-    files->addFile("/app/LICENSE.txt", "MIT License\n\nCopyright (c) 2026\n");
-  }
+  QtTextWindowsTest() { identity->setLicenseText("MIT License\n\nCopyright (c) 2026\n"); }
 
   std::shared_ptr<SimAppIdentity> identity = std::make_shared<SimAppIdentity>();
-  std::shared_ptr<SimFileSystem> files = std::make_shared<SimFileSystem>();
   InfoWindows info{[this] {
     Platform platform;
     platform.application = std::make_shared<QtApplication>(nullptr);
     platform.identity = identity;
-    platform.files = files;
     platform.aboutPanel = std::make_shared<QtAboutPanel>(Language{});
     platform.textWindows = std::make_shared<QtTextWindows>();
     return platform;
@@ -71,7 +65,7 @@ TEST_F(QtTextWindowsTest, TheLicenseWindowIsMadeOnceAndClosingOnlyHidesIt) {
   EXPECT_FALSE(first->isVisible());
   ASSERT_EQ(windowsTitled(QStringLiteral("Quillby License")).size(), 1u);
 
-  files->addFile("/app/LICENSE.txt", "changed");
+  identity->setLicenseText("changed");
   info.showLicense();
   const auto windows = windowsTitled(QStringLiteral("Quillby License"));
   ASSERT_EQ(windows.size(), 1u);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "backends/linux/desktop/tray_status_bar.h"
@@ -151,9 +152,10 @@ class StatusNotifierItemTest : public DesktopTest {
     return qdbus_cast<QVariantMap>(answer.arguments().value(0));
   }
 
-  std::vector<LayoutRow> layout() {
+  // The rows of the menu that the row numbered parent opens; 0 is the menu itself.
+  std::vector<LayoutRow> layout(int parent = 0) {
     const auto answer = ask(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
-                            QStringLiteral("GetLayout"), {0, -1, QStringList()});
+                            QStringLiteral("GetLayout"), {parent, -1, QStringList()});
     return rowsOf(answer.arguments().value(1).value<QDBusArgument>());
   }
 
@@ -257,7 +259,37 @@ TEST_F(StatusNotifierItemTest, TheMenuIsExportedRowByRow) {
   EXPECT_EQ(property(7, "toggle-type").toString(), QStringLiteral("checkmark"));
   EXPECT_EQ(property(7, "toggle-state").toInt(), 0);
   EXPECT_EQ(property(10, "children-display").toString(), QStringLiteral("submenu"));
+  EXPECT_EQ(property(11, "toggle-type").toString(), QStringLiteral("checkmark"));
   EXPECT_EQ(property(11, "toggle-state").toInt(), 1);
+}
+
+// One threshold of four: the host draws radio items, not check boxes.
+TEST_F(StatusNotifierItemTest, LowBatteryAtIsExportedAsRadioItems) {
+  int chosen = 0;
+  menu->onLowPercent = [&](int percent) { chosen = percent; };
+  const int opener = idOf(QStringLiteral("Low battery at"));
+  ASSERT_NE(opener, -1);
+  const auto choices = [&] {
+    std::vector<std::tuple<QString, QString, int>> found;
+    for (const auto& row : layout(opener)) {
+      found.emplace_back(row.properties.value(QStringLiteral("label")).toString(),
+                         row.properties.value(QStringLiteral("toggle-type")).toString(),
+                         row.properties.value(QStringLiteral("toggle-state")).toInt());
+    }
+    return found;
+  };
+  const auto radio = [](const char* label, int state) {
+    return std::tuple{QString::fromLatin1(label), QStringLiteral("radio"), state};
+  };
+  EXPECT_EQ(choices(),
+            (std::vector{radio("10%", 0), radio("20%", 1), radio("30%", 0), radio("40%", 0)}));
+
+  const int forty = layout(opener).at(3).id;
+  EXPECT_EQ(menuEvent(forty, QStringLiteral("clicked")).type(), QDBusMessage::ReplyMessage);
+  EXPECT_EQ(chosen, 40);
+  menu->apply(reading, LoginMenuState::off, AlertSettings{40, true});
+  EXPECT_EQ(choices(),
+            (std::vector{radio("10%", 0), radio("20%", 0), radio("30%", 0), radio("40%", 1)}));
 }
 
 TEST_F(StatusNotifierItemTest, ClicksOnRowsReachTheirCommands) {

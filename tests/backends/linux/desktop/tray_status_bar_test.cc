@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QIcon>
 #include <QKeySequence>
@@ -11,6 +12,7 @@
 #include <QSystemTrayIcon>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,13 +53,15 @@ struct Row {
   std::string shortcut;
   bool checkable = false;
   bool checked = false;
+  // In an exclusive group: Qt draws it as a radio item.
+  bool radio = false;
 
   friend bool operator==(const Row&, const Row&) = default;
   friend std::ostream& operator<<(std::ostream& out, const Row& row) {
     if (row.separator) return out << "---";
     return out << '"' << row.title << "\" enabled=" << row.enabled << " visible=" << row.visible
                << " shortcut=" << row.shortcut << " checkable=" << row.checkable
-               << " checked=" << row.checked;
+               << " checked=" << row.checked << " radio=" << row.radio;
   }
 };
 
@@ -107,9 +111,11 @@ class TrayStatusBarTest : public DesktopTest {
   QSystemTrayIcon& icon() { return *bar.trayIcon(); }
   QMenu& qmenu() { return *icon().contextMenu(); }
 
-  std::vector<Row> rows() {
+  std::vector<Row> rows() { return rowsOf(qmenu()); }
+
+  static std::vector<Row> rowsOf(const QMenu& menu) {
     std::vector<Row> rows;
-    for (QAction* action : qmenu().actions()) {
+    for (QAction* action : menu.actions()) {
       if (action->isSeparator()) {
         rows.push_back(separator());
         continue;
@@ -122,6 +128,7 @@ class TrayStatusBarTest : public DesktopTest {
       row.shortcut = action->shortcut().toString(QKeySequence::PortableText).toStdString();
       row.checkable = action->isCheckable();
       row.checked = action->isChecked();
+      row.radio = action->actionGroup() != nullptr && action->actionGroup()->isExclusive();
       rows.push_back(row);
     }
     return rows;
@@ -191,22 +198,65 @@ TEST_F(TrayStatusBarTest, TheNoticeRowShowsOnlyWithANotice) {
   }
 }
 
-TEST_F(TrayStatusBarTest, LowBatteryAtOpensItsChoicesWithTheChosenOneChecked) {
+TEST_F(TrayStatusBarTest, LowBatteryAtOpensItsChoicesAsRadioItemsWithTheChosenOneMarked) {
   int chosen = 0;
   menu.onLowPercent = [&](int percent) { chosen = percent; };
   menu.apply(reading, LoginMenuState::off, AlertSettings{30, true});
   QAction* opener = find("Low battery at");
   ASSERT_NE(opener, nullptr);
   ASSERT_NE(opener->menu(), nullptr);
-  std::vector<std::pair<std::string, bool>> choices;
-  for (QAction* action : opener->menu()->actions()) {
-    EXPECT_TRUE(action->isCheckable());
-    choices.emplace_back(action->text().toStdString(), action->isChecked());
-  }
-  EXPECT_EQ(choices, (std::vector<std::pair<std::string, bool>>{
-                         {"10%", false}, {"20%", false}, {"30%", true}, {"40%", false}}));
-  opener->menu()->actions().at(3)->trigger();
+  const auto choice = [](std::string title, bool checked) {
+    Row row = command(std::move(title));
+    row.checkable = true;
+    row.checked = checked;
+    row.radio = true;
+    return row;
+  };
+  EXPECT_EQ(rowsOf(*opener->menu()), (std::vector<Row>{choice("10%", false), choice("20%", false),
+                                                       choice("30%", true), choice("40%", false)}));
+  const auto actions = opener->menu()->actions();
+  for (QAction* action : actions) EXPECT_EQ(action->actionGroup(), actions.at(0)->actionGroup());
+
+  // Qt moves the mark at once; the threshold then set marks the same row.
+  actions.at(3)->trigger();
   EXPECT_EQ(chosen, 40);
+  EXPECT_EQ(rowsOf(*opener->menu()), (std::vector<Row>{choice("10%", false), choice("20%", false),
+                                                       choice("30%", false), choice("40%", true)}));
+  menu.apply(reading, LoginMenuState::off, AlertSettings{10, true});
+  EXPECT_EQ(rowsOf(*opener->menu()),
+            (std::vector<Row>{choice("10%", true), choice("20%", false), choice("30%", false),
+                              choice("40%", false)}));
+}
+
+TEST_F(TrayStatusBarTest, ChoicesOneAfterAnotherAreOneGroupThatAnyOtherRowEnds) {
+  auto other = bar.makeMenu();
+  const auto none = [] { return MenuAction::none(); };
+  other->addChoice("a", none());
+  other->addChoice("b", none());
+  other->addSeparator();
+  other->addChoice("c", none());
+  other->addItem("d", none(), "");
+  other->addChoice("e", none());
+  other->addSubmenu("f");
+  MenuItem& g = other->addChoice("g", none());
+  g.setState(MenuItemState::mixed);
+  auto item = bar.makeStatusItem();
+  item->setMenu(other);
+
+  std::map<std::string, QActionGroup*> groups;
+  for (QAction* action : qmenu().actions()) {
+    if (!action->isSeparator()) groups[action->text().toStdString()] = action->actionGroup();
+  }
+  ASSERT_EQ(groups.size(), 7u);
+  EXPECT_EQ(groups["a"], groups["b"]);
+  EXPECT_EQ(groups["d"], nullptr);
+  EXPECT_EQ(groups["f"], nullptr);
+  const std::set<QActionGroup*> apart{groups["a"], groups["c"], groups["e"], groups["g"]};
+  EXPECT_EQ(apart.size(), 4u);
+  EXPECT_EQ(apart.count(nullptr), 0u);
+  // A radio item has no mixed mark: it shows as not chosen.
+  const Row shown = rows().back();
+  EXPECT_TRUE(shown.checkable && shown.radio && !shown.checked) << shown;
 }
 
 TEST_F(TrayStatusBarTest, TheLoginRowShowsEachOfItsThreeStates) {
