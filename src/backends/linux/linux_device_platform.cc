@@ -18,7 +18,6 @@
 #include "backends/linux/rules/program_files.h"
 #include "backends/linux/udev_rule.h"
 #include "backends/linux/xdg_paths.h"
-#include "backends/sqlite/sqlite_history_store.h"
 #include "clock/clock_text.h"
 #include "ports/host_platform.h"
 
@@ -64,12 +63,6 @@ int startHostApplication(char** argv) {
 
 std::vector<HostCheck> checkHost() {
   return LinuxDoctor::judge(DoctorProbes::gather());
-}
-
-std::shared_ptr<HistoryStore> makeHostHistoryStore(std::shared_ptr<DispatchQueue> mainQueue) {
-  return std::make_shared<SqliteHistoryStore>(
-      XdgPaths::stateHome() / "quillby" / "history.sqlite3",
-      [] { return std::chrono::system_clock::now(); }, std::move(mainQueue));
 }
 
 std::optional<std::string> hostDeviceAccessSetup() {
