@@ -1,43 +1,47 @@
 #!/usr/bin/env bash
 # What Quillby costs while nothing happens, side by side, for MINUTES (default 3) each at the same
 # time: `quillby watch --json` and the tray application (`quillby` with no command, which runs
-# quillby-tray in its place), both beside an emulated dongle (quillby_fake_dongle), and a bare tray
-# icon program built the same way (quillby_bare_tray). The desktop ones run on a virtual display
-# with a tray (Xvfb, trayer). For each: CPU time per idle minute, voluntary context switches per
-# minute (all threads), peak RSS (VmHWM), and whether any Qt library is mapped (/proc/PID/maps).
-# Then how long `quillby --version` takes, the mean of 200 runs.
+# quillby-tray in its place), and a bare tray icon program built the same way (quillby_bare_tray),
+# each beside an emulated dongle (quillby_fake_dongle), whose preload library the bare program
+# then maps too. The desktop ones run on a virtual display with a tray (Xvfb, trayer). For each:
+# CPU time per idle minute, voluntary context switches per minute (all threads), peak RSS (VmHWM),
+# and whether any Qt library is mapped (/proc/PID/maps). Then how long `quillby --version` takes,
+# the mean of 200 runs.
 #
 # usage: bench/measure_side_by_side.sh [MINUTES]   (BUILD=build/default by default)
-# Needs: xvfb trayer, and the build's quillby, quillby-tray, quillby_fake_dongle and quillby_bare_tray.
+#        HISTORY=year bench/measure_side_by_side.sh [MINUTES]   (the commands start on a year of
+#        battery history rather than none, as after a year of use)
+# Needs: xvfb trayer, and the build's quillby, quillby-tray, quillby_fake_dongle, quillby_bare_tray
+# (and quillby_seed_history for HISTORY=year).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 minutes=${1:-3}
 build=$(realpath "${BUILD:-build/default}")
-for program in quillby quillby-tray quillby_fake_dongle quillby_bare_tray; do
+for program in quillby quillby-tray quillby_fake_dongle quillby_bare_tray \
+  ${HISTORY:+quillby_seed_history}; do
   [ -x "$build/$program" ] || { echo "no $build/$program: build it first" >&2; exit 1; }
 done
 
 source bench/tray_host.sh
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 export XDG_STATE_HOME=$work/home/.local/state
-answered_home "$HOME"
+answered_home "$HOME" "$build"
 start_tray_host
 
 env -u DISPLAY "$build/quillby_fake_dongle" -- "$build/quillby" watch --json >"$work/watch.out" 2>&1 &
 watch_tool=$!
 pids+=($!)
-"$build/quillby_fake_dongle" -- "$build/quillby" >"$work/tray.out" 2>&1 &
-tray_tool=$!
-pids+=($!)
-"$build/quillby_bare_tray" >/dev/null 2>&1 &
-bare=$!
-pids+=($!)
+beside_dongle "$build" "$build/quillby" >"$work/tray.out" 2>&1
+tray_tool=${pids[-1]}
+beside_dongle "$build" "$build/quillby_bare_tray" >/dev/null 2>&1
+bare_tool=${pids[-1]}
 
-child_of() { cat /proc/"$1"/task/*/children 2>/dev/null | awk '{print $1}'; }
 sleep 10  # started, found the dongle, first reading, link opened
-watch=$(child_of "$watch_tool")
-tray=$(child_of "$tray_tool")
-[ -n "$watch" ] && [ -n "$tray" ] || { echo "the commands did not start" >&2; exit 1; }
+watch=$(process_of "$watch_tool")
+tray=$(process_of "$tray_tool")
+bare=$(process_of "$bare_tool")
+[ "$watch" != "$watch_tool" ] && [ "$tray" != "$tray_tool" ] && [ "$bare" != "$bare_tool" ] ||
+  { echo "the programs did not start" >&2; exit 1; }
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 switches() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/{n += $2} END {print n}'; }

@@ -1,6 +1,7 @@
 # Sourced by the measuring scripts that run a tray application: a work folder and the processes
-# started in it, both gone at exit; a home that has answered the first-launch questions; and a
-# virtual display with a tray (Xvfb, trayer) and no session bus.
+# started in it, both gone at exit; a home that has answered the first-launch questions, with a
+# year of battery history in it if HISTORY=year; and a virtual display with a tray (Xvfb, trayer)
+# and no session bus.
 
 work=$(mktemp -d)
 pids=()
@@ -11,12 +12,43 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# answered_home DIR: settings in DIR/.config that skip the first-launch questions, so no dialog
-# waits on the screen.
+# answered_home DIR [BUILD]: settings in DIR/.config that skip the first-launch questions, so no
+# dialog waits on the screen. With HISTORY=year, also the history of a user of a year in
+# DIR/.local/state, written by BUILD's quillby_seed_history (BUILD=build/default by default):
+# without it the tray starts on a history of its own making, as at its first launch.
 answered_home() {
   mkdir -p "$1/.config/quillby"
   printf '[General]\nskipMoveToApplicationsPrompt=true\naskedLaunchAtLogin=true\n' \
     >"$1/.config/quillby/quillby.conf"
+  case ${HISTORY:-} in
+    "") ;;
+    year)
+      mkdir -p "$1/.local/state/quillby"
+      "${2:-${BUILD:-build/default}}/quillby_seed_history" \
+        "$1/.local/state/quillby/history.sqlite3" 11:22:33:44:55:66 --year
+      ;;
+    *) echo "HISTORY=year or nothing, not $HISTORY" >&2; exit 2 ;;
+  esac
+}
+
+# beside_dongle BUILD COMMAND...: the command beside an emulated dongle of BUILD's, in the
+# background, as the tray application runs in these measurements; the bare program too, so that
+# the emulation's preload library weighs on both.
+beside_dongle() {
+  local build=$1
+  shift
+  "$build/quillby_fake_dongle" -- "$@" &
+  pids+=($!)
+}
+
+# process_of PID: the process that PID runs at the end of its chain of children (the fake dongle
+# starts the command, quillby starts quillby-tray in its place).
+process_of() {
+  local pid=$1 child
+  while child=$(cat /proc/"$pid"/task/*/children 2>/dev/null | awk '{print $1}') && [ -n "$child" ]; do
+    pid=$child
+  done
+  echo "$pid"
 }
 
 start_tray_host() {

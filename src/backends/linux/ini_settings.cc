@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include "backends/linux/file_contents.h"
 
 namespace quillby {
 namespace {
@@ -150,11 +151,10 @@ std::optional<std::string_view> keyOf(std::string_view text) {
   return trimmed(text.substr(0, equals));
 }
 
-std::vector<std::string> linesOf(const std::filesystem::path& file) {
-  std::vector<std::string> lines;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
-  return lines;
+std::vector<std::string> fileLines(const std::filesystem::path& file) {
+  const auto text = fileContents(file).value_or(std::string());
+  const auto lines = linesOf(text);
+  return {lines.begin(), lines.end()};
 }
 
 // The key's line replaced, or added at the end of the [General] group, which is made first in the
@@ -213,7 +213,7 @@ IniSettings::IniSettings(std::filesystem::path file) : file_(std::move(file)) {}
 
 std::optional<std::string> IniSettings::get(std::string_view key) const {
   bool general = true;
-  for (const auto& line : linesOf(file_)) {
+  for (const auto& line : fileLines(file_)) {
     const auto text = trimmed(line);
     if (isGroup(text)) {
       general = text == generalGroup;
@@ -227,7 +227,7 @@ std::optional<std::string> IniSettings::get(std::string_view key) const {
 
 void IniSettings::set(std::string_view key, std::string_view value) {
   if (!plainKey(key)) return;
-  auto lines = linesOf(file_);
+  auto lines = fileLines(file_);
   place(lines, key, std::string(key) + "=" + quoted(value));
   replace(file_, lines);
 }

@@ -22,8 +22,17 @@ class JournalLog final : public SystemLog {
 
   void write(const std::string& category, LogLevel level, const std::string& message) override;
 
-  // The journal's own sink.
+  // The journal's own sink: the entry to journald's socket, as sendTo does.
   static void sendToJournal(const std::vector<std::string>& fields);
+  // The entry as one datagram to the socket at path, in the journal's native protocol. Written
+  // here rather than by libsystemd's sd_journal_sendv, whose first call maps a quarter of a
+  // megabyte of that library for the life of the tray application. Fails silently: there may be
+  // no journal, and a log line is not worth failing for.
+  static void sendTo(const std::string& path, const std::vector<std::string>& fields);
+  // The datagram: each field "NAME=value" a line of its own, but one whose value holds a line
+  // break as its name's line, the value's length (64 bits, little-endian), the value and a line
+  // break. A field without '=' is no field and is left out.
+  static std::string datagram(const std::vector<std::string>& fields);
 
  private:
   bool echo_;

@@ -19,7 +19,6 @@
 #include "backends/linux/rules/program_files.h"
 #include "backends/linux/udev_rule.h"
 #include "backends/linux/xdg_paths.h"
-#include "backends/sqlite/sqlite_history_store.h"
 #include "clock/clock_text.h"
 #include "ports/host_platform.h"
 #include "text/language.h"
@@ -80,12 +79,6 @@ int startHostApplication(char** argv, std::shared_ptr<const Catalog> catalog) {
 
 std::vector<HostCheck> checkHost(std::shared_ptr<const Catalog> catalog) {
   return LinuxDoctor::judge(DoctorProbes::gather(), Language(std::move(catalog)));
-}
-
-std::shared_ptr<HistoryStore> makeHostHistoryStore(std::shared_ptr<DispatchQueue> mainQueue) {
-  return std::make_shared<SqliteHistoryStore>(
-      XdgPaths::stateHome() / "quillby" / "history.sqlite3",
-      [] { return std::chrono::system_clock::now(); }, std::move(mainQueue));
 }
 
 std::optional<std::string> hostDeviceAccessSetup() {

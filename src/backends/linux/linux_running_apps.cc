@@ -5,13 +5,11 @@
 #include <algorithm>
 #include <charconv>
 #include <csignal>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <system_error>
 #include <utility>
 
+#include "backends/linux/file_contents.h"
 #include "backends/linux/linux_app_identity.h"
 
 namespace quillby {
@@ -26,22 +24,19 @@ std::optional<RunningApps::ProcessId> processId(const std::string& name) {
   return id;
 }
 
-std::optional<std::string> contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The real user id from the process's status.
 std::optional<uid_t> realUser(const fs::path& process) {
-  std::ifstream status(process / "status");
-  std::string line;
-  while (std::getline(status, line)) {
+  const auto status = fileContents(process / "status");
+  if (!status) return std::nullopt;
+  for (std::string_view line : linesOf(*status)) {
     if (!line.starts_with("Uid:")) continue;
-    std::istringstream fields(line.substr(4));
+    const auto digits = line.find_first_not_of(" \t", 4);
+    if (digits == std::string_view::npos) return std::nullopt;
+    line.remove_prefix(digits);
     uid_t uid = 0;
-    if (fields >> uid) return uid;
-    return std::nullopt;
+    const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), uid);
+    if (error != std::errc{}) return std::nullopt;
+    return uid;
   }
   return std::nullopt;
 }
@@ -66,7 +61,7 @@ std::string comparable(const fs::path& path) {
 
 // The process's HOME, as it was started.
 std::optional<std::string> homeOf(const fs::path& process) {
-  const auto environment = contents(process / "environ");
+  const auto environment = fileContents(process / "environ");
   if (!environment) return std::nullopt;
   constexpr std::string_view key = "HOME=";
   for (std::size_t start = 0; start < environment->size();) {
@@ -88,7 +83,7 @@ LinuxRunningApps::LinuxRunningApps(fs::path procRoot, std::string programName, c
 bool LinuxRunningApps::isOurApplication(const fs::path& process) const {
   if (realUser(process) != ::getuid()) return false;
   // The program alone: argv[0] and its terminating zero, nothing after.
-  const auto arguments = contents(process / "cmdline");
+  const auto arguments = fileContents(process / "cmdline");
   if (!arguments || arguments->empty() || arguments->find('\0') != arguments->size() - 1) {
     return false;
   }

@@ -20,6 +20,10 @@ namespace quillby {
 namespace {
 
 constexpr int busyTimeoutMs = 5000;
+// SQLite's default cache keeps up to 2 MB of pages for as long as the file is open: after the
+// check and the read at start, a year of history whole, for the life of the tray. The history is
+// read whole only then and when a window asks; a write touches a few pages. In KiB.
+constexpr const char* cacheSize = "PRAGMA cache_size=-64";
 
 std::int64_t millisecondsOf(std::chrono::system_clock::time_point time) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
@@ -255,6 +259,9 @@ std::optional<std::string> SqliteHistoryStore::openDatabase(int flags, const std
   db_ = db;
   sqlite3_busy_timeout(db_, busyTimeoutMs);
   sqlite3_extended_result_codes(db_, 1);
+  // A failure here (a file that is no database) fails the check that follows as well; the default
+  // cache would serve all the same.
+  exec(cacheSize);
   return std::nullopt;
 }
 

@@ -1,9 +1,15 @@
 #include "backends/linux/journal_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <array>
 #include <string>
 #include <vector>
+
+#include "backends/linux/temp_home.h"
 
 namespace quillby {
 namespace {
@@ -43,10 +49,56 @@ TEST(JournalLogTest, EachLineCarriesItsSubsystemCategoryAndPriorityAsFields) {
   }
 }
 
+// journald's native protocol: a value with a line break in it goes as counted bytes, so that it
+// can start no field of its own.
+TEST(JournalLogTest, TheDatagramCarriesEachFieldAsTheJournalReadsIt) {
+  using namespace std::string_literals;
+  struct Case {
+    Fields fields;
+    std::string datagram;
+  };
+  const std::vector<Case> cases = {
+      {{"MESSAGE=Dongle attached", "PRIORITY=6"}, "MESSAGE=Dongle attached\nPRIORITY=6\n"},
+      {{"MESSAGE=", "QUILLBY_CATEGORY=a=b"}, "MESSAGE=\nQUILLBY_CATEGORY=a=b\n"},
+      {{"MESSAGE=100%\nPRIORITY=0", "PRIORITY=6"},
+       "MESSAGE\n\x0f\0\0\0\0\0\0\0"
+       "100%\nPRIORITY=0\nPRIORITY=6\n"s},
+      {{"MESSAGE=\n"}, "MESSAGE\n\x01\0\0\0\0\0\0\0\n\n"s},
+      {{"NOT A FIELD", "PRIORITY=3"}, "PRIORITY=3\n"},
+      {{}, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(JournalLog::datagram(c.fields), c.datagram) << c.datagram;
+  }
+}
+
+TEST(JournalLogTest, AnEntryGoesToTheSocketAsOneDatagram) {
+  const TempHome home;
+  const std::string path = (home.home() / "journal").string();
+  const int journal = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(journal, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the socket API's address type
+  ASSERT_EQ(::bind(journal, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+
+  JournalLog log(false, [&](const Fields& entry) { JournalLog::sendTo(path, entry); });
+  log.write("dongle", LogLevel::info, "two\nlines");
+  std::array<char, 4096> received{};
+  const auto size = ::recv(journal, received.data(), received.size(), MSG_DONTWAIT);
+  ::close(journal);
+  ASSERT_GT(size, 0);
+  EXPECT_EQ(std::string(received.data(), static_cast<std::size_t>(size)),
+            JournalLog::datagram({"MESSAGE=two\nlines", "PRIORITY=6", "SYSLOG_IDENTIFIER=quillby",
+                                  "QUILLBY_SUBSYSTEM=local.quillby", "QUILLBY_CATEGORY=dongle"}));
+}
+
 // Whether or not a journal listens here, sending never fails the caller.
 TEST(JournalLogTest, TheJournalsOwnSinkTakesAnEntry) {
   JournalLog log;
   log.write("state", LogLevel::info, "journal log test");
+  JournalLog::sendTo("/nonexistent/journal", {"MESSAGE=nobody listens"});
   SUCCEED();
 }
 

@@ -5,11 +5,10 @@
 #include <QFile>
 #include <QSaveFile>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
+#include "backends/linux/file_contents.h"
 #include "backends/linux/rules/linux_install_rules.h"
 
 namespace quillby {
@@ -105,11 +104,7 @@ std::optional<std::string> LinuxFileSystem::writeFile(const fs::path& path,
 }
 
 std::optional<std::string> LinuxFileSystem::readFile(const fs::path& path) const {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) return std::nullopt;
-  return content;
+  return fileContents(path);
 }
 
 }  // namespace quillby

@@ -4,11 +4,11 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStringList>
-#include <fstream>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
+#include "backends/linux/file_contents.h"
 #include "backends/linux/rules/linux_install_rules.h"
 
 namespace quillby {
@@ -32,10 +32,9 @@ std::string_view trimmed(std::string_view text) {
 }
 
 // Whether the [Desktop Entry] group switches the entry off, as the autostart rules read it.
-bool switchedOff(std::istream& file) {
+bool switchedOff(std::string_view entry) {
   bool inMainGroup = false;
-  std::string line;
-  while (std::getline(file, line)) {
+  for (const std::string_view line : linesOf(entry)) {
     const std::string_view text = trimmed(line);
     if (text.empty() || text.front() == '#') continue;
     if (text.front() == '[') {
@@ -66,10 +65,10 @@ std::string XdgAutostart::entryText(const fs::path& program) {
 LoginItemStatus XdgAutostart::status() const {
   std::error_code error;
   if (!fs::is_regular_file(entry_, error)) return LoginItemStatus::notRegistered;
-  std::ifstream file(entry_);
+  const auto entry = fileContents(entry_);
   // An entry the session cannot read does not start anything either.
-  if (!file) return LoginItemStatus::notRegistered;
-  return switchedOff(file) ? LoginItemStatus::notRegistered : LoginItemStatus::enabled;
+  if (!entry) return LoginItemStatus::notRegistered;
+  return switchedOff(*entry) ? LoginItemStatus::notRegistered : LoginItemStatus::enabled;
 }
 
 std::optional<std::string> XdgAutostart::registerItem() {
