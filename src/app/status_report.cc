@@ -7,6 +7,7 @@
 #include "history/time_left_estimator.h"
 #include "protocol/hex.h"
 #include "text/json_string.h"
+#include "text/text_lines.h"
 
 namespace quillby::StatusReport {
 namespace {
@@ -41,13 +42,6 @@ std::string statusMembers(const StatusInput& input, const StatusDisplay& display
   out +=
       ",\"minutes_left\":" + numberOrNull(display.timeLeftRow ? input.minutesLeft : std::nullopt);
   return out;
-}
-
-std::string trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "backends/linux/file_contents.h"
 #include "backends/linux/rules/linux_install_rules.h"
+#include "text/text_lines.h"
 
 namespace quillby {
 namespace {
@@ -22,13 +23,6 @@ QString qtPath(const fs::path& path) {
 
 std::string failure(const fs::path& path, const std::string& description) {
   return path.string() + ": " + description;
-}
-
-std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
 }
 
 // Whether the [Desktop Entry] group switches the entry off, as the autostart rules read it.
