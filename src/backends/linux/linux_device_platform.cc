@@ -7,7 +7,6 @@
 #include <string>
 #include <system_error>
 
-#include "backends/gettext/gettext_catalog.h"
 #include "backends/linux/doctor_probes.h"
 #include "backends/linux/fd_line_output.h"
 #include "backends/linux/journal_log.h"
@@ -21,11 +20,6 @@
 #include "text/language.h"
 
 namespace quillby {
-
-std::shared_ptr<const Catalog> makeHostCatalog() {
-  return GettextCatalog::forUser(
-      ProgramFiles::catalogueFolders(LinuxAppIdentity::runningExecutable()));
-}
 
 DevicePlatform makeHostDevicePlatform(int& /*unused*/, char** /*unused*/,
                                       std::shared_ptr<const Catalog> catalog) {

@@ -2,13 +2,21 @@
 
 #include <utility>
 
+#include "backends/gettext/gettext_catalog.h"
 #include "backends/linux/ini_settings.h"
+#include "backends/linux/linux_app_identity.h"
 #include "backends/linux/linux_hid.h"
+#include "backends/linux/rules/program_files.h"
 #include "backends/linux/xdg_paths.h"
 #include "clock/clock_text.h"
 #include "ports/host_platform.h"
 
 namespace quillby {
+
+std::shared_ptr<const Catalog> makeHostCatalog() {
+  return GettextCatalog::forUser(
+      ProgramFiles::catalogueFolders(LinuxAppIdentity::runningExecutable()));
+}
 
 DevicePorts linuxDevicePorts(std::shared_ptr<MainQueue> mainQueue,
                              std::shared_ptr<FdWatcher> watcher, std::shared_ptr<SystemLog> log,
