@@ -13,19 +13,16 @@ constexpr double firstLaunchDelay = 1.5;
 
 }  // namespace
 
-AppDelegate::AppDelegate(std::shared_ptr<HeadsetMonitor> monitor,
-                         std::shared_ptr<DongleChannel> channel, std::shared_ptr<StatusMenu> menu,
+AppDelegate::AppDelegate(std::shared_ptr<StatusMenu> menu,
                          std::function<bool()> linkUsedByAnotherApp,
                          std::shared_ptr<Installer> installer,
                          std::shared_ptr<InfoWindows> infoWindows, Platform platform)
-    : monitor_(std::move(monitor)),
-      channel_(std::move(channel)),
-      menu_(std::move(menu)),
+    : menu_(std::move(menu)),
       linkUsedByAnotherApp_(std::move(linkUsedByAnotherApp)),
       installer_(std::move(installer)),
       infoWindows_(std::move(infoWindows)),
       ports_(std::move(platform)),
-      session_(std::make_shared<BatterySession>(monitor_, channel_, ports_)),
+      session_(std::make_shared<BatterySession>(ports_)),
       alerts_(Language(ports_.catalog)) {}
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -79,19 +76,15 @@ void AppDelegate::render() {
   }
 }
 
-void AppDelegate::run(const std::vector<Action>& actions) {
-  session_->run(actions);
-}
-
 void AppDelegate::willOpen() {
-  run(monitor_->refresh());
+  session_->refresh();
   render();
 }
 
 void AppDelegate::woke() {
   // The delayed refresh holds the delegate, as a wake may come while nothing else does.
-  ports_.mainQueue->asyncAfter(
-      wakeRefreshDelay, [self = shared_from_this()] { self->run(self->monitor_->refresh()); });
+  ports_.mainQueue->asyncAfter(wakeRefreshDelay,
+                               [self = shared_from_this()] { self->session_->refresh(); });
 }
 
 }  // namespace quillby

@@ -5,16 +5,13 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "app/battery_session.h"
 #include "history/battery_alerts.h"
 #include "info/info_windows.h"
 #include "install/installer.h"
-#include "monitor/headset_monitor.h"
 #include "ports/platform.h"
 #include "status/status_menu.h"
-#include "transport/dongle_channel.h"
 
 namespace quillby {
 
@@ -26,8 +23,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
  public:
   using TimePoint = std::chrono::system_clock::time_point;
 
-  AppDelegate(std::shared_ptr<HeadsetMonitor> monitor, std::shared_ptr<DongleChannel> channel,
-              std::shared_ptr<StatusMenu> menu, std::function<bool()> linkUsedByAnotherApp,
+  AppDelegate(std::shared_ptr<StatusMenu> menu, std::function<bool()> linkUsedByAnotherApp,
               std::shared_ptr<Installer> installer, std::shared_ptr<InfoWindows> infoWindows,
               Platform platform);
 
@@ -37,7 +33,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
  private:
   void connectMenu();
   void render();
-  void run(const std::vector<Action>& actions);
 
   // Menu commands.
   void refresh();
@@ -54,8 +49,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void willOpen();
   void woke();
 
-  std::shared_ptr<HeadsetMonitor> monitor_;
-  std::shared_ptr<DongleChannel> channel_;
   std::shared_ptr<StatusMenu> menu_;
   std::function<bool()> linkUsedByAnotherApp_;
   std::shared_ptr<Installer> installer_;

@@ -6,20 +6,12 @@
 
 namespace quillby {
 
-BatterySession::BatterySession(const Ports& ports, HistoryAccess history)
-    : BatterySession(
-          std::make_shared<HeadsetMonitor>(HeadsetMonitor::Timing{},
-                                           [queue = ports.mainQueue] { return queue->now(); }),
-          std::make_shared<DongleChannel>(ports.hid, ports.log, ports.sendQueue, ports.mainQueue,
-                                          Language(ports.catalog)),
-          ports, history) {}
-
-BatterySession::BatterySession(std::shared_ptr<HeadsetMonitor> monitor,
-                               std::shared_ptr<DongleChannel> channel, Ports ports,
-                               HistoryAccess history)
+BatterySession::BatterySession(Ports ports, HistoryAccess history)
     : ports_(std::move(ports)),
-      monitor_(std::move(monitor)),
-      channel_(std::move(channel)),
+      monitor_(std::make_shared<HeadsetMonitor>(
+          HeadsetMonitor::Timing{}, [queue = ports_.mainQueue] { return queue->now(); })),
+      channel_(std::make_shared<DongleChannel>(ports_.hid, ports_.log, ports_.sendQueue,
+                                               ports_.mainQueue, Language(ports_.catalog))),
       history_(ports_.history, ports_.log, history) {
   monitor_->log = [log = ports_.log](const std::string& message) {
     log->write("state", LogLevel::info, message);
@@ -114,6 +106,10 @@ void BatterySession::connectParts() {
 
 void BatterySession::run(const std::vector<Action>& actions) {
   if (sending_ && scheduler_) scheduler_->run(actions);
+}
+
+void BatterySession::refresh() {
+  run(monitor_->refresh());
 }
 
 void BatterySession::changed() {

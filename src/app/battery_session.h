@@ -33,19 +33,16 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
  public:
   using TimePoint = std::chrono::system_clock::time_point;
 
-  // Its hid and sendQueue are not used when the session is given its monitor and channel.
   using Ports = DevicePorts;
 
   static constexpr double statusPollSeconds = 15.0;
   static constexpr double batteryPollSeconds = 60.0;
   static constexpr double closeTimeout = 1.0;
 
-  // Makes its own monitor (on the main queue's clock) and channel. The history is recorded, or with
+  // Makes the monitor (on the main queue's clock: wall time on a real platform, virtual time in a
+  // simulation) and the channel, touching no device. The history is recorded, or with
   // HistoryAccess::read only read (for the estimate).
-  explicit BatterySession(const Ports& ports, HistoryAccess history = HistoryAccess::write);
-  // Runs the monitor and channel it is given; ports.hid may then be null.
-  BatterySession(std::shared_ptr<HeadsetMonitor> monitor, std::shared_ptr<DongleChannel> channel,
-                 Ports ports, HistoryAccess history = HistoryAccess::write);
+  explicit BatterySession(Ports ports, HistoryAccess history = HistoryAccess::write);
 
   // After every event that changes what would be shown.
   std::function<void()> onChange = [] {};
@@ -54,8 +51,8 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
   void start();
   // From now on nothing more is written to the dongle, except the close request of closeLink().
   void stopSending();
-  // Hands the monitor's actions to the scheduler (nothing once sending has stopped).
-  void run(const std::vector<Action>& actions);
+  // Asks the dongle afresh, as the monitor's refresh says (nothing once sending has stopped).
+  void refresh();
   // The quit path: ends the history's recording and closes the control link if this process
   // opened it and no other application uses it, waiting at most a second.
   void closeLink(bool linkUsedByAnotherApp = false);
@@ -76,6 +73,8 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
   bool accessDenied() const;
 
  private:
+  // Hands the monitor's actions to the scheduler (nothing once sending has stopped).
+  void run(const std::vector<Action>& actions);
   void connectParts();
   void changed();
   void attached();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/status_report.h"
+#include "text/json_string.h"
 #include "text/language.h"
 
 namespace quillby::DoctorReport {
@@ -88,17 +88,16 @@ std::string json(const std::vector<HostCheck>& checks) {
   for (const auto& check : checks) {
     if (!first) out += ',';
     first = false;
-    out += "{\"name\":" + StatusReport::quoted(check.name);
-    out += ",\"title\":" + StatusReport::quoted(check.title);
-    out += ",\"verdict\":" + StatusReport::quoted(verdictWord(check.verdict));
-    out += ",\"summary\":" + StatusReport::quoted(check.summary);
+    out += "{\"name\":" + jsonString(check.name);
+    out += ",\"title\":" + jsonString(check.title);
+    out += ",\"verdict\":" + jsonString(verdictWord(check.verdict));
+    out += ",\"summary\":" + jsonString(check.summary);
     out += ",\"details\":[";
     for (std::size_t i = 0; i < check.details.size(); ++i) {
       if (i > 0) out += ',';
-      out += StatusReport::quoted(check.details[i]);
+      out += jsonString(check.details[i]);
     }
-    out +=
-        "],\"fix\":" + (check.fix.empty() ? std::string("null") : StatusReport::quoted(check.fix));
+    out += "],\"fix\":" + (check.fix.empty() ? std::string("null") : jsonString(check.fix));
     out += ",\"needed\":";
     out += check.needed ? "true" : "false";
     out += '}';

@@ -1,7 +1,7 @@
 #include "app/history_report.h"
 
-#include "app/status_report.h"
 #include "clock/clock_text.h"
+#include "text/json_string.h"
 
 namespace quillby::HistoryReport {
 namespace {
@@ -43,10 +43,10 @@ std::string json(std::span<const HistoryEntry> entries) {
   std::string out = "[\n";
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const auto& entry = entries[i];
-    out += "{\"time\":" + StatusReport::quoted(ClockText::isoUtc(entry.time));
-    out += ",\"headset\":" +
-           (entry.headset.empty() ? std::string("null") : StatusReport::quoted(entry.headset));
-    out += ",\"event\":" + StatusReport::quoted(historyKindName(entry.kind));
+    out += "{\"time\":" + jsonString(ClockText::isoUtc(entry.time));
+    out +=
+        ",\"headset\":" + (entry.headset.empty() ? std::string("null") : jsonString(entry.headset));
+    out += ",\"event\":" + jsonString(historyKindName(entry.kind));
     if (entry.level) {
       out += ",\"level\":" + std::to_string(*entry.level) + ",\"percent\":" + percentOf(entry);
     }

@@ -4,7 +4,7 @@
 namespace quillby {
 
 void AppDelegate::refresh() {
-  run(monitor_->refresh());
+  session_->refresh();
 }
 
 void AppDelegate::toggleLogin() {
@@ -52,7 +52,7 @@ void AppDelegate::showHistory() {
 
 HistoryChart AppDelegate::historyChart() const {
   const auto input = session_->input();
-  const auto level = input.percent ? monitor_->level() : std::nullopt;
+  const auto level = input.percent ? session_->monitor().level() : std::nullopt;
   return session_->history().chart(historyDays_, level, session_->alerts().lowPercent,
                                    ports_.mainQueue->now());
 }

@@ -1,19 +1,19 @@
 #include "app/status_report.h"
 
-#include <array>
-#include <cstdio>
 #include <ctime>
 #include <vector>
 
 #include "clock/clock_text.h"
 #include "history/time_left_estimator.h"
 #include "protocol/hex.h"
+#include "text/json_string.h"
+#include "text/text_lines.h"
 
 namespace quillby::StatusReport {
 namespace {
 
 std::string orNull(const std::optional<std::string>& text) {
-  return text ? StatusReport::quoted(*text) : "null";
+  return text ? jsonString(*text) : "null";
 }
 
 template <class Number>
@@ -31,25 +31,17 @@ std::string statusMembers(const StatusInput& input, const StatusDisplay& display
   std::string out;
   out += "\"percent\":" + numberOrNull(input.percent);
   out += ",\"level\":" + numberOrNull(level);
-  out += ",\"raw\":" +
-         (input.raw.empty() ? std::string("null") : StatusReport::quoted(Hex::lower(input.raw)));
+  out +=
+      ",\"raw\":" + (input.raw.empty() ? std::string("null") : jsonString(Hex::lower(input.raw)));
   out += ",\"connected\":" + boolOrNull(input.connected);
   out += std::string(",\"low\":") + (display.isLow ? "true" : "false");
-  out += ",\"battery\":" + StatusReport::quoted(display.batteryRow);
-  out +=
-      ",\"updated\":" + (input.updatedAt ? StatusReport::quoted(ClockText::isoUtc(*input.updatedAt))
-                                         : std::string("null"));
+  out += ",\"battery\":" + jsonString(display.batteryRow);
+  out += ",\"updated\":" +
+         (input.updatedAt ? jsonString(ClockText::isoUtc(*input.updatedAt)) : std::string("null"));
   out += ",\"problem\":" + orNull(input.problem);
   out +=
       ",\"minutes_left\":" + numberOrNull(display.timeLeftRow ? input.minutesLeft : std::nullopt);
   return out;
-}
-
-std::string trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
 }
 
 }  // namespace
@@ -80,46 +72,12 @@ std::string watchJson(const StatusInput& input, const StatusDisplay& display,
   if (display.timeLeftRow) tooltip += "\n" + *display.timeLeftRow;
   tooltip += "\n" + display.rawRow + "\n" + display.updatedRow;
   if (display.noticeRow) tooltip += "\n" + *display.noticeRow;
-  std::string out = "{\"text\":" + StatusReport::quoted(trimmed(display.menuBarText));
-  out += ",\"tooltip\":" + StatusReport::quoted(tooltip);
-  out += ",\"class\":" + StatusReport::quoted(className(input, display));
+  std::string out = "{\"text\":" + jsonString(trimmed(display.menuBarText));
+  out += ",\"tooltip\":" + jsonString(tooltip);
+  out += ",\"class\":" + jsonString(className(input, display));
   if (input.percent) out += ",\"percentage\":" + std::to_string(*input.percent);
   out += "," + statusMembers(input, display, level) + "}";
   return out;
-}
-
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          std::array<char, 8> escaped{};
-          if (std::snprintf(escaped.data(), escaped.size(), "\\u%04x", static_cast<unsigned>(c)) >
-              0) {
-            out += escaped.data();
-          }
-        } else {
-          out += c;  // UTF-8 passes as it is
-        }
-    }
-  }
-  return out + "\"";
 }
 
 }  // namespace quillby::StatusReport

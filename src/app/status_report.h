@@ -3,7 +3,6 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "status/status_presenter.h"
 #include "text/language.h"
@@ -28,8 +27,5 @@ std::string statusJson(const StatusInput& input, const StatusDisplay& display,
 // of statusJson().
 std::string watchJson(const StatusInput& input, const StatusDisplay& display,
                       std::optional<int> level);
-
-// A JSON string literal, quotes included.
-std::string quoted(std::string_view text);
 
 }  // namespace quillby::StatusReport

@@ -18,6 +18,7 @@
 
 #include "app/doctor_report.h"
 #include "app/history_report.h"
+#include "app/loop_work.h"
 #include "app/status_command.h"
 #include "app/watch_command.h"
 #include "ports/host_platform.h"
@@ -93,17 +94,6 @@ std::optional<double> seconds(std::string_view text) {
   return value;
 }
 
-// The ports go first, then the loop closes, here on the main thread. A send still waiting on a
-// dongle that takes nothing finishes later on its own thread, and must then find nothing of the
-// platform's to touch while the process ends.
-template <class Host>
-int closeHost(Host host, int status) {
-  const auto loop = std::move(host.loop);
-  host = {};
-  loop->close();
-  return status;
-}
-
 template <class Command>
 int runOnHost(int& argc, char** argv, const Language& language,
               const std::function<Command(BatterySession::Ports, const DevicePlatform&)>& make) {
@@ -111,11 +101,10 @@ int runOnHost(int& argc, char** argv, const Language& language,
   int status = 0;
   {
     Command command = make(host.ports, host);
+    // The command quits the loop once finished; a second request to end is its own to ignore.
     command.onFinished = [loop = host.loop](int finished) { loop->quit(finished); };
-    host.loop->onTerminationRequest([&command] { command.terminate(); });
-    host.loop->async([&command] { command.start(); });
-    status = host.loop->run();
-    host.loop->onTerminationRequest({});
+    status = runLoop(*host.loop, {.start = [&command] { command.start(); },
+                                  .terminate = [&command] { command.terminate(); }});
   }
   return closeHost(std::move(host), status);
 }

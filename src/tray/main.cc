@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/entry_point.h"
+#include "app/loop_work.h"
 #include "ports/host_platform.h"
 
 namespace {
@@ -10,29 +11,24 @@ namespace {
 using namespace quillby;
 
 // The whole application on the desktop, until it is asked to quit from its menu, by a signal or
-// by the session ending; each of these takes the quit path once. The ports go first, then the
-// loop closes, here on the main thread: a send still waiting on a dongle that takes nothing
-// finishes later on its own thread, and must then find nothing of the platform's to touch.
+// by the session ending; each of these takes the quit path once, and the application then quits
+// itself (a command says when it has finished instead).
 int runApplication(int& argc, char** argv) {
   auto host = makeHostPlatform(argc, argv);
   int status = 0;
   {
     const AppProcess process = makeApplication(host.platform);
     bool quitting = false;
-    host.loop->onTerminationRequest([&] {
+    const auto quit = [&] {
       if (quitting) return;
       quitting = true;
       process.delegate->applicationWillTerminate();
       host.loop->quit(0);
-    });
-    host.loop->async([&] { process.delegate->applicationDidFinishLaunching(); });
-    status = host.loop->run();
-    host.loop->onTerminationRequest({});
+    };
+    const auto start = [&] { process.delegate->applicationDidFinishLaunching(); };
+    status = runLoop(*host.loop, {.start = start, .terminate = quit});
   }
-  const auto loop = std::move(host.loop);
-  host = {};
-  loop->close();
-  return status;
+  return closeHost(std::move(host), status);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/case_table.h"
+
 namespace quillby {
 namespace {
 
@@ -37,13 +39,12 @@ TEST(DoctorReportTest, ReadyOnlyWhenEveryNeededCheckPasses) {
        1},
       {"nothing checked", {}, 0},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  testing::forEachCase(cases, [](const Case& c) {
     EXPECT_EQ(DoctorReport::exitStatus(c.checks), c.exit);
     EXPECT_EQ(DoctorReport::json(c.checks).starts_with(c.exit == 0 ? "{\"ready\":true"
                                                                    : "{\"ready\":false"),
               true);
-  }
+  });
 }
 
 TEST(DoctorReportTest, TextGivesEachVerdictThenItsDetailsAndFix) {

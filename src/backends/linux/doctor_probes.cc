@@ -18,8 +18,10 @@
 #include <sstream>
 #include <system_error>
 
+#include "backends/linux/file_contents.h"
 #include "backends/linux/hidraw_node.h"
 #include "backends/linux/linux_app_identity.h"
+#include "backends/linux/rules/desktop_entry.h"
 #include "backends/linux/rules/program_files.h"
 #include "backends/linux/xdg_paths.h"
 #include "protocol/proto.h"
@@ -49,60 +51,6 @@ bool hasTag(udev_device* node, const char* tag) {
 
 std::string errorText(int error) {
   return std::error_code(error, std::generic_category()).message();
-}
-
-// A desktop entry value with the string type's own escapes undone; the Exec quoting's are kept.
-std::string unescapeString(const std::string& value) {
-  std::string unescaped;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '\\' || i + 1 == value.size()) {
-      unescaped += value[i];
-      continue;
-    }
-    switch (const char next = value[++i]) {
-      case 's':
-        unescaped += ' ';
-        break;
-      case 'n':
-        unescaped += '\n';
-        break;
-      case 't':
-        unescaped += '\t';
-        break;
-      case 'r':
-        unescaped += '\r';
-        break;
-      case '\\':
-        unescaped += '\\';
-        break;
-      default:
-        // Not the string type's: the Exec quoting's own, read below.
-        unescaped += '\\';
-        unescaped += next;
-    }
-  }
-  return unescaped;
-}
-
-// The first argument of a desktop entry's Exec value, as DesktopEntry::execValue writes it: a
-// quoted path with \", \`, \$ and \\ escaped and % doubled, or a plain word.
-std::string execProgram(const std::string& value) {
-  const std::string unescaped = unescapeString(value);
-  std::string program;
-  if (!unescaped.empty() && unescaped[0] == '"') {
-    for (std::size_t i = 1; i < unescaped.size() && unescaped[i] != '"'; ++i) {
-      if (unescaped[i] == '\\' && i + 1 < unescaped.size()) ++i;
-      program += unescaped[i];
-    }
-  } else {
-    program = unescaped.substr(0, unescaped.find(' '));
-  }
-  std::string out;
-  for (std::size_t i = 0; i < program.size(); ++i) {
-    out += program[i];
-    if (program[i] == '%' && i + 1 < program.size() && program[i + 1] == '%') ++i;
-  }
-  return out;
 }
 
 using Bus = std::unique_ptr<sd_bus, decltype(&sd_bus_flush_close_unref)>;
@@ -315,23 +263,10 @@ std::optional<bool> xembedTray(const char* display) {
 }
 
 Autostart readAutostart(const fs::path& entry) {
-  Autostart autostart;
-  std::ifstream in(entry);
-  if (!in) return autostart;
-  autostart.exists = true;
-  bool inEntry = false;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line[0] == '[') {
-      inEntry = line == "[Desktop Entry]";
-      continue;
-    }
-    if (!inEntry) continue;
-    if (line.starts_with("Exec=")) autostart.program = execProgram(line.substr(5));
-    if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false") {
-      autostart.hidden = true;
-    }
-  }
-  return autostart;
+  const auto text = fileContents(entry);
+  if (!text) return {};
+  const auto launch = DesktopEntry::readLaunch(*text);
+  return {.exists = true, .hidden = launch.switchedOff, .program = launch.program};
 }
 
 std::vector<std::string> runningTrays(const fs::path& procRoot, uid_t uid) {

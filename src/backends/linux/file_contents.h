@@ -3,8 +3,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace quillby {
 
@@ -12,9 +10,5 @@ namespace quillby {
 // process makes sets up every locale facet of the C++ library, which then stays mapped, half a
 // megabyte for the life of the tray application. None when the file cannot be opened or read.
 std::optional<std::string> fileContents(const std::filesystem::path& path);
-
-// The text's lines as std::getline reads them: split at each '\n', with no empty line after a
-// final one. They point into text.
-std::vector<std::string_view> linesOf(std::string_view text);
 
 }  // namespace quillby

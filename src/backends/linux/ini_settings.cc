@@ -11,19 +11,12 @@
 #include <vector>
 
 #include "backends/linux/file_contents.h"
+#include "text/text_lines.h"
 
 namespace quillby {
 namespace {
 
 constexpr std::string_view generalGroup = "[General]";
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
 
 // Qt marks its own types with a leading '@' and doubles one that a text starts with.
 std::string withoutTypeMark(std::string text) {

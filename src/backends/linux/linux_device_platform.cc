@@ -7,28 +7,19 @@
 #include <string>
 #include <system_error>
 
-#include "backends/gettext/gettext_catalog.h"
 #include "backends/linux/doctor_probes.h"
 #include "backends/linux/fd_line_output.h"
-#include "backends/linux/ini_settings.h"
 #include "backends/linux/journal_log.h"
 #include "backends/linux/linux_app_identity.h"
+#include "backends/linux/linux_device_ports.h"
 #include "backends/linux/linux_doctor.h"
-#include "backends/linux/linux_hid.h"
 #include "backends/linux/poll_event_loop.h"
 #include "backends/linux/rules/program_files.h"
 #include "backends/linux/udev_rule.h"
-#include "backends/linux/xdg_paths.h"
-#include "clock/clock_text.h"
 #include "ports/host_platform.h"
 #include "text/language.h"
 
 namespace quillby {
-
-std::shared_ptr<const Catalog> makeHostCatalog() {
-  return GettextCatalog::forUser(
-      ProgramFiles::catalogueFolders(LinuxAppIdentity::runningExecutable()));
-}
 
 DevicePlatform makeHostDevicePlatform(int& /*unused*/, char** /*unused*/,
                                       std::shared_ptr<const Catalog> catalog) {
@@ -37,16 +28,8 @@ DevicePlatform makeHostDevicePlatform(int& /*unused*/, char** /*unused*/,
   // NOLINTNEXTLINE(concurrency-mt-unsafe)
   static_cast<void>(std::setlocale(LC_TIME, ""));
   auto loop = std::make_shared<PollEventLoop>();
-  auto hid = std::make_shared<LinuxHid>(loop, loop);
-  DevicePorts ports;
-  ports.mainQueue = loop;
-  ports.hid = std::move(hid);
-  ports.log = std::make_shared<JournalLog>();
-  ports.formatTime = ClockText::localTimeOfDay;
-  ports.history = makeHostHistoryStore(loop);
-  // The low-battery threshold the user chose in the tray application.
-  ports.settings = std::make_shared<IniSettings>(XdgPaths::settingsFile());
-  ports.catalog = std::move(catalog);
+  // Unlike the tray's log, the commands' keeps their terminal output to themselves.
+  auto ports = linuxDevicePorts(loop, loop, std::make_shared<JournalLog>(), std::move(catalog));
   auto output = std::make_shared<FdLineOutput>(loop, STDOUT_FILENO);
   return {std::move(loop), std::move(ports), std::move(output)};
 }

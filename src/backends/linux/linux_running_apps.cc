@@ -11,6 +11,7 @@
 
 #include "backends/linux/file_contents.h"
 #include "backends/linux/linux_app_identity.h"
+#include "text/text_lines.h"
 
 namespace quillby {
 namespace {

@@ -25,6 +25,7 @@
 #include "backends/linux/session_bus.h"
 #include "backends/linux/temp_home.h"
 #include "e2e/umockdev_world.h"
+#include "support/case_table.h"
 
 namespace quillby {
 namespace {
@@ -178,8 +179,7 @@ TEST(DoctorProbesTest, SessionBusNamesWithAndWithoutATrayHostAndNotificationServ
       {"both activatable", {watcher, server}, {}, false, true},
       {"both running", {}, {watcher, server}, true, true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  testing::forEachCase(cases, [](const Case& c) {
     SessionBus bus(c.activatable);
     ASSERT_TRUE(bus.isRunning()) << "dbus-daemon is needed";
     for (const auto& name : c.running) ASSERT_TRUE(bus.claim(name)) << name;
@@ -187,7 +187,7 @@ TEST(DoctorProbesTest, SessionBusNamesWithAndWithoutATrayHostAndNotificationServ
     EXPECT_TRUE(names.connected);
     EXPECT_EQ(names.statusNotifierWatcher, c.watcher);
     EXPECT_EQ(names.notifications, c.notifications);
-  }
+  });
 }
 
 // An X server of the test's own (Xvfb), stopped with the object.
@@ -305,8 +305,7 @@ TEST(DoctorProbesTest, TheAutostartEntrySaysWhatItStartsAndWhetherItIsOn) {
       {"hidden", "/usr/bin/quillby", "Hidden=true\n", true},
       {"off in GNOME's words", "/usr/bin/quillby", "X-GNOME-Autostart-enabled=false\n", true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  testing::forEachCase(cases, [&](const Case& c) {
     writeFile(entry, "[Desktop Entry]\nType=Application\nName=Quillby\n" +
                          DesktopEntry::launchLines(c.program) + c.more +
                          "[Desktop Action other]\nExec=/bin/false\n");
@@ -314,7 +313,7 @@ TEST(DoctorProbesTest, TheAutostartEntrySaysWhatItStartsAndWhetherItIsOn) {
     EXPECT_TRUE(autostart.exists);
     EXPECT_EQ(autostart.program, c.program.string());
     EXPECT_EQ(autostart.hidden, c.hidden);
-  }
+  });
 }
 
 TEST(DoctorProbesTest, RunningTraysAreThisUsersProcessesOfTheTrayApplication) {

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "backends/linux/temp_home.h"
 #include "backends/linux/test_files.h"
@@ -30,22 +28,6 @@ TEST(FileContentsTest, ReadsEveryByteOrNothing) {
   const auto status = fileContents("/proc/self/status");
   ASSERT_TRUE(status.has_value());
   EXPECT_NE(status->find("Uid:"), std::string::npos);
-}
-
-std::vector<std::string> getlineLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-TEST(FileContentsTest, SplitsLinesAsGetlineDoes) {
-  for (const std::string& text :
-       {""s, "\n"s, "\n\n"s, "a"s, "a\n"s, "a\nb"s, "a\n\nb\n"s, "a\r\nb\r\n"s, " \t\n x "s}) {
-    const auto lines = linesOf(text);
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()), getlineLines(text))
-        << '"' << text << '"';
-  }
 }
 
 }  // namespace

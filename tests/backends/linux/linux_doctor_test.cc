@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_table.h"
 #include "support/fake_catalog.h"
 
 namespace quillby {
@@ -45,6 +46,37 @@ const HostCheck& named(const std::vector<HostCheck>& checks, const std::string& 
   return none;
 }
 
+// A host where all is fine but for one change, and what the check it touches then says.
+struct CheckCase {
+  std::string name;
+  std::function<void(Facts&)> change;
+  std::string check;
+  Verdict verdict;
+  std::string summary;  // contained
+  std::string fix;      // contained; empty: none
+};
+
+// Judges each case's host in language, and hands expect the case and the check it names.
+template <class Cases, class Expect>
+void judgeEach(const Cases& cases, Expect expect, const Language& language = {}) {
+  testing::forEachCase(cases, [&](const auto& c) {
+    Facts facts = allFine();
+    c.change(facts);
+    const auto checks = LinuxDoctor::judge(facts, language);
+    expect(c, named(checks, c.check));
+  });
+}
+
+void expectVerdict(const CheckCase& c, const HostCheck& check) {
+  EXPECT_EQ(check.verdict, c.verdict);
+  EXPECT_THAT(check.summary, HasSubstr(c.summary));
+  if (c.fix.empty()) {
+    EXPECT_EQ(check.fix, "");
+  } else {
+    EXPECT_THAT(check.fix, HasSubstr(c.fix));
+  }
+}
+
 TEST(LinuxDoctorTest, AllFineIsReadyAndEveryCheckPasses) {
   const auto checks = LinuxDoctor::judge(allFine());
   std::vector<std::string> names;
@@ -69,15 +101,7 @@ TEST(LinuxDoctorTest, DongleAndAccessSayWhatIsMissingAndHowToFixIt) {
   const std::string installRule = LinuxDoctor::ruleInstallCommand();
   const std::string reload =
       "sudo udevadm control --reload && sudo udevadm trigger --subsystem-match=hidraw";
-  struct Case {
-    std::string name;
-    std::function<void(Facts&)> change;
-    std::string check;
-    Verdict verdict;
-    std::string summary;  // contained
-    std::string fix;      // contained; empty: none
-  };
-  const Case cases[] = {
+  const CheckCase cases[] = {
       {"no dongle", [](Facts& f) { f.dongle.clear(); }, "dongle", Verdict::failed,
        "no Loop120 dongle found", "Plug the Loop120 dongle"},
       {"another product",
@@ -142,32 +166,11 @@ TEST(LinuxDoctorTest, DongleAndAccessSayWhatIsMissingAndHowToFixIt) {
        },
        "access", Verdict::ok, "this user can read and write", ""},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Facts facts = allFine();
-    c.change(facts);
-    const auto checks = LinuxDoctor::judge(facts);
-    const auto& check = named(checks, c.check);
-    EXPECT_EQ(check.verdict, c.verdict);
-    EXPECT_THAT(check.summary, HasSubstr(c.summary));
-    if (c.fix.empty()) {
-      EXPECT_EQ(check.fix, "");
-    } else {
-      EXPECT_THAT(check.fix, HasSubstr(c.fix));
-    }
-  }
+  judgeEach(cases, expectVerdict);
 }
 
 TEST(LinuxDoctorTest, TheDesktopChecksWarnAndNeverFailTheDoctor) {
-  struct Case {
-    std::string name;
-    std::function<void(Facts&)> change;
-    std::string check;
-    Verdict verdict;
-    std::string summary;
-    std::string fix;
-  };
-  const Case cases[] = {
+  const CheckCase cases[] = {
       {"XEmbed tray",
        [](Facts& f) {
          f.statusNotifierWatcher = false;
@@ -224,21 +227,10 @@ TEST(LinuxDoctorTest, TheDesktopChecksWarnAndNeverFailTheDoctor) {
       {"no tray application beside the command", [](Facts& f) { f.tray.reset(); }, "copy",
        Verdict::warning, "/usr/bin/quillby", "quillby and quillby-tray side by side"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Facts facts = allFine();
-    c.change(facts);
-    const auto checks = LinuxDoctor::judge(facts);
-    const auto& check = named(checks, c.check);
-    EXPECT_EQ(check.verdict, c.verdict);
+  judgeEach(cases, [](const CheckCase& c, const HostCheck& check) {
+    expectVerdict(c, check);
     EXPECT_FALSE(check.needed);
-    EXPECT_THAT(check.summary, HasSubstr(c.summary));
-    if (c.fix.empty()) {
-      EXPECT_EQ(check.fix, "");
-    } else {
-      EXPECT_THAT(check.fix, HasSubstr(c.fix));
-    }
-  }
+  });
 }
 
 TEST(LinuxDoctorTest, ThisCopySaysWhatRunsAndWhatIsInstalled) {
@@ -274,35 +266,39 @@ TEST(LinuxDoctorTest, ACataloguesTranslationsReachTheChecksAndLeaveCommandsAsThe
       "sudo udevadm control --reload && sudo udevadm trigger --subsystem-match=hidraw";
   struct Case {
     std::string name;
-    std::function<void(Facts&)> change;
+    std::function<void(Facts&)> change;  // on a node this user cannot open
     std::vector<std::string> details;
     std::string fix;
+    std::string check = "access";
   };
   const Case cases[] = {
       {"no rule",
-       [](Facts& f) { f.rules.clear(); },
+       [](Facts& f) {
+         f.openError = "Permission denied";
+         f.rules.clear();
+       },
        {"F\u00fcr den Empf\u00e4nger ist keine udev-Regel installiert."},
        LinuxDoctor::ruleInstallCommand()},
       {"rule installed, not applied yet",
-       [](Facts& f) { f.dongle[1].uaccess = false; },
+       [](Facts& f) {
+         f.openError = "Permission denied";
+         f.dongle[1].uaccess = false;
+       },
        {"Rule installed: /usr/lib/udev/rules.d/70-quillby.rules",
         "The rule is installed, but udev has not applied it to the dongle's node since."},
        reload + " (oder den Empf\u00e4nger aus- und wieder einstecken)"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Facts facts = allFine();
-    facts.openError = "Permission denied";
-    c.change(facts);
-    const auto checks = LinuxDoctor::judge(facts, german);
-    const auto& check = named(checks, "access");
-    EXPECT_EQ(check.title, "Zugriff");
-    EXPECT_EQ(check.summary,
-              "Permission denied: /dev/hidraw3 l\u00e4sst sich nicht zum Lesen und Schreiben "
-              "\u00f6ffnen");
-    EXPECT_EQ(check.details, c.details);
-    EXPECT_EQ(check.fix, c.fix);
-  }
+  judgeEach(
+      cases,
+      [](const Case& c, const HostCheck& check) {
+        EXPECT_EQ(check.title, "Zugriff");
+        EXPECT_EQ(check.summary,
+                  "Permission denied: /dev/hidraw3 l\u00e4sst sich nicht zum Lesen und Schreiben "
+                  "\u00f6ffnen");
+        EXPECT_EQ(check.details, c.details);
+        EXPECT_EQ(check.fix, c.fix);
+      },
+      german);
 }
 
 }  // namespace

@@ -15,8 +15,7 @@
 #include "backends/linux/desktop/qt_text_windows.h"
 #include "backends/linux/desktop/tray_status_bar.h"
 #include "backends/linux/journal_log.h"
-#include "backends/linux/linux_hid.h"
-#include "clock/clock_text.h"
+#include "backends/linux/linux_device_ports.h"
 #include "ports/host_platform.h"
 #include "text/language.h"
 
@@ -35,10 +34,7 @@ HostPlatform makeHostPlatform(int& argc, char** argv) {
   auto log = std::make_shared<JournalLog>(true);
 
   Platform platform;
-  platform.catalog = catalog;
-  platform.mainQueue = loop;
-  platform.hid = std::make_shared<LinuxHid>(loop, loop);
-  platform.log = log;
+  static_cast<DevicePorts&>(platform) = linuxDevicePorts(loop, loop, log, catalog);
   // Quitting from the menu takes the same road as a termination signal: whoever runs the loop
   // decides what happens on the way out.
   platform.application = std::make_shared<QtApplication>([weak = std::weak_ptr<QtEventLoop>(loop)] {
@@ -51,8 +47,6 @@ HostPlatform makeHostPlatform(int& argc, char** argv) {
   platform.aboutPanel = std::make_shared<QtAboutPanel>(language);
   platform.textWindows = std::make_shared<QtTextWindows>();
   platform.historyWindow = std::make_shared<QtHistoryWindow>(language);
-  platform.formatTime = ClockText::localTimeOfDay;
-  platform.history = makeHostHistoryStore(loop);
   addLinuxServices(platform, log);
   return {std::move(loop), std::move(platform)};
 }

@@ -7,7 +7,6 @@
 #include "backends/linux/desktop/linux_workspace.h"
 #include "backends/linux/desktop/logind_wake_notifier.h"
 #include "backends/linux/desktop/xdg_autostart.h"
-#include "backends/linux/ini_settings.h"
 #include "backends/linux/linux_app_identity.h"
 #include "backends/linux/linux_running_apps.h"
 #include "backends/linux/rules/linux_install_rules.h"
@@ -31,7 +30,6 @@ void addLinuxServices(Platform& platform, const std::shared_ptr<SystemLog>& log)
 
   platform.loginItems = std::make_shared<XdgAutostart>(
       XdgPaths::configHome() / "autostart" / "quillby.desktop", identity->path());
-  platform.settings = std::make_shared<IniSettings>(XdgPaths::settingsFile());
   platform.workspace = std::make_shared<LinuxWorkspace>(files);
   platform.runningApps =
       std::make_shared<LinuxRunningApps>("/proc", running.filename().string(), home);

@@ -165,6 +165,8 @@ void QtEventLoop::terminationRequested() {
 
 std::unique_ptr<FdWatcher::Watch> QtEventLoop::watchReadable(int fd,
                                                              std::function<void()> readable) {
+  // Closed: Qt has gone, and nothing would ever tell of the descriptor.
+  if (!context_) return std::make_unique<Watch>();
   return std::make_unique<NotifierWatch>(fd, context_.get(), std::move(readable));
 }
 

@@ -4,12 +4,11 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStringList>
-#include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "backends/linux/file_contents.h"
-#include "backends/linux/rules/linux_install_rules.h"
+#include "backends/linux/rules/desktop_entry.h"
 
 namespace quillby {
 namespace {
@@ -24,43 +23,10 @@ std::string failure(const fs::path& path, const std::string& description) {
   return path.string() + ": " + description;
 }
 
-std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
-}
-
-// Whether the [Desktop Entry] group switches the entry off, as the autostart rules read it.
-bool switchedOff(std::string_view entry) {
-  bool inMainGroup = false;
-  for (const std::string_view line : linesOf(entry)) {
-    const std::string_view text = trimmed(line);
-    if (text.empty() || text.front() == '#') continue;
-    if (text.front() == '[') {
-      inMainGroup = text == "[Desktop Entry]";
-      continue;
-    }
-    const auto equals = text.find('=');
-    if (!inMainGroup || equals == std::string_view::npos) continue;
-    const std::string_view key = trimmed(text.substr(0, equals));
-    const std::string_view value = trimmed(text.substr(equals + 1));
-    if (key == "Hidden" && value == "true") return true;
-    if (key == "X-GNOME-Autostart-enabled" && value == "false") return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 XdgAutostart::XdgAutostart(fs::path entry, fs::path program)
     : entry_(std::move(entry)), program_(std::move(program)) {}
-
-std::string XdgAutostart::entryText(const fs::path& program) {
-  // The menu's entry, names and translations alike, so that a session's list of what starts at
-  // login shows Quillby as its menu does.
-  return LinuxInstallRules::menuEntryText(program) + "X-GNOME-Autostart-enabled=true\n";
-}
 
 LoginItemStatus XdgAutostart::status() const {
   std::error_code error;
@@ -68,7 +34,8 @@ LoginItemStatus XdgAutostart::status() const {
   const auto entry = fileContents(entry_);
   // An entry the session cannot read does not start anything either.
   if (!entry) return LoginItemStatus::notRegistered;
-  return switchedOff(*entry) ? LoginItemStatus::notRegistered : LoginItemStatus::enabled;
+  return DesktopEntry::readLaunch(*entry).switchedOff ? LoginItemStatus::notRegistered
+                                                      : LoginItemStatus::enabled;
 }
 
 std::optional<std::string> XdgAutostart::registerItem() {
@@ -79,7 +46,7 @@ std::optional<std::string> XdgAutostart::registerItem() {
 
   QSaveFile file(qtPath(entry_));
   if (!file.open(QIODevice::WriteOnly)) return failure(entry_, file.errorString().toStdString());
-  const std::string text = entryText(program_);
+  const std::string text = DesktopEntry::autostartEntry(program_);
   const auto size = static_cast<qint64>(text.size());
   if (file.write(text.data(), size) != size || !file.commit()) {
     return failure(entry_, file.errorString().toStdString());

@@ -28,9 +28,6 @@ class XdgAutostart final : public LoginItemService {
   // exists. No caller reaches it, as nothing waits for approval here.
   void openLoginItemsSettings() override;
 
-  // The file's text for program.
-  static std::string entryText(const std::filesystem::path& program);
-
  private:
   std::filesystem::path entry_;
   std::filesystem::path program_;

@@ -4,7 +4,6 @@
 
 #include "backends/linux/rules/app_icon.h"
 #include "backends/linux/rules/desktop_entry.h"
-#include "backends/linux/rules/menu_entry.h"
 #include "backends/linux/rules/program_files.h"
 #include "ports/catalog.h"
 
@@ -67,8 +66,8 @@ std::vector<InstallRules::Companion> LinuxInstallRules::companions(const fs::pat
   if (!trayApplication_.empty() && tray != copy.lexically_normal()) {
     companions.push_back({tray, {}, trayApplication_});
   }
-  companions.push_back(
-      {data / "applications" / "quillby.desktop", menuEntryText(copy.lexically_normal())});
+  companions.push_back({data / "applications" / "quillby.desktop",
+                        DesktopEntry::menuEntry(copy.lexically_normal())});
   companions.push_back({data / "icons" / "hicolor" / "scalable" / "apps" / "quillby.svg",
                         std::string(appIconSvg())});
   // Where the programs in ~/.local/bin look, whatever the data home.
@@ -78,15 +77,6 @@ std::vector<InstallRules::Companion> LinuxInstallRules::companions(const fs::pat
     companions.push_back({locale / language / "LC_MESSAGES" / catalogue.filename(), {}, catalogue});
   }
   return companions;
-}
-
-std::string LinuxInstallRules::menuEntryText(const fs::path& program) {
-  // The package's entry starts `quillby` from PATH; this one starts exactly its own copy.
-  constexpr std::string_view packagedLaunch = "Exec=quillby\n";
-  std::string entry(packagedMenuEntry());
-  const auto launch = entry.find(packagedLaunch);
-  if (launch == std::string::npos) return entry + DesktopEntry::launchLines(program);
-  return entry.replace(launch, packagedLaunch.size(), DesktopEntry::launchLines(program));
 }
 
 const InstallRules::Words& LinuxInstallRules::words() const {

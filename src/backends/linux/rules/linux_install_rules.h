@@ -51,9 +51,6 @@ class LinuxInstallRules final : public InstallRules {
                                     const std::filesystem::path& home) const override;
   const Words& words() const override;
 
-  // The application menu's entry that starts program.
-  static std::string menuEntryText(const std::filesystem::path& program);
-
  private:
   std::filesystem::path dataHome_;
   std::filesystem::path trayApplication_;

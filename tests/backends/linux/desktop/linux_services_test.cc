@@ -37,9 +37,9 @@ TEST_F(LinuxServicesTest, FillsEveryServiceOnTheUsersOwnFolders) {
   Platform platform;
   addLinuxServices(platform, log);
 
-  ASSERT_TRUE(platform.loginItems && platform.settings && platform.identity && platform.files &&
-              platform.workspace && platform.runningApps && platform.installRules &&
-              platform.wake && platform.notifications);
+  ASSERT_TRUE(platform.loginItems && platform.identity && platform.files && platform.workspace &&
+              platform.runningApps && platform.installRules && platform.wake &&
+              platform.notifications);
 
   EXPECT_EQ(platform.identity->path(), fs::read_symlink("/proc/self/exe"));
   EXPECT_EQ(platform.identity->identifier(), "local.quillby");
@@ -50,9 +50,6 @@ TEST_F(LinuxServicesTest, FillsEveryServiceOnTheUsersOwnFolders) {
   ASSERT_TRUE(entry.has_value());
   EXPECT_NE(entry->find("Exec=\"" + platform.identity->path().string() + "\"\n"), std::string::npos)
       << *entry;
-
-  setFlag(*platform.settings, "askedLaunchAtLogin", true);
-  EXPECT_TRUE(fs::exists(home.config() / "quillby/quillby.conf"));
 
   EXPECT_EQ(platform.installRules->installFolder(platform.files->homeDirectory()),
             home.home() / ".local/bin");

@@ -65,7 +65,7 @@ TEST_F(XdgAutostartTest, RegisterReplacesAnEntryWholeAndLeavesNoTemporaryFileBeh
 
   EXPECT_EQ(autostart.registerItem(), std::nullopt);
 
-  EXPECT_EQ(TestFiles::read(entry()), XdgAutostart::entryText(program));
+  EXPECT_EQ(TestFiles::read(entry()), DesktopEntry::autostartEntry(program));
   EXPECT_EQ(namesInFolder(), std::vector<std::string>{"quillby.desktop"});
   EXPECT_EQ(autostart.status(), LoginItemStatus::enabled);
 }
@@ -120,33 +120,6 @@ TEST_F(XdgAutostartTest, StatusReadsWhetherTheEntryIsSwitchedOff) {
 TEST_F(XdgAutostartTest, AFolderWhereTheEntryShouldBeIsNoEntry) {
   fs::create_directories(entry());
   EXPECT_EQ(autostart.status(), LoginItemStatus::notRegistered);
-}
-
-TEST(DesktopEntryTest, AProgramPathStaysOneArgumentWhateverItHolds) {
-  struct Case {
-    std::string path;
-    std::string exec;
-  };
-  const std::vector<Case> cases = {
-      {"/home/a/.local/bin/quillby", R"("/home/a/.local/bin/quillby")"},
-      {"/home/a/My Apps/quillby", R"("/home/a/My Apps/quillby")"},
-      {R"(/home/a/"q"/quillby)", R"("/home/a/\\"q\\"/quillby")"},
-      {"/home/a/$HOME/quillby", R"("/home/a/\\$HOME/quillby")"},
-      {"/home/a/`rm -rf ~`/quillby", R"("/home/a/\\`rm -rf ~\\`/quillby")"},
-      {R"(/home/a/back\slash/quillby)", R"("/home/a/back\\\\slash/quillby")"},
-      {"/home/a/100%/quillby %f", R"("/home/a/100%%/quillby %%f")"},
-      {"/home/a/x;y|z&w/quillby", R"("/home/a/x;y|z&w/quillby")"},
-      {"/home/a/line\nbreak\tand\rtab/quillby", R"("/home/a/line\nbreak\tand\rtab/quillby")"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(DesktopEntry::execValue(c.path), c.exec) << c.path;
-  }
-}
-
-TEST(DesktopEntryTest, AnEntryWithAStrangePathHasNoLineOfItsOwnMaking) {
-  const std::string text = XdgAutostart::entryText("/tmp/a\nHidden=true\n[x]/quillby");
-  EXPECT_EQ(text.find("\nHidden=true"), std::string::npos) << text;
-  EXPECT_EQ(text.find("\n[x]"), std::string::npos) << text;
 }
 
 }  // namespace
