@@ -5,8 +5,10 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -42,7 +44,7 @@ void JournalLog::sendTo(const std::string& path, const std::vector<std::string>&
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof(address.sun_path)) return;
-  path.copy(address.sun_path, path.size());
+  std::copy(path.begin(), path.end(), std::begin(address.sun_path));
   const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return;
   const std::string entry = datagram(fields);
