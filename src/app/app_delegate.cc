@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/weakly.h"
 #include "install/login_item.h"
+#include "ports/callbacks.h"
 
 namespace quillby {
 namespace {
@@ -50,9 +50,7 @@ void AppDelegate::connectMenu() {
   menu_->onLicense = weakly(shared_from_this(), &AppDelegate::license);
   menu_->onUninstall = weakly(shared_from_this(), &AppDelegate::uninstall);
   menu_->onHistory = weakly(shared_from_this(), &AppDelegate::showHistory);
-  menu_->onLowPercent = [self = weak_from_this()](int percent) {
-    if (const auto delegate = self.lock()) delegate->chooseLowPercent(percent);
-  };
+  menu_->onLowPercent = weakly(shared_from_this(), &AppDelegate::chooseLowPercent);
   menu_->onToggleNotify = weakly(shared_from_this(), &AppDelegate::toggleNotify);
 }
 

@@ -1,8 +1,8 @@
 #include "app/battery_session.h"
 
 #include "app/alert_preferences.h"
-#include "app/weakly.h"
 #include "history/time_left_estimator.h"
+#include "ports/callbacks.h"
 
 namespace quillby {
 
@@ -120,8 +120,7 @@ void BatterySession::changed() {
   history_.observe({channel_->isAttached(), monitor_->connected(), monitor_->level(),
                     monitor_->headsetAddress()},
                    ports_.mainQueue->now());
-  const auto callback = onChange;
-  callback();
+  callCopy(onChange);
 }
 
 void BatterySession::attached() {

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "app/status_report.h"
+#include "ports/callbacks.h"
 
 namespace quillby {
 
@@ -87,8 +88,7 @@ void StatusCommand::finish() {
       break;
   }
   session_->closeLink();
-  const auto callback = onFinished;
-  callback(status);
+  callCopy(onFinished, status);
 }
 
 }  // namespace quillby

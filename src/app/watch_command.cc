@@ -1,6 +1,7 @@
 #include "app/watch_command.h"
 
 #include "app/status_report.h"
+#include "ports/callbacks.h"
 
 namespace quillby {
 
@@ -31,8 +32,7 @@ void WatchCommand::terminate() {
   if (finished_) return;
   finished_ = true;
   session_->closeLink();
-  const auto callback = onFinished;
-  callback(0);
+  callCopy(onFinished, 0);
 }
 
 void WatchCommand::show() {

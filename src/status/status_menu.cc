@@ -2,13 +2,10 @@
 
 #include <utility>
 
+#include "ports/callbacks.h"
+
 namespace quillby {
 namespace {
-
-// A copy runs, so a callback may replace itself while it is running.
-void call(std::function<void()> callback) {  // NOLINT(performance-unnecessary-value-param)
-  if (callback) callback();
-}
 
 MenuItemState stateOf(LoginMenuState loginState) {
   switch (loginState) {
@@ -43,7 +40,7 @@ StatusFace faceOf(const StatusDisplay& display) {
 }  // namespace
 
 StatusMenu::StatusMenu(StatusBar& bar, const Language& language)
-    : self_(std::make_shared<StatusMenu*>(this)),
+    : self_(this, [](StatusMenu*) {}),
       item_(bar.makeStatusItem()),
       menu_(bar.makeMenu()),
       batteryRow_(&addInformationRow(*menu_)),
@@ -65,9 +62,8 @@ StatusMenu::StatusMenu(StatusBar& bar, const Language& language)
   for (const int percent : AlertSettings::lowChoices) {
     lowRows_.push_back(
         &low.addChoice(language.percent(percent),
-                       MenuAction::command([target = std::weak_ptr<StatusMenu*>(self_), percent] {
-                         if (auto menu = target.lock()) (*menu)->chooseLowPercent(percent);
-                       })));
+                       MenuAction::command([choose = weakly(self_, &StatusMenu::chooseLowPercent),
+                                            percent] { choose(percent); })));
   }
   notifyRow_ =
       &menu_->addItem(language.text("Notify when low"), command(&StatusMenu::toggleNotify), "");
@@ -87,9 +83,7 @@ StatusMenu::~StatusMenu() {
 }
 
 MenuAction StatusMenu::command(void (StatusMenu::*method)()) {
-  return MenuAction::command([target = std::weak_ptr<StatusMenu*>(self_), method] {
-    if (auto menu = target.lock()) ((*menu)->*method)();
-  });
+  return MenuAction::command(weakly(self_, method));
 }
 
 void StatusMenu::apply(const StatusDisplay& display, LoginMenuState loginState,
@@ -111,34 +105,32 @@ void StatusMenu::apply(const StatusDisplay& display, LoginMenuState loginState,
 }
 
 void StatusMenu::menuWillOpen() {
-  call(onWillOpen);
+  callCopy(onWillOpen);
 }
 
 void StatusMenu::refresh() {
-  call(onRefresh);
+  callCopy(onRefresh);
 }
 void StatusMenu::toggleLogin() {
-  call(onToggleLogin);
+  callCopy(onToggleLogin);
 }
 void StatusMenu::about() {
-  call(onAbout);
+  callCopy(onAbout);
 }
 void StatusMenu::license() {
-  call(onLicense);
+  callCopy(onLicense);
 }
 void StatusMenu::uninstall() {
-  call(onUninstall);
+  callCopy(onUninstall);
 }
 void StatusMenu::history() {
-  call(onHistory);
+  callCopy(onHistory);
 }
 void StatusMenu::chooseLowPercent(int percent) {
-  // A copy runs, as for the others.
-  const auto callback = onLowPercent;
-  if (callback) callback(percent);
+  callCopy(onLowPercent, percent);
 }
 void StatusMenu::toggleNotify() {
-  call(onToggleNotify);
+  callCopy(onToggleNotify);
 }
 
 }  // namespace quillby

@@ -50,8 +50,9 @@ class StatusMenu : public MenuDelegate {
  private:
   MenuAction command(void (StatusMenu::*method)());
 
-  // Rows' actions hold this weakly, so an action that outlives the menu does nothing.
-  std::shared_ptr<StatusMenu*> self_;
+  // This menu, not owned: rows' actions hold it weakly, so an action that outlives the menu does
+  // nothing.
+  std::shared_ptr<StatusMenu> self_;
   std::shared_ptr<StatusItem> item_;
   std::shared_ptr<Menu> menu_;
   MenuItem* batteryRow_ = nullptr;

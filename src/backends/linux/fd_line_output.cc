@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "ports/callbacks.h"
+
 namespace quillby {
 
 FdLineOutput::FdLineOutput(std::shared_ptr<PollEventLoop> loop, int fd)
@@ -94,8 +96,7 @@ void FdLineOutput::gone() {
   loop_->async([this, alive = std::weak_ptr(alive_)] {
     if (!alive.lock()) return;
     watch_.reset();
-    const auto callback = onClosed;
-    callback();
+    callCopy(onClosed);
   });
 }
 

@@ -12,6 +12,8 @@
 #include <optional>
 #include <utility>
 
+#include "ports/callbacks.h"
+
 namespace quillby {
 namespace {
 
@@ -157,8 +159,7 @@ void PollEventLoop::onTerminationRequest(std::function<void()> handler) {
 
 void PollEventLoop::terminationRequested() {
   if (terminationHandler_) {
-    const auto handler = terminationHandler_;
-    handler();
+    callCopy(terminationHandler_);
   } else {
     quit(0);
   }

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "emulator/dongle_emulator.h"
+#include "ports/callbacks.h"
 
 namespace quillby {
 
@@ -215,8 +216,7 @@ void SimHid::unplug(const std::shared_ptr<SimHidDevice>& device) {
     const auto reported = std::find(self->reported_.begin(), self->reported_.end(), record.id);
     if (reported == self->reported_.end()) return;
     self->reported_.erase(reported);
-    const auto handler = self->handlers_.removed;
-    handler(record);
+    callCopy(self->handlers_.removed, record);
   });
 }
 
@@ -230,8 +230,7 @@ void SimHid::offer(const std::shared_ptr<SimHidDevice>& device) {
       return;
     }
     self->reported_.push_back(arrived->record().id);
-    const auto handler = self->handlers_.arrived;
-    handler(arrived->record());
+    callCopy(self->handlers_.arrived, arrived->record());
   });
 }
 

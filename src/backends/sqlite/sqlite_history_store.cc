@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "clock/clock_text.h"
+#include "ports/callbacks.h"
 
 namespace quillby {
 namespace {
@@ -198,8 +199,7 @@ void SqliteHistoryStore::lockTaken(int fd) {
     return;
   }
   lockFd_ = fd;
-  const auto callback = onWritable;
-  callback();
+  callCopy(onWritable);
 }
 
 void SqliteHistoryStore::unlock() {

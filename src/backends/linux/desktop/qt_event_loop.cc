@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "ports/callbacks.h"
+
 namespace quillby {
 namespace {
 
@@ -156,8 +158,7 @@ void QtEventLoop::requestTermination() {
 
 void QtEventLoop::terminationRequested() {
   if (terminationHandler_) {
-    const auto handler = terminationHandler_;
-    handler();
+    callCopy(terminationHandler_);
   } else {
     quit(0);
   }
