@@ -55,14 +55,14 @@ void AppDelegate::connectMenu() {
 }
 
 void AppDelegate::render() {
-  const auto status = ports_.loginItems->status();
+  const auto autostart = ports_.autostart->state();
   const auto& approval = ports_.installRules->words().approval;
   const Language language(ports_.catalog);
-  const auto notice = approval
-                          ? LaunchAtLoginNotice::text(status, loginError_, language, approval->text)
-                          : LaunchAtLoginNotice::text(status, loginError_, language);
+  const auto notice =
+      approval ? LaunchAtLoginNotice::text(autostart, loginError_, language, approval->text)
+               : LaunchAtLoginNotice::text(autostart, loginError_, language);
   const auto view = session_->view(notice);
-  menu_->apply(view.display, LoginMenuState(status), view.alerts);
+  menu_->apply(view.display, loginCheckMark(autostart), view.alerts);
   // An open history window follows the readings and the estimate.
   if (ports_.historyWindow && ports_.historyWindow->isVisible()) {
     ports_.historyWindow->update(historyChart());

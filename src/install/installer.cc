@@ -184,7 +184,7 @@ InstallRules::Place Installer::location() const {
 }
 
 std::optional<std::string> Installer::setLaunchAtLogin(bool enabled) {
-  return enabled ? ports_.loginItems->registerItem() : ports_.loginItems->unregisterItem();
+  return enabled ? ports_.autostart->enable() : ports_.autostart->disable();
 }
 
 void Installer::runFirstLaunchFlow() {
@@ -200,7 +200,7 @@ void Installer::offerLaunchAtLogin() {
   if (flag(*ports_.settings, askedLoginKey)) return;
   // Written before anything is asked, so that the question comes at most once.
   setFlag(*ports_.settings, askedLoginKey, true);
-  if (ports_.loginItems->status() == LoginItemStatus::enabled) return;
+  if (ports_.autostart->state() == AutostartState::on) return;
 
   const auto& words = ports_.installRules->words();
   if (showAlert(ports_, loginQuestion(words, language_)).button != 0) return;
@@ -208,12 +208,12 @@ void Installer::offerLaunchAtLogin() {
     showAlert(ports_, failure(language_.text("Could not turn on launch at login"), *error));
     return;
   }
-  if (ports_.loginItems->status() == LoginItemStatus::requiresApproval) {
+  if (ports_.autostart->state() == AutostartState::waitingForApproval) {
     if (words.approval) {
       showAlert(ports_, failure(language_.text(words.approval->title),
                                 language_.text(words.approval->text)));
     }
-    ports_.loginItems->openLoginItemsSettings();
+    ports_.autostart->openAutostartSettings();
   }
 }
 
@@ -260,8 +260,8 @@ void Installer::uninstall() {
   }
   if (showAlert(ports_, uninstallConfirmation(words, language_)).button != 0) return;
 
-  // A login item that will not unregister must not keep the app from leaving.
-  ports_.loginItems->unregisterItem();
+  // Launch at login that will not turn off must not keep the app from leaving.
+  ports_.autostart->disable();
   ports_.settings->clear();
   const fs::path copy = ports_.identity->path();
   ports_.workspace->recycle(

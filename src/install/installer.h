@@ -17,7 +17,7 @@ class Installer {
   static constexpr const char* skipMoveKey = "skipMoveToApplicationsPrompt";
   static constexpr const char* askedLoginKey = "askedLaunchAtLogin";
 
-  // Uses the platform's login items, settings, identity, files, workspace, running applications,
+  // Uses the platform's autostart, settings, identity, files, workspace, running applications,
   // alerts, application and install rules.
   Installer(Platform platform, std::shared_ptr<DispatchQueue> mainQueue);
 
@@ -26,7 +26,8 @@ class Installer {
   // Offers the move to where installed copies live, or from there launch at login, unless
   // already answered.
   void runFirstLaunchFlow();
-  // Login item off, settings gone, the copy recycled with the files that belong to it, then quit.
+  // Launch at login off, settings gone, the copy recycled with the files that belong to it, then
+  // quit.
   void uninstall();
   // None on success, else the service's failure text exactly as it came.
   std::optional<std::string> setLaunchAtLogin(bool enabled);

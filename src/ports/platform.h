@@ -9,6 +9,7 @@
 #include "ports/alerts.h"
 #include "ports/app_identity.h"
 #include "ports/application.h"
+#include "ports/autostart.h"
 #include "ports/catalog.h"
 #include "ports/dispatch.h"
 #include "ports/file_system.h"
@@ -16,7 +17,6 @@
 #include "ports/history_store.h"
 #include "ports/history_window.h"
 #include "ports/install_rules.h"
-#include "ports/login_item_service.h"
 #include "ports/main_queue.h"
 #include "ports/notifications.h"
 #include "ports/running_apps.h"
@@ -50,7 +50,7 @@ struct DevicePorts {
 // function that builds this bundle; the shell takes it as it is and fetches nothing else.
 struct Platform : DevicePorts {
   std::shared_ptr<StatusBar> statusBar;
-  std::shared_ptr<LoginItemService> loginItems;
+  std::shared_ptr<Autostart> autostart;
   std::shared_ptr<InstallRules> installRules;
   std::shared_ptr<AppIdentity> identity;
   std::shared_ptr<FileSystem> files;

@@ -47,7 +47,7 @@ std::string describe(const Alert& alert) {
          buttons;
 }
 
-std::optional<std::string> LoginItems::attempt(
+std::optional<std::string> StartAtLogin::attempt(
     const char* what, const std::function<std::optional<std::string>()>& call) {
   if (nextFailure_) {
     auto error = std::exchange(nextFailure_, std::nullopt);
@@ -59,17 +59,17 @@ std::optional<std::string> LoginItems::attempt(
   return error;
 }
 
-std::optional<std::string> LoginItems::registerItem() {
-  return attempt("register", [this] { return inner_->registerItem(); });
+std::optional<std::string> StartAtLogin::enable() {
+  return attempt("register", [this] { return inner_->enable(); });
 }
 
-std::optional<std::string> LoginItems::unregisterItem() {
-  return attempt("unregister", [this] { return inner_->unregisterItem(); });
+std::optional<std::string> StartAtLogin::disable() {
+  return attempt("unregister", [this] { return inner_->disable(); });
 }
 
-void LoginItems::openLoginItemsSettings() {
+void StartAtLogin::openAutostartSettings() {
   print_("settings: Login Items");
-  inner_->openLoginItemsSettings();
+  inner_->openAutostartSettings();
 }
 
 void About::show(const AboutOptions& options) {

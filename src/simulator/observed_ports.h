@@ -7,8 +7,8 @@
 
 #include "ports/about_panel.h"
 #include "ports/alerts.h"
+#include "ports/autostart.h"
 #include "ports/file_system.h"
-#include "ports/login_item_service.h"
 #include "ports/text_window.h"
 #include "ports/workspace.h"
 
@@ -21,24 +21,24 @@ using Print = std::function<void(const std::string&)>;
 // "alert: MESSAGE | INFORMATIVE | BUTTON, BUTTON", line breaks written as \n.
 std::string describe(const Alert& alert);
 
-class LoginItems final : public LoginItemService {
+class StartAtLogin final : public Autostart {
  public:
-  LoginItems(std::shared_ptr<LoginItemService> inner, Print print)
+  StartAtLogin(std::shared_ptr<Autostart> inner, Print print)
       : inner_(std::move(inner)), print_(std::move(print)) {}
 
-  // The next register or unregister fails with this text, and changes nothing.
+  // The next enable or disable fails with this text, and changes nothing.
   void failNext(std::string error) { nextFailure_ = std::move(error); }
 
-  LoginItemStatus status() const override { return inner_->status(); }
-  std::optional<std::string> registerItem() override;
-  std::optional<std::string> unregisterItem() override;
-  void openLoginItemsSettings() override;
+  AutostartState state() const override { return inner_->state(); }
+  std::optional<std::string> enable() override;
+  std::optional<std::string> disable() override;
+  void openAutostartSettings() override;
 
  private:
   std::optional<std::string> attempt(const char* what,
                                      const std::function<std::optional<std::string>()>& call);
 
-  std::shared_ptr<LoginItemService> inner_;
+  std::shared_ptr<Autostart> inner_;
   Print print_;
   std::optional<std::string> nextFailure_;
 };

@@ -18,13 +18,13 @@ std::string linkRequest(const char* name, const Bytes& value) {
   return std::string(name) + " " + Hex::upper(std::span(value).first(addressLength), " ");
 }
 
-const char* loginWord(LoginMenuState login) {
+const char* loginWord(MenuItemState login) {
   switch (login) {
-    case LoginMenuState::on:
+    case MenuItemState::on:
       return "on";
-    case LoginMenuState::mixed:
+    case MenuItemState::mixed:
       return "mixed";
-    case LoginMenuState::off:
+    case MenuItemState::off:
       return "off";
   }
   return "off";
@@ -111,7 +111,7 @@ std::string describeRequest(std::span<const std::uint8_t> report) {
   return "request " + std::to_string(reply.tag1) + "/" + std::to_string(reply.tag2);
 }
 
-std::string describeDisplay(const StatusDisplay& display, LoginMenuState login) {
+std::string describeDisplay(const StatusDisplay& display, MenuItemState login) {
   std::string out;
   out += "menubar: \"" + display.menuBarText + "\"\n";
   out += std::string("low: ") + (display.isLow ? "yes" : "no") + "\n";

@@ -63,8 +63,8 @@ World::World(std::shared_ptr<MainQueue> queue, Driver& driver, std::ostream& out
       options_(std::move(options)),
       // The Mac's rules unless a scenario chooses Linux's before start.
       sim_(makeSimPlatform(queue_, std::make_shared<MacInstallRules>())),
-      observedLoginItems_(std::make_shared<ObservedPorts::LoginItems>(
-          sim_.loginItems, [this](const std::string& line) { print(line); })) {
+      observedAutostart_(std::make_shared<ObservedPorts::StartAtLogin>(
+          sim_.autostart, [this](const std::string& line) { print(line); })) {
   // The transcript is the record of a run: the backends keep nothing of their own, so a long run
   // takes no more memory than a short one.
   sim_.log->keep(0);
@@ -217,10 +217,10 @@ World::Error World::execute(const ScenarioCommand& command) {
       sim_.hid->setAccess(command.flag);
       break;
     case Kind::login:
-      sim_.loginItems->setStatus(command.status);
+      sim_.autostart->setState(command.autostart);
       break;
     case Kind::loginFail:
-      observedLoginItems_->failNext(command.text);
+      observedAutostart_->failNext(command.text);
       break;
     case Kind::location:
       if (process_) return "the location is set before start";
@@ -284,7 +284,7 @@ World::Error World::start() {
     };
   }
   if (!options_.inlineSends) platform.sendQueue = nullptr;
-  platform.loginItems = observedLoginItems_;
+  platform.autostart = observedAutostart_;
   platform.workspace =
       std::make_shared<ObservedPorts::Workspaces>(sim_.workspace, print, std::move(refusal));
   platform.files = std::make_shared<ObservedPorts::Files>(sim_.files, print);
@@ -426,7 +426,7 @@ std::string World::display() const {
     display.menuBarText = face->title;
     display.isLow = face->isLow;
   }
-  LoginMenuState login = LoginMenuState::off;
+  MenuItemState login = MenuItemState::off;
   const auto rows = sim_.statusBar->rows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const auto& row = rows[i];
@@ -436,9 +436,7 @@ std::string World::display() const {
     if (i == 3) display.updatedRow = row.title;
     if (i == 4 && !row.hidden) display.noticeRow = row.title;
     if (row.title == Language(options_.catalog).text("Launch at login")) {
-      login = row.state == MenuItemState::on      ? LoginMenuState::on
-              : row.state == MenuItemState::mixed ? LoginMenuState::mixed
-                                                  : LoginMenuState::off;
+      login = row.state;
     }
   }
   return Transcript::describeDisplay(display, login);

@@ -7,18 +7,6 @@
 namespace quillby {
 namespace {
 
-MenuItemState stateOf(LoginMenuState loginState) {
-  switch (loginState) {
-    case LoginMenuState::on:
-      return MenuItemState::on;
-    case LoginMenuState::mixed:
-      return MenuItemState::mixed;
-    case LoginMenuState::off:
-      break;
-  }
-  return MenuItemState::off;
-}
-
 MenuItem& addInformationRow(Menu& menu) {
   MenuItem& row = menu.addItem("", MenuAction::none(), "");
   row.setEnabled(false);
@@ -86,7 +74,7 @@ MenuAction StatusMenu::command(void (StatusMenu::*method)()) {
   return MenuAction::command(weakly(self_, method));
 }
 
-void StatusMenu::apply(const StatusDisplay& display, LoginMenuState loginState,
+void StatusMenu::apply(const StatusDisplay& display, MenuItemState loginMark,
                        const AlertSettings& alerts) {
   batteryRow_->setTitle(display.batteryRow);
   timeLeftRow_->setTitle(display.timeLeftRow.value_or(""));
@@ -95,7 +83,7 @@ void StatusMenu::apply(const StatusDisplay& display, LoginMenuState loginState,
   updatedRow_->setTitle(display.updatedRow);
   noticeRow_->setTitle(display.noticeRow.value_or(""));
   noticeRow_->setHidden(!display.noticeRow.has_value());
-  loginRow_->setState(stateOf(loginState));
+  loginRow_->setState(loginMark);
   for (std::size_t i = 0; i < lowRows_.size(); ++i) {
     const bool chosen = AlertSettings::lowChoices[i] == alerts.lowPercent;
     lowRows_[i]->setState(chosen ? MenuItemState::on : MenuItemState::off);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "history/alert_settings.h"
-#include "install/login_item.h"
 #include "ports/status_bar.h"
 #include "status/status_presenter.h"
 #include "text/language.h"
@@ -33,7 +32,8 @@ class StatusMenu : public MenuDelegate {
   std::function<void(int)> onLowPercent = [](int) {};
   std::function<void()> onToggleNotify = [] {};
 
-  void apply(const StatusDisplay& display, LoginMenuState loginState,
+  // loginMark: the "Launch at login" row's check mark (loginCheckMark).
+  void apply(const StatusDisplay& display, MenuItemState loginMark,
              const AlertSettings& alerts = {});
 
   void menuWillOpen() override;

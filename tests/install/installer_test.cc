@@ -15,8 +15,8 @@
 #include "backends/sim/sim_alerts.h"
 #include "backends/sim/sim_app_identity.h"
 #include "backends/sim/sim_application.h"
+#include "backends/sim/sim_autostart.h"
 #include "backends/sim/sim_file_system.h"
-#include "backends/sim/sim_login_item_service.h"
 #include "backends/sim/sim_running_apps.h"
 #include "backends/sim/sim_settings.h"
 #include "backends/sim/sim_workspace.h"
@@ -135,7 +135,7 @@ class InstallerTest : public testing::Test {
     }
   }
 
-  std::shared_ptr<SimLoginItemService> loginItems = std::make_shared<SimLoginItemService>();
+  std::shared_ptr<SimAutostart> autostart = std::make_shared<SimAutostart>();
   std::shared_ptr<SimSettings> settings = std::make_shared<SimSettings>();
   std::shared_ptr<SimAppIdentity> identity =
       std::make_shared<SimAppIdentity>("/Volumes/Quillby/Quillby.app", "local.quillby");
@@ -151,7 +151,7 @@ class InstallerTest : public testing::Test {
   // The platform with these backends, and the given install rules.
   Platform platform(std::shared_ptr<InstallRules> installRules) const {
     Platform platform;
-    platform.loginItems = loginItems;
+    platform.autostart = autostart;
     platform.settings = settings;
     platform.identity = identity;
     platform.files = files;
@@ -199,16 +199,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InstallerTest, SetLaunchAtLoginHandsBackTheServiceTextUnchanged) {
   EXPECT_EQ(installer.setLaunchAtLogin(true), std::nullopt);
-  EXPECT_EQ(loginItems->status(), LoginItemStatus::enabled);
+  EXPECT_EQ(autostart->state(), AutostartState::on);
   EXPECT_EQ(installer.setLaunchAtLogin(false), std::nullopt);
-  EXPECT_EQ(loginItems->status(), LoginItemStatus::notRegistered);
+  EXPECT_EQ(autostart->state(), AutostartState::off);
 
-  loginItems->failRegister("Operation not permitted");
+  autostart->failEnable("Operation not permitted");
   EXPECT_EQ(installer.setLaunchAtLogin(true), "Operation not permitted");
-  loginItems->failUnregister("");
+  autostart->failDisable("");
   EXPECT_EQ(installer.setLaunchAtLogin(false), "");
-  EXPECT_EQ(loginItems->registerCalls(), 2);
-  EXPECT_EQ(loginItems->unregisterCalls(), 2);
+  EXPECT_EQ(autostart->enableCalls(), 2);
+  EXPECT_EQ(autostart->disableCalls(), 2);
   EXPECT_THAT(shown(), IsEmpty());
 }
 
@@ -216,14 +216,14 @@ TEST_F(InstallerTest, SetLaunchAtLoginHandsBackTheServiceTextUnchanged) {
 
 struct LoginFlowCase {
   std::string name;
-  LoginItemStatus status;
+  AutostartState state;
   bool askedBefore;
   std::vector<std::size_t> answers;
-  std::optional<std::string> registerError;
+  std::optional<std::string> enableError;
   bool needsApproval;
   std::vector<Alert> expectedAlerts;
-  int expectedRegisters;
-  LoginItemStatus expectedStatus;
+  int expectedEnables;
+  AutostartState expectedState;
   int expectedSettingsOpened;
 };
 
@@ -233,17 +233,17 @@ class FirstLaunchFromApplications : public InstallerTest,
 TEST_P(FirstLaunchFromApplications, AsksAboutLaunchAtLoginOnce) {
   const auto& c = GetParam();
   runFrom("/Applications/Quillby.app");
-  loginItems->setStatus(c.status);
+  autostart->setState(c.state);
   if (c.askedBefore) settings->seed(Installer::askedLoginKey, "true");
   for (const std::size_t answer : c.answers) alerts->answer(answer);
-  loginItems->failRegister(c.registerError);
-  loginItems->registerNeedsApproval(c.needsApproval);
+  autostart->failEnable(c.enableError);
+  autostart->enableNeedsApproval(c.needsApproval);
   bool keyWrittenBeforeAsking = true;
   int settingsOpenedDuringAlerts = 0;
   alerts->onShow = [&](const Alert&) {
     activationsAtAlerts.push_back(application->activations());
     keyWrittenBeforeAsking = keyWrittenBeforeAsking && flag(*settings, "askedLaunchAtLogin");
-    settingsOpenedDuringAlerts += loginItems->settingsOpened();
+    settingsOpenedDuringAlerts += autostart->settingsOpened();
   };
 
   installer.runFirstLaunchFlow();
@@ -251,9 +251,9 @@ TEST_P(FirstLaunchFromApplications, AsksAboutLaunchAtLoginOnce) {
   EXPECT_EQ(shown(), c.expectedAlerts);
   expectEachAlertInFront();
   EXPECT_TRUE(keyWrittenBeforeAsking);
-  EXPECT_EQ(loginItems->registerCalls(), c.expectedRegisters);
-  EXPECT_EQ(loginItems->status(), c.expectedStatus);
-  EXPECT_EQ(loginItems->settingsOpened(), c.expectedSettingsOpened);
+  EXPECT_EQ(autostart->enableCalls(), c.expectedEnables);
+  EXPECT_EQ(autostart->state(), c.expectedState);
+  EXPECT_EQ(autostart->settingsOpened(), c.expectedSettingsOpened);
   EXPECT_EQ(settingsOpenedDuringAlerts, 0) << "settings open only once the alert is closed";
   if (c.askedBefore) {
     EXPECT_THAT(settings->writes(), IsEmpty());
@@ -267,76 +267,76 @@ TEST_P(FirstLaunchFromApplications, AsksAboutLaunchAtLoginOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, FirstLaunchFromApplications,
     testing::Values(LoginFlowCase{"AlreadyAsked",
-                                  LoginItemStatus::notRegistered,
+                                  AutostartState::off,
                                   true,
                                   {},
                                   {},
                                   false,
                                   {},
                                   0,
-                                  LoginItemStatus::notRegistered,
+                                  AutostartState::off,
                                   0},
                     LoginFlowCase{"AlreadyEnabled",
-                                  LoginItemStatus::enabled,
+                                  AutostartState::on,
                                   false,
                                   {},
                                   {},
                                   false,
                                   {},
                                   0,
-                                  LoginItemStatus::enabled,
+                                  AutostartState::on,
                                   0},
                     LoginFlowCase{"NoThanks",
-                                  LoginItemStatus::notRegistered,
+                                  AutostartState::off,
                                   false,
                                   {secondButton},
                                   {},
                                   false,
                                   {loginQuestion()},
                                   0,
-                                  LoginItemStatus::notRegistered,
+                                  AutostartState::off,
                                   0},
                     LoginFlowCase{"Registers",
-                                  LoginItemStatus::notFound,
+                                  AutostartState::off,
                                   false,
                                   {firstButton},
                                   {},
                                   false,
                                   {loginQuestion()},
                                   1,
-                                  LoginItemStatus::enabled,
+                                  AutostartState::on,
                                   0},
                     LoginFlowCase{
                         "RegisterFails",
-                        LoginItemStatus::notRegistered,
+                        AutostartState::off,
                         false,
                         {firstButton},
                         "The operation couldn't be completed.",
                         false,
                         {loginQuestion(), registerFailed("The operation couldn't be completed.")},
                         1,
-                        LoginItemStatus::notRegistered,
+                        AutostartState::off,
                         0},
                     LoginFlowCase{"NeedsApproval",
-                                  LoginItemStatus::notRegistered,
+                                  AutostartState::off,
                                   false,
                                   {firstButton},
                                   {},
                                   true,
                                   {loginQuestion(), approvalNeeded()},
                                   1,
-                                  LoginItemStatus::requiresApproval,
+                                  AutostartState::waitingForApproval,
                                   1},
                     // Pending approval is not "enabled": the question still comes.
                     LoginFlowCase{"PendingBefore",
-                                  LoginItemStatus::requiresApproval,
+                                  AutostartState::waitingForApproval,
                                   false,
                                   {secondButton},
                                   {},
                                   false,
                                   {loginQuestion()},
                                   0,
-                                  LoginItemStatus::requiresApproval,
+                                  AutostartState::waitingForApproval,
                                   0}),
     [](const auto& param) { return param.param.name; });
 
@@ -352,7 +352,7 @@ TEST_F(InstallerTest, FailureAlertsSetTheWarningStyle) {
   // The questions leave the style at the platform's default, which is also warning.
   runFrom("/Applications/Quillby.app");
   alerts->answer(firstButton);
-  loginItems->failRegister("no");
+  autostart->failEnable("no");
   installer.runFirstLaunchFlow();
   ASSERT_EQ(shown().size(), 2u);
   EXPECT_EQ(shown()[0].style, Alert::Style::warning);
@@ -580,14 +580,14 @@ TEST_F(InstallerTest, TemporaryCopiesOnlyRefuse) {
   }
   EXPECT_EQ(shown().size(), 2u);
   expectEachAlertInFront();
-  EXPECT_EQ(loginItems->unregisterCalls(), 0);
+  EXPECT_EQ(autostart->disableCalls(), 0);
   EXPECT_EQ(settings->clears(), 0);
   EXPECT_THAT(workspace->recycled(), IsEmpty());
 }
 
 TEST_F(InstallerTest, CancelChangesNothing) {
   runFrom("/Applications/Quillby.app");
-  loginItems->setStatus(LoginItemStatus::enabled);
+  autostart->setState(AutostartState::on);
   settings->seed(Installer::askedLoginKey, "true");
   alerts->answer(secondButton);
 
@@ -595,8 +595,8 @@ TEST_F(InstallerTest, CancelChangesNothing) {
   loop->runUntilIdle();
 
   EXPECT_EQ(shown(), std::vector{uninstallConfirmation()});
-  EXPECT_EQ(loginItems->status(), LoginItemStatus::enabled);
-  EXPECT_EQ(loginItems->unregisterCalls(), 0);
+  EXPECT_EQ(autostart->state(), AutostartState::on);
+  EXPECT_EQ(autostart->disableCalls(), 0);
   EXPECT_EQ(settings->get(Installer::askedLoginKey), "true");
   EXPECT_EQ(settings->clears(), 0);
   EXPECT_THAT(workspace->recycled(), IsEmpty());
@@ -606,7 +606,7 @@ TEST_F(InstallerTest, CancelChangesNothing) {
 struct UninstallCase {
   std::string path;
   std::optional<std::string> identifier;
-  std::optional<std::string> unregisterError;
+  std::optional<std::string> disableError;
 };
 
 class UninstallConfirmed : public InstallerTest,
@@ -616,8 +616,8 @@ TEST_P(UninstallConfirmed, LoginItemOffPreferencesGoneBundleTrashedThenQuits) {
   const auto& c = GetParam();
   runFrom(c.path);
   identity->setIdentifier(c.identifier);
-  loginItems->setStatus(LoginItemStatus::enabled);
-  loginItems->failUnregister(c.unregisterError);
+  autostart->setState(AutostartState::on);
+  autostart->failDisable(c.disableError);
   settings->seed(Installer::askedLoginKey, "true");
   alerts->answer(firstButton);
   // The Trash is asked last, once the login item and the preferences are dealt with.
@@ -626,7 +626,7 @@ TEST_P(UninstallConfirmed, LoginItemOffPreferencesGoneBundleTrashedThenQuits) {
   installer.uninstall();
 
   EXPECT_EQ(shown(), std::vector{uninstallConfirmation()});
-  EXPECT_EQ(loginItems->unregisterCalls(), 1);
+  EXPECT_EQ(autostart->disableCalls(), 1);
   // Whatever the platform calls this application, its own settings go.
   EXPECT_EQ(settings->clears(), 1);
   EXPECT_EQ(settings->get(Installer::askedLoginKey), std::nullopt);
@@ -650,7 +650,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InstallerTest, TrashFailureNamesTheBundlePathAndKeepsRunning) {
   runFrom("/Applications/Quillby.app");
-  loginItems->setStatus(LoginItemStatus::enabled);
+  autostart->setState(AutostartState::on);
   workspace->failRecycle("The file couldn't be moved.");
   workspace->setDelivery(SimWorkspace::Delivery::onOtherThread);
   alerts->answer(firstButton);
@@ -670,7 +670,7 @@ TEST_F(InstallerTest, TrashFailureNamesTheBundlePathAndKeepsRunning) {
                                         "Delete it by hand: /Applications/Quillby.app")}));
   expectEachAlertInFront();
   EXPECT_EQ(application->terminations(), 0);
-  EXPECT_EQ(loginItems->status(), LoginItemStatus::notRegistered);
+  EXPECT_EQ(autostart->state(), AutostartState::off);
   EXPECT_EQ(settings->clears(), 1);
 }
 
@@ -773,7 +773,7 @@ TEST_F(AnotherPlatformsRules, LaunchAtLoginIsOfferedInTheirWordsAndNeedsNoApprov
   runFrom("/home/u/.local/bin/quillby");
   alerts->answer(firstButton);
   // Even should their service report it, rules without approval words show no approval alert.
-  loginItems->registerNeedsApproval(true);
+  autostart->enableNeedsApproval(true);
   auto theirs = std::make_shared<HomeBinRules>();
   theirs->withoutApproval();
   Installer withoutApproval{platform(theirs), mainQueue};
@@ -909,7 +909,7 @@ TEST_F(AnotherPlatformsRules, TemporaryCopyIsNamedAndRefusesToUninstallInTheirWo
 
 TEST_F(AnotherPlatformsRules, ApprovalAndUninstallAlertsUseTheirWords) {
   runFrom("/home/u/.local/bin/quillby");
-  loginItems->registerNeedsApproval(true);
+  autostart->enableNeedsApproval(true);
   workspace->failRecycle("Busy.");
   alerts->answer(firstButton);
   alerts->answer(firstButton);

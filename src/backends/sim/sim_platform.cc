@@ -29,7 +29,7 @@ SimPlatform makeSimPlatform(const std::shared_ptr<MainQueue>& mainQueue,
   sim.sendQueue = fit(ports.sendQueue, std::make_shared<HoldableQueue>());
   sim.log = fit(ports.log, std::make_shared<SimSystemLog>());
   sim.statusBar = fit(ports.statusBar, std::make_shared<SimStatusBar>());
-  sim.loginItems = fit(ports.loginItems, std::make_shared<SimLoginItemService>());
+  sim.autostart = fit(ports.autostart, std::make_shared<SimAutostart>());
   sim.installRules = fit(ports.installRules, std::move(installRules));
   sim.settings = fit(ports.settings, std::make_shared<SimSettings>());
   sim.identity = fit(ports.identity, std::make_shared<SimAppIdentity>());

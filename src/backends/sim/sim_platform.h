@@ -7,11 +7,11 @@
 #include "backends/sim/sim_alerts.h"
 #include "backends/sim/sim_app_identity.h"
 #include "backends/sim/sim_application.h"
+#include "backends/sim/sim_autostart.h"
 #include "backends/sim/sim_file_system.h"
 #include "backends/sim/sim_hid.h"
 #include "backends/sim/sim_history_store.h"
 #include "backends/sim/sim_history_window.h"
-#include "backends/sim/sim_login_item_service.h"
 #include "backends/sim/sim_notifications.h"
 #include "backends/sim/sim_running_apps.h"
 #include "backends/sim/sim_settings.h"
@@ -32,7 +32,7 @@ struct SimPlatform {
   std::shared_ptr<SimHid> hid;
   std::shared_ptr<SimSystemLog> log;
   std::shared_ptr<SimStatusBar> statusBar;
-  std::shared_ptr<SimLoginItemService> loginItems;
+  std::shared_ptr<SimAutostart> autostart;
   std::shared_ptr<InstallRules> installRules;
   std::shared_ptr<SimSettings> settings;
   std::shared_ptr<SimAppIdentity> identity;

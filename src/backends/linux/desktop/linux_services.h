@@ -7,7 +7,7 @@
 
 namespace quillby {
 
-// Fills the Linux desktop's services into the bundle: login item (XDG autostart), settings,
+// Fills the Linux desktop's services into the bundle: autostart (an XDG autostart entry), settings,
 // the running copy, files and trash, starting programs, running applications, install rules,
 // wake from sleep. The tray, dialogs and windows are filled by the assembly that owns the Qt
 // application.

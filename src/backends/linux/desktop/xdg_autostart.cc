@@ -62,16 +62,16 @@ std::string XdgAutostart::entryText(const fs::path& program) {
   return LinuxInstallRules::menuEntryText(program) + "X-GNOME-Autostart-enabled=true\n";
 }
 
-LoginItemStatus XdgAutostart::status() const {
+AutostartState XdgAutostart::state() const {
   std::error_code error;
-  if (!fs::is_regular_file(entry_, error)) return LoginItemStatus::notRegistered;
+  if (!fs::is_regular_file(entry_, error)) return AutostartState::off;
   const auto entry = fileContents(entry_);
   // An entry the session cannot read does not start anything either.
-  if (!entry) return LoginItemStatus::notRegistered;
-  return switchedOff(*entry) ? LoginItemStatus::notRegistered : LoginItemStatus::enabled;
+  if (!entry) return AutostartState::off;
+  return switchedOff(*entry) ? AutostartState::off : AutostartState::on;
 }
 
-std::optional<std::string> XdgAutostart::registerItem() {
+std::optional<std::string> XdgAutostart::enable() {
   const fs::path folder = entry_.parent_path();
   std::error_code error;
   fs::create_directories(folder, error);
@@ -87,14 +87,14 @@ std::optional<std::string> XdgAutostart::registerItem() {
   return std::nullopt;
 }
 
-std::optional<std::string> XdgAutostart::unregisterItem() {
+std::optional<std::string> XdgAutostart::disable() {
   std::error_code error;
   fs::remove(entry_, error);
   if (error) return failure(entry_, error.message());
   return std::nullopt;
 }
 
-void XdgAutostart::openLoginItemsSettings() {
+void XdgAutostart::openAutostartSettings() {
   const fs::path folder = entry_.parent_path();
   std::error_code error;
   if (!fs::is_directory(folder, error)) return;
