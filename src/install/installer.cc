@@ -11,43 +11,41 @@ namespace fs = std::filesystem;
 
 using Place = InstallRules::Place;
 
-AlertAnswer showAlert(const Platform& ports, const Alert& alert) {
+// With the application in front, so that the dialog is not lost behind another's windows.
+Answer ask(const Platform& ports, const Question& question) {
   ports.application->activate();
-  return ports.alerts->runModal(alert);
+  return ports.questions->ask(question);
 }
 
-Alert failure(std::string message, std::string informative) {
-  return {.messageText = std::move(message),
-          .informativeText = std::move(informative),
-          .style = Alert::Style::warning};
+Question failure(std::string title, std::string text) {
+  return {.title = std::move(title), .text = std::move(text), .style = Question::Style::warning};
 }
 
-Alert moveQuestion(const InstallRules::Words& words, const std::string& where,
-                   const Language& language) {
-  return {.messageText = language.text(words.moveTitle),
-          .informativeText = language.text("It is running from %s.", {where}) + " " +
-                             language.text(words.moveReason),
+Question moveQuestion(const InstallRules::Words& words, const std::string& where,
+                      const Language& language) {
+  return {.title = language.text(words.moveTitle),
+          .text = language.text("It is running from %s.", {where}) + " " +
+                  language.text(words.moveReason),
           .buttons = {language.text(words.moveButton), language.text(words.declineButton)},
-          .showsSuppressionButton = true,
-          .suppressionTitle = language.text(words.dontAskAgain)};
+          .dontAskAgainLabel = language.text(words.dontAskAgain)};
 }
 
-Alert loginQuestion(const InstallRules::Words& words, const Language& language) {
-  return {.messageText = language.text("Start Quillby when you log in?"),
-          .informativeText = language.text(words.loginReason) + " " +
-                             language.text("You can change this later from the menu."),
+Question loginQuestion(const InstallRules::Words& words, const Language& language) {
+  return {.title = language.text("Start Quillby when you log in?"),
+          .text = language.text(words.loginReason) + " " +
+                  language.text("You can change this later from the menu."),
           .buttons = {language.text("Start at Login"), language.text("No Thanks")}};
 }
 
-Alert moveFailed(const InstallRules::Words& words, const std::string& error,
-                 const Language& language) {
+Question moveFailed(const InstallRules::Words& words, const std::string& error,
+                    const Language& language) {
   return failure(language.text("Could not move the app"),
                  error + "\n\n" + language.text(words.moveFailedHint));
 }
 
-Alert uninstallConfirmation(const InstallRules::Words& words, const Language& language) {
-  return {.messageText = language.text(words.uninstallTitle),
-          .informativeText = language.text(words.uninstallText),
+Question uninstallConfirmation(const InstallRules::Words& words, const Language& language) {
+  return {.title = language.text(words.uninstallTitle),
+          .text = language.text(words.uninstallText),
           .buttons = {language.text("Uninstall"), language.text("Cancel")}};
 }
 
@@ -132,8 +130,7 @@ std::optional<std::string> firstFailure(const Move& move) {
 // Runs on the main queue, once the workspace has answered.
 void afterOpen(const Platform& ports, const std::optional<std::string>& error) {
   if (error) {
-    showAlert(ports,
-              failure(Language(ports.catalog).text("Moved, but could not open the app"), *error));
+    ask(ports, failure(Language(ports.catalog).text("Moved, but could not open the app"), *error));
     return;
   }
   ports.application->terminate();
@@ -151,8 +148,8 @@ void openNewCopy(const Platform& ports, const std::shared_ptr<DispatchQueue>& ma
 void showTrashFailed(const Platform& ports, const std::string& error, const fs::path& item) {
   const auto& words = ports.installRules->words();
   const Language language(ports.catalog);
-  showAlert(ports, failure(language.text(words.trashFailedTitle),
-                           error + "\n\n" + language.text(words.trashFailedHint, {item.string()})));
+  ask(ports, failure(language.text(words.trashFailedTitle),
+                     error + "\n\n" + language.text(words.trashFailedHint, {item.string()})));
 }
 
 void afterRecycle(const Platform& ports, const std::optional<std::string>& error,
@@ -203,15 +200,15 @@ void Installer::offerLaunchAtLogin() {
   if (ports_.autostart->state() == AutostartState::on) return;
 
   const auto& words = ports_.installRules->words();
-  if (showAlert(ports_, loginQuestion(words, language_)).button != 0) return;
+  if (ask(ports_, loginQuestion(words, language_)).button != 0) return;
   if (const auto error = setLaunchAtLogin(true)) {
-    showAlert(ports_, failure(language_.text("Could not turn on launch at login"), *error));
+    ask(ports_, failure(language_.text("Could not turn on launch at login"), *error));
     return;
   }
   if (ports_.autostart->state() == AutostartState::waitingForApproval) {
     if (words.approval) {
-      showAlert(ports_, failure(language_.text(words.approval->title),
-                                language_.text(words.approval->text)));
+      ask(ports_,
+          failure(language_.text(words.approval->title), language_.text(words.approval->text)));
     }
     ports_.autostart->openAutostartSettings();
   }
@@ -219,9 +216,9 @@ void Installer::offerLaunchAtLogin() {
 
 void Installer::offerMove(Place where) {
   if (flag(*ports_.settings, skipMoveKey)) return;
-  const AlertAnswer answer = showAlert(
+  const Answer answer = ask(
       ports_, moveQuestion(ports_.installRules->words(), locationDescription(where), language_));
-  if (answer.suppressed) setFlag(*ports_.settings, skipMoveKey, true);
+  if (answer.dontAskAgain) setFlag(*ports_.settings, skipMoveKey, true);
   if (answer.button == 0) moveToInstallFolder();
 }
 
@@ -245,7 +242,7 @@ void Installer::moveToInstallFolder() {
   const auto failed = destination ? firstFailure({ports_, language_, source, *destination})
                                   : std::optional<std::string>(language_.text(words.unusableName));
   if (failed) {
-    showAlert(ports_, moveFailed(words, *failed, language_));
+    ask(ports_, moveFailed(words, *failed, language_));
     return;
   }
   openNewCopy(ports_, mainQueue_, *destination);
@@ -254,11 +251,11 @@ void Installer::moveToInstallFolder() {
 void Installer::uninstall() {
   const auto& words = ports_.installRules->words();
   if (location() == Place::temporary) {
-    showAlert(ports_, failure(language_.text(words.uninstallRefusalTitle),
-                              language_.text(words.uninstallRefusalText)));
+    ask(ports_, failure(language_.text(words.uninstallRefusalTitle),
+                        language_.text(words.uninstallRefusalText)));
     return;
   }
-  if (showAlert(ports_, uninstallConfirmation(words, language_)).button != 0) return;
+  if (ask(ports_, uninstallConfirmation(words, language_)).button != 0) return;
 
   // Launch at login that will not turn off must not keep the app from leaving.
   ports_.autostart->disable();

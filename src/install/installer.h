@@ -18,7 +18,7 @@ class Installer {
   static constexpr const char* askedLoginKey = "askedLaunchAtLogin";
 
   // Uses the platform's autostart, settings, identity, files, workspace, running applications,
-  // alerts, application and install rules.
+  // questions, application and install rules.
   Installer(Platform platform, std::shared_ptr<DispatchQueue> mainQueue);
 
   // Evaluated afresh at each call.
@@ -35,7 +35,7 @@ class Installer {
  private:
   void offerLaunchAtLogin();
   void offerMove(InstallRules::Place where);
-  // The move's steps, the first failure shown in one alert; from the copy, the new one opens.
+  // The move's steps, the first failure told in one question; from the copy, the new one opens.
   void moveToInstallFolder();
   std::string locationDescription(InstallRules::Place where) const;
   // The installed copy's path; none when the running copy's name cannot be used there.

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "ports/about_panel.h"
-#include "ports/alerts.h"
 #include "ports/app_identity.h"
 #include "ports/application.h"
 #include "ports/autostart.h"
@@ -19,6 +18,7 @@
 #include "ports/install_rules.h"
 #include "ports/main_queue.h"
 #include "ports/notifications.h"
+#include "ports/questions.h"
 #include "ports/running_apps.h"
 #include "ports/settings.h"
 #include "ports/status_bar.h"
@@ -56,7 +56,7 @@ struct Platform : DevicePorts {
   std::shared_ptr<FileSystem> files;
   std::shared_ptr<Workspace> workspace;
   std::shared_ptr<RunningApps> runningApps;
-  std::shared_ptr<Alerts> alerts;
+  std::shared_ptr<Questions> questions;
   std::shared_ptr<Application> application;
   std::shared_ptr<AboutPanel> aboutPanel;
   std::shared_ptr<TextWindows> textWindows;

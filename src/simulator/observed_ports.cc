@@ -35,16 +35,15 @@ class ShownWindow final : public TextWindow {
 
 }  // namespace
 
-std::string describe(const Alert& alert) {
+std::string describe(const Question& question) {
   std::string buttons;
-  for (const auto& button : alert.buttons) {
+  for (const auto& button : question.buttons) {
     if (!buttons.empty()) buttons += ", ";
     buttons += button;
   }
-  // Without buttons of its own an alert shows the platform's single default one.
+  // Without buttons of its own a question shows the platform's single default one.
   if (buttons.empty()) buttons = "OK";
-  return "alert: " + oneLine(alert.messageText) + " | " + oneLine(alert.informativeText) + " | " +
-         buttons;
+  return "alert: " + oneLine(question.title) + " | " + oneLine(question.text) + " | " + buttons;
 }
 
 std::optional<std::string> StartAtLogin::attempt(

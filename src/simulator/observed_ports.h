@@ -6,9 +6,9 @@
 #include <string>
 
 #include "ports/about_panel.h"
-#include "ports/alerts.h"
 #include "ports/autostart.h"
 #include "ports/file_system.h"
+#include "ports/questions.h"
 #include "ports/text_window.h"
 #include "ports/workspace.h"
 
@@ -18,8 +18,8 @@ namespace quillby::ObservedPorts {
 
 using Print = std::function<void(const std::string&)>;
 
-// "alert: MESSAGE | INFORMATIVE | BUTTON, BUTTON", line breaks written as \n.
-std::string describe(const Alert& alert);
+// "alert: TITLE | TEXT | BUTTON, BUTTON", line breaks written as \n.
+std::string describe(const Question& question);
 
 class StartAtLogin final : public Autostart {
  public:

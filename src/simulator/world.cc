@@ -71,7 +71,9 @@ World::World(std::shared_ptr<MainQueue> queue, Driver& driver, std::ostream& out
   sim_.log->onEntry = [this](const SimSystemLog::Entry& entry) {
     if (printing() && !quiet_) print("log " + entry.category + ": " + entry.message);
   };
-  sim_.alerts->onShow = [this](const Alert& alert) { print(ObservedPorts::describe(alert)); };
+  sim_.questions->onAsk = [this](const Question& question) {
+    print(ObservedPorts::describe(question));
+  };
   sim_.notifications->onShow = [this](const SimNotifications::Shown& shown) {
     print(std::string("notification") +
           (shown.urgency == NotificationUrgency::critical ? " (critical)" : "") + ": " +
@@ -232,7 +234,7 @@ World::Error World::execute(const ScenarioCommand& command) {
       linuxRules_ = command.text == "linux";
       break;
     case Kind::answer:
-      sim_.alerts->answer(static_cast<std::size_t>(command.number - 1), command.flag);
+      sim_.questions->answer(static_cast<std::size_t>(command.number - 1), command.flag);
       break;
     case Kind::companion:
       error = companion(command.flag);

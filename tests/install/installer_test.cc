@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "backends/macos/rules/mac_install_rules.h"
-#include "backends/sim/sim_alerts.h"
 #include "backends/sim/sim_app_identity.h"
 #include "backends/sim/sim_application.h"
 #include "backends/sim/sim_autostart.h"
 #include "backends/sim/sim_file_system.h"
+#include "backends/sim/sim_questions.h"
 #include "backends/sim/sim_running_apps.h"
 #include "backends/sim/sim_settings.h"
 #include "backends/sim/sim_workspace.h"
@@ -33,49 +33,48 @@ constexpr std::size_t firstButton = 0;
 constexpr std::size_t secondButton = 1;
 
 // The texts every user sees; written out in full so that any change of wording shows here.
-Alert loginQuestion() {
-  return {.messageText = "Start Quillby when you log in?",
-          .informativeText =
+Question loginQuestion() {
+  return {.title = "Start Quillby when you log in?",
+          .text =
               "The battery then stays in your menu bar after a restart. You can "
               "change this later from the menu.",
           .buttons = {"Start at Login", "No Thanks"}};
 }
 
-Alert moveQuestion(const std::string& informative) {
-  return {.messageText = "Move Quillby to Applications?",
-          .informativeText = informative,
+Question moveQuestion(const std::string& informative) {
+  return {.title = "Move Quillby to Applications?",
+          .text = informative,
           .buttons = {"Move to Applications", "Not Now"},
-          .showsSuppressionButton = true,
-          .suppressionTitle = "Don't ask again"};
+          .dontAskAgainLabel = "Don't ask again"};
 }
 
-Alert plain(const std::string& message, const std::string& informative) {
-  return {.messageText = message, .informativeText = informative};
+Question plain(const std::string& message, const std::string& informative) {
+  return {.title = message, .text = informative};
 }
 
-Alert registerFailed(const std::string& error) {
+Question registerFailed(const std::string& error) {
   return plain("Could not turn on launch at login", error);
 }
 
-Alert approvalNeeded() {
+Question approvalNeeded() {
   return plain("Launch at login needs your approval",
                "Approve Quillby in System Settings > General > Login Items.");
 }
 
-Alert moveFailed(const std::string& error) {
+Question moveFailed(const std::string& error) {
   return plain("Could not move the app",
                error + "\n\nYou can drag it to the Applications folder yourself.");
 }
 
-Alert uninstallConfirmation() {
-  return {.messageText = "Uninstall Quillby?",
-          .informativeText =
+Question uninstallConfirmation() {
+  return {.title = "Uninstall Quillby?",
+          .text =
               "It will stop starting at login and the app will be moved to the "
               "Trash. It stores nothing else on your Mac.",
           .buttons = {"Uninstall", "Cancel"}};
 }
 
-Alert uninstallRefusal() {
+Question uninstallRefusal() {
   return plain("Move the app to Applications first",
                "This copy is running from a disk image or a temporary location, so it cannot "
                "remove itself. Delete the app you downloaded, or move this one to Applications "
@@ -116,9 +115,9 @@ class InstallerTest : public testing::Test {
     files->addFolder("/Volumes/Quillby/Quillby.app");
     files->addFile("/Volumes/Quillby/Quillby.app/Contents/Info.plist", "plist");
     files->setReadOnlyVolume("/Volumes/Quillby");
-    // Every alert must come up with the application in front of it.
-    alerts->onShow = [this](const Alert&) {
-      activationsAtAlerts.push_back(application->activations());
+    // Every question must come up with the application in front of it.
+    questions->onAsk = [this](const Question&) {
+      activationsAtQuestions.push_back(application->activations());
     };
   }
 
@@ -127,11 +126,11 @@ class InstallerTest : public testing::Test {
     files->addFolder(path);
   }
 
-  std::vector<Alert> shown() const { return alerts->alerts(); }
+  std::vector<Question> shown() const { return questions->questions(); }
 
-  void expectEachAlertInFront() const {
-    for (std::size_t i = 0; i < activationsAtAlerts.size(); ++i) {
-      EXPECT_EQ(activationsAtAlerts[i], static_cast<int>(i) + 1) << "alert " << i;
+  void expectEachQuestionInFront() const {
+    for (std::size_t i = 0; i < activationsAtQuestions.size(); ++i) {
+      EXPECT_EQ(activationsAtQuestions[i], static_cast<int>(i) + 1) << "question " << i;
     }
   }
 
@@ -142,7 +141,7 @@ class InstallerTest : public testing::Test {
   std::shared_ptr<SimFileSystem> files = std::make_shared<SimFileSystem>("/Users/a");
   std::shared_ptr<SimWorkspace> workspace = std::make_shared<SimWorkspace>();
   std::shared_ptr<SimRunningApps> runningApps = std::make_shared<SimRunningApps>("local.quillby");
-  std::shared_ptr<SimAlerts> alerts = std::make_shared<SimAlerts>();
+  std::shared_ptr<SimQuestions> questions = std::make_shared<SimQuestions>();
   std::shared_ptr<SimApplication> application = std::make_shared<SimApplication>();
   std::shared_ptr<InstallRules> rules = std::make_shared<MacInstallRules>();
   std::shared_ptr<VirtualMainLoop> loop =
@@ -157,14 +156,14 @@ class InstallerTest : public testing::Test {
     platform.files = files;
     platform.workspace = workspace;
     platform.runningApps = runningApps;
-    platform.alerts = alerts;
+    platform.questions = questions;
     platform.application = application;
     platform.installRules = std::move(installRules);
     return platform;
   }
 
   Installer installer{platform(rules), mainQueue};
-  std::vector<int> activationsAtAlerts;
+  std::vector<int> activationsAtQuestions;
 };
 
 // Location
@@ -221,7 +220,7 @@ struct LoginFlowCase {
   std::vector<std::size_t> answers;
   std::optional<std::string> enableError;
   bool needsApproval;
-  std::vector<Alert> expectedAlerts;
+  std::vector<Question> expectedQuestions;
   int expectedEnables;
   AutostartState expectedState;
   int expectedSettingsOpened;
@@ -235,26 +234,26 @@ TEST_P(FirstLaunchFromApplications, AsksAboutLaunchAtLoginOnce) {
   runFrom("/Applications/Quillby.app");
   autostart->setState(c.state);
   if (c.askedBefore) settings->seed(Installer::askedLoginKey, "true");
-  for (const std::size_t answer : c.answers) alerts->answer(answer);
+  for (const std::size_t answer : c.answers) questions->answer(answer);
   autostart->failEnable(c.enableError);
   autostart->enableNeedsApproval(c.needsApproval);
   bool keyWrittenBeforeAsking = true;
-  int settingsOpenedDuringAlerts = 0;
-  alerts->onShow = [&](const Alert&) {
-    activationsAtAlerts.push_back(application->activations());
+  int settingsOpenedDuringQuestions = 0;
+  questions->onAsk = [&](const Question&) {
+    activationsAtQuestions.push_back(application->activations());
     keyWrittenBeforeAsking = keyWrittenBeforeAsking && flag(*settings, "askedLaunchAtLogin");
-    settingsOpenedDuringAlerts += autostart->settingsOpened();
+    settingsOpenedDuringQuestions += autostart->settingsOpened();
   };
 
   installer.runFirstLaunchFlow();
 
-  EXPECT_EQ(shown(), c.expectedAlerts);
-  expectEachAlertInFront();
+  EXPECT_EQ(shown(), c.expectedQuestions);
+  expectEachQuestionInFront();
   EXPECT_TRUE(keyWrittenBeforeAsking);
   EXPECT_EQ(autostart->enableCalls(), c.expectedEnables);
   EXPECT_EQ(autostart->state(), c.expectedState);
   EXPECT_EQ(autostart->settingsOpened(), c.expectedSettingsOpened);
-  EXPECT_EQ(settingsOpenedDuringAlerts, 0) << "settings open only once the alert is closed";
+  EXPECT_EQ(settingsOpenedDuringQuestions, 0) << "settings open only once the question is answered";
   if (c.askedBefore) {
     EXPECT_THAT(settings->writes(), IsEmpty());
   } else {
@@ -342,21 +341,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InstallerTest, HomeApplicationsFolderAsksAboutLoginAndNeverOffersTheMove) {
   runFrom("/Users/a/Applications/Quillby.app");
-  alerts->answer(secondButton);
+  questions->answer(secondButton);
   installer.runFirstLaunchFlow();
   installer.runFirstLaunchFlow();
   EXPECT_EQ(shown(), std::vector{loginQuestion()});
 }
 
-TEST_F(InstallerTest, FailureAlertsSetTheWarningStyle) {
+TEST_F(InstallerTest, FailureMessagesSetTheWarningStyle) {
   // The questions leave the style at the platform's default, which is also warning.
   runFrom("/Applications/Quillby.app");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
   autostart->failEnable("no");
   installer.runFirstLaunchFlow();
   ASSERT_EQ(shown().size(), 2u);
-  EXPECT_EQ(shown()[0].style, Alert::Style::warning);
-  EXPECT_EQ(shown()[1].style, Alert::Style::warning);
+  EXPECT_EQ(shown()[0].style, Question::Style::warning);
+  EXPECT_EQ(shown()[1].style, Question::Style::warning);
 }
 
 // First launch elsewhere: the move question
@@ -375,7 +374,7 @@ TEST_P(MoveQuestionText, NamesWhereTheAppRuns) {
   if (c.readOnly) files->setReadOnlyVolume(c.path);
   installer.runFirstLaunchFlow();
   EXPECT_EQ(shown(), std::vector{moveQuestion(c.informative)});
-  expectEachAlertInFront();
+  expectEachQuestionInFront();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -404,7 +403,7 @@ class MoveQuestionAnswer : public InstallerTest,
 
 TEST_P(MoveQuestionAnswer, BoxIsHonouredWhicheverButton) {
   const auto& c = GetParam();
-  alerts->answer(c.button, c.ticked);
+  questions->answer(c.button, c.ticked);
   installer.runFirstLaunchFlow();
   loop->runUntilIdle();
 
@@ -439,7 +438,7 @@ TEST_F(InstallerTest, MoveReplacesTheInstalledCopyOpensTheNewOneAndQuits) {
   files->addFolder("/Applications/Quillby.app");
   const auto older = runningApps->launch("local.quillby");
   const auto unrelated = runningApps->launch("com.example.other");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
 
   installer.runFirstLaunchFlow();
 
@@ -462,7 +461,7 @@ TEST_F(InstallerTest, MoveReplacesTheInstalledCopyOpensTheNewOneAndQuits) {
 TEST_F(InstallerTest, MoveAlwaysTargetsTheSystemApplicationsFolder) {
   runFrom("/Users/a/Downloads/Build 7/Quillby Beta.app");
   identity->setIdentifier(std::nullopt);
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
   installer.runFirstLaunchFlow();
   EXPECT_THAT(files->operations(),
               ElementsAre(Op::copy("/Users/a/Downloads/Build 7/Quillby Beta.app",
@@ -484,14 +483,14 @@ TEST_P(MoveFailure, ShowsTheErrorAndKeepsRunning) {
   files->addFolder("/Applications/Quillby.app");
   if (c.trashFails) files->failTrash("/Applications/Quillby.app", "Permission denied.");
   if (c.copyFails) files->failCopy("/Applications/Quillby.app", "Permission denied.");
-  alerts->answer(firstButton, true);
+  questions->answer(firstButton, true);
 
   installer.runFirstLaunchFlow();
   loop->runUntilIdle();
 
   EXPECT_EQ(shown(), (std::vector{moveQuestion(fromDiskImage), moveFailed("Permission denied.")}));
-  EXPECT_EQ(shown()[1].style, Alert::Style::warning);
-  expectEachAlertInFront();
+  EXPECT_EQ(shown()[1].style, Question::Style::warning);
+  expectEachQuestionInFront();
   EXPECT_EQ(files->operations(), c.expectedOperations);
   EXPECT_THAT(workspace->opened(), IsEmpty());
   EXPECT_EQ(application->terminations(), 0);
@@ -511,7 +510,7 @@ TEST_F(InstallerTest, BundleNameThatWouldLeaveApplicationsIsRefused) {
   for (const std::string path : {"/Users/a/Downloads/..", "/Users/a/Downloads/.", "/"}) {
     SCOPED_TRACE(path);
     identity->setPath(path);
-    alerts->answer(firstButton);
+    questions->answer(firstButton);
     const auto before = shown().size();
     installer.runFirstLaunchFlow();
     ASSERT_EQ(shown().size(), before + 2);
@@ -525,7 +524,7 @@ TEST_F(InstallerTest, BundleNameThatWouldLeaveApplicationsIsRefused) {
 TEST_F(InstallerTest, ABundleThatAlreadyIsTheDestinationIsNeverTrashed) {
   files->addFolder("/Applications/Quillby.app");
   identity->setPath("/Users/a/../../Applications/Quillby.app");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
   installer.runFirstLaunchFlow();
   ASSERT_EQ(shown().size(), 2U);
   EXPECT_EQ(shown().back(), moveFailed("This copy already runs from the Applications folder."));
@@ -536,7 +535,7 @@ TEST_F(InstallerTest, ABundleThatAlreadyIsTheDestinationIsNeverTrashed) {
 
 TEST_F(InstallerTest, OpenFailureIsShownFromTheMainQueueAndTheAppKeepsRunning) {
   workspace->failOpen("The application cannot be opened.");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
   installer.runFirstLaunchFlow();
   EXPECT_EQ(shown().size(), 1u);
 
@@ -544,14 +543,14 @@ TEST_F(InstallerTest, OpenFailureIsShownFromTheMainQueueAndTheAppKeepsRunning) {
   EXPECT_EQ(shown(),
             (std::vector{moveQuestion(fromDiskImage), plain("Moved, but could not open the app",
                                                             "The application cannot be opened.")}));
-  expectEachAlertInFront();
+  expectEachQuestionInFront();
   EXPECT_EQ(application->terminations(), 0);
 }
 
 TEST_F(InstallerTest, OpenCompletionFromAnotherThreadActsOnlyOnTheMainQueue) {
   workspace->setDelivery(SimWorkspace::Delivery::onOtherThread);
   workspace->failOpen("Launch failed.");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
 
   installer.runFirstLaunchFlow();
   ASSERT_TRUE(loop->waitForWork(10));
@@ -572,14 +571,14 @@ TEST_F(InstallerTest, TemporaryCopiesOnlyRefuse) {
                                  "/private/var/folders/x/AppTranslocation/1/d/Quillby.app"}) {
     SCOPED_TRACE(path);
     runFrom(path);
-    alerts->answer(firstButton);
+    questions->answer(firstButton);
     installer.uninstall();
     loop->runUntilIdle();
     EXPECT_EQ(shown().back(), uninstallRefusal());
-    EXPECT_EQ(shown().back().style, Alert::Style::warning);
+    EXPECT_EQ(shown().back().style, Question::Style::warning);
   }
   EXPECT_EQ(shown().size(), 2u);
-  expectEachAlertInFront();
+  expectEachQuestionInFront();
   EXPECT_EQ(autostart->disableCalls(), 0);
   EXPECT_EQ(settings->clears(), 0);
   EXPECT_THAT(workspace->recycled(), IsEmpty());
@@ -589,7 +588,7 @@ TEST_F(InstallerTest, CancelChangesNothing) {
   runFrom("/Applications/Quillby.app");
   autostart->setState(AutostartState::on);
   settings->seed(Installer::askedLoginKey, "true");
-  alerts->answer(secondButton);
+  questions->answer(secondButton);
 
   installer.uninstall();
   loop->runUntilIdle();
@@ -619,7 +618,7 @@ TEST_P(UninstallConfirmed, LoginItemOffPreferencesGoneBundleTrashedThenQuits) {
   autostart->setState(AutostartState::on);
   autostart->failDisable(c.disableError);
   settings->seed(Installer::askedLoginKey, "true");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
   // The Trash is asked last, once the login item and the preferences are dealt with.
   workspace->setDelivery(SimWorkspace::Delivery::held);
 
@@ -653,7 +652,7 @@ TEST_F(InstallerTest, TrashFailureNamesTheBundlePathAndKeepsRunning) {
   autostart->setState(AutostartState::on);
   workspace->failRecycle("The file couldn't be moved.");
   workspace->setDelivery(SimWorkspace::Delivery::onOtherThread);
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
 
   installer.uninstall();
   ASSERT_TRUE(loop->waitForWork(10));
@@ -668,7 +667,7 @@ TEST_F(InstallerTest, TrashFailureNamesTheBundlePathAndKeepsRunning) {
                                   plain("Could not move the app to the Trash",
                                         "The file couldn't be moved.\n\nThe login item is off. "
                                         "Delete it by hand: /Applications/Quillby.app")}));
-  expectEachAlertInFront();
+  expectEachQuestionInFront();
   EXPECT_EQ(application->terminations(), 0);
   EXPECT_EQ(autostart->state(), AutostartState::off);
   EXPECT_EQ(settings->clears(), 1);
@@ -678,7 +677,7 @@ TEST_F(InstallerTest, AfterUninstallBothQuestionsComeAgain) {
   runFrom("/Applications/Quillby.app");
   settings->seed(Installer::askedLoginKey, "true");
   settings->seed(Installer::skipMoveKey, "true");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
   installer.uninstall();
   loop->runUntilIdle();
   EXPECT_EQ(settings->get(Installer::askedLoginKey), std::nullopt);
@@ -689,7 +688,7 @@ TEST_F(InstallerTest, AfterUninstallBothQuestionsComeAgain) {
   installer.runFirstLaunchFlow();
   ASSERT_EQ(shown().size(), 3u);
   EXPECT_EQ(shown()[1], loginQuestion());
-  EXPECT_EQ(shown()[2].messageText, "Move Quillby to Applications?");
+  EXPECT_EQ(shown()[2].title, "Move Quillby to Applications?");
 }
 
 // Another platform's rules: the flows take every place, folder and word from them.
@@ -748,20 +747,18 @@ class AnotherPlatformsRules : public InstallerTest {
  protected:
   AnotherPlatformsRules() { files->setHome("/home/u"); }
 
-  Alert install(const std::string& where) {
-    return {
-        .messageText = "Install Quillby for you?",
-        .informativeText = "It is running from " + where + ". Installed, it can start at login.",
-        .buttons = {"Install", "Later"},
-        .showsSuppressionButton = true,
-        .suppressionTitle = "Never ask"};
+  Question install(const std::string& where) {
+    return {.title = "Install Quillby for you?",
+            .text = "It is running from " + where + ". Installed, it can start at login.",
+            .buttons = {"Install", "Later"},
+            .dontAskAgainLabel = "Never ask"};
   }
 
-  static Alert loginQuestionInTheirWords() {
-    return {.messageText = "Start Quillby when you log in?",
-            .informativeText =
-                "The battery then stays in your panel. You can change this later from the menu.",
-            .buttons = {"Start at Login", "No Thanks"}};
+  static Question loginQuestionInTheirWords() {
+    return {
+        .title = "Start Quillby when you log in?",
+        .text = "The battery then stays in your panel. You can change this later from the menu.",
+        .buttons = {"Start at Login", "No Thanks"}};
   }
 
   Installer other{platform(std::make_shared<HomeBinRules>()), mainQueue};
@@ -771,8 +768,8 @@ class AnotherPlatformsRules : public InstallerTest {
 
 TEST_F(AnotherPlatformsRules, LaunchAtLoginIsOfferedInTheirWordsAndNeedsNoApproval) {
   runFrom("/home/u/.local/bin/quillby");
-  alerts->answer(firstButton);
-  // Even should their service report it, rules without approval words show no approval alert.
+  questions->answer(firstButton);
+  // Even should their service report it, rules without approval words show no approval message.
   autostart->enableNeedsApproval(true);
   auto theirs = std::make_shared<HomeBinRules>();
   theirs->withoutApproval();
@@ -785,7 +782,7 @@ TEST_F(AnotherPlatformsRules, LaunchAtLoginIsOfferedInTheirWordsAndNeedsNoApprov
 
 TEST_F(AnotherPlatformsRules, MoveGoesToTheirInstallFolderInTheirWordsWithWhatBelongsToIt) {
   runFrom("/home/u/Downloads/quillby");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
 
   other.runFirstLaunchFlow();
 
@@ -806,7 +803,7 @@ TEST_F(AnotherPlatformsRules, AProgramThatBelongsToTheCopyIsCopiedBesideItAndGoe
   files->addFile("/home/u/Downloads/quillby-tray", "tray");
   files->addFile(helper, "older tray");  // an older copy's
   runFrom("/home/u/Downloads/quillby");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
 
   withHelper.runFirstLaunchFlow();
 
@@ -819,7 +816,7 @@ TEST_F(AnotherPlatformsRules, AProgramThatBelongsToTheCopyIsCopiedBesideItAndGoe
 
   // Uninstalling the installed copy takes it along, after the copy itself.
   runFrom("/home/u/.local/bin/quillby");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
   withHelper.uninstall();
   loop->runUntilIdle();
   EXPECT_THAT(workspace->recycled(), ElementsAre("/home/u/.local/bin/quillby"));
@@ -829,7 +826,7 @@ TEST_F(AnotherPlatformsRules, AProgramThatBelongsToTheCopyIsCopiedBesideItAndGoe
 TEST_F(AnotherPlatformsRules, AMoveThatCannotWriteWhatBelongsToTheCopyFailsAndOpensNothing) {
   runFrom("/home/u/Downloads/quillby");
   files->failWrite(icon, "/home/u/.local/share/icons/quillby.svg: No space left on device");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
 
   other.runFirstLaunchFlow();
 
@@ -844,7 +841,7 @@ TEST_F(AnotherPlatformsRules, AMoveThatCannotWriteWhatBelongsToTheCopyFailsAndOp
 TEST_F(AnotherPlatformsRules, UninstallTrashesWhatBelongsToTheCopyAfterTheCopy) {
   runFrom("/home/u/.local/bin/quillby");
   files->addFile(entry, "Exec=/home/u/.local/bin/quillby");  // the icon was removed by hand
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
 
   other.uninstall();
   loop->runUntilIdle();
@@ -857,7 +854,7 @@ TEST_F(AnotherPlatformsRules, UninstallTrashesWhatBelongsToTheCopyAfterTheCopy) 
 TEST_F(AnotherPlatformsRules, UninstallOfACopyElsewhereLeavesTheInstalledCopysEntry) {
   runFrom("/home/u/src/build/quillby");
   files->addFile(entry, "Exec=/home/u/.local/bin/quillby");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
 
   other.uninstall();
   loop->runUntilIdle();
@@ -871,7 +868,7 @@ TEST_F(AnotherPlatformsRules, AnEntryThatStaysIsNamedAndTheAppKeepsRunning) {
   runFrom("/home/u/.local/bin/quillby");
   files->addFile(entry, "Exec=/home/u/.local/bin/quillby");
   files->failTrash(entry, "Permission denied");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
 
   other.uninstall();
   loop->runUntilIdle();
@@ -885,7 +882,7 @@ TEST_F(AnotherPlatformsRules, AnEntryThatStaysIsNamedAndTheAppKeepsRunning) {
 TEST_F(AnotherPlatformsRules, TheirInstalledCopyIsNeverTrashedToMakeRoomForItself) {
   files->addFolder("/home/u/.local/bin/quillby");
   identity->setPath("/home/u/Downloads/../.local/bin/quillby");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
 
   other.runFirstLaunchFlow();
 
@@ -907,13 +904,13 @@ TEST_F(AnotherPlatformsRules, TemporaryCopyIsNamedAndRefusesToUninstallInTheirWo
   EXPECT_THAT(workspace->recycled(), IsEmpty());
 }
 
-TEST_F(AnotherPlatformsRules, ApprovalAndUninstallAlertsUseTheirWords) {
+TEST_F(AnotherPlatformsRules, ApprovalAndUninstallQuestionsUseTheirWords) {
   runFrom("/home/u/.local/bin/quillby");
   autostart->enableNeedsApproval(true);
   workspace->failRecycle("Busy.");
-  alerts->answer(firstButton);
-  alerts->answer(firstButton);
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
+  questions->answer(firstButton);
+  questions->answer(firstButton);
 
   other.runFirstLaunchFlow();
   other.uninstall();
@@ -922,9 +919,9 @@ TEST_F(AnotherPlatformsRules, ApprovalAndUninstallAlertsUseTheirWords) {
   EXPECT_EQ(shown(),
             (std::vector{loginQuestionInTheirWords(),
                          plain("Approval needed", "Approve it in the session settings."),
-                         Alert{.messageText = "Remove Quillby?",
-                               .informativeText = "It will stop starting at login and be removed.",
-                               .buttons = {"Uninstall", "Cancel"}},
+                         Question{.title = "Remove Quillby?",
+                                  .text = "It will stop starting at login and be removed.",
+                                  .buttons = {"Uninstall", "Cancel"}},
                          plain("Could not remove the app",
                                "Busy.\n\nRemove it by hand: /home/u/.local/bin/quillby")}));
 }

@@ -36,7 +36,7 @@ SimPlatform makeSimPlatform(const std::shared_ptr<MainQueue>& mainQueue,
   sim.files = fit(ports.files, std::make_shared<SimFileSystem>());
   sim.workspace = fit(ports.workspace, std::make_shared<SimWorkspace>());
   sim.runningApps = fit(ports.runningApps, std::make_shared<SimRunningApps>());
-  sim.alerts = fit(ports.alerts, std::make_shared<SimAlerts>());
+  sim.questions = fit(ports.questions, std::make_shared<SimQuestions>());
   sim.application = fit(ports.application, std::make_shared<SimApplication>());
   sim.aboutPanel = fit(ports.aboutPanel, std::make_shared<SimAboutPanel>());
   sim.textWindows = fit(ports.textWindows, std::make_shared<SimTextWindows>());
