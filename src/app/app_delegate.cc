@@ -43,7 +43,7 @@ void AppDelegate::applicationWillTerminate() {
 }
 
 void AppDelegate::connectMenu() {
-  menu_->onWillOpen = weakly(shared_from_this(), &AppDelegate::willOpen);
+  menu_->onOpening = weakly(shared_from_this(), &AppDelegate::menuOpening);
   menu_->onRefresh = weakly(shared_from_this(), &AppDelegate::refresh);
   menu_->onToggleLogin = weakly(shared_from_this(), &AppDelegate::toggleLogin);
   menu_->onAbout = weakly(shared_from_this(), &AppDelegate::about);
@@ -81,7 +81,7 @@ void AppDelegate::run(const std::vector<Action>& actions) {
   session_->run(actions);
 }
 
-void AppDelegate::willOpen() {
+void AppDelegate::menuOpening() {
   run(monitor_->refresh());
   render();
 }

@@ -56,7 +56,7 @@ std::string describeMenu(const std::vector<SimStatusBar::Row>& rows, int depth) 
       continue;
     }
     out += "menu: " + indent + row.title;
-    if (!row.keyEquivalent.empty()) out += " (" + row.keyEquivalent + ")";
+    if (!row.shortcut.empty()) out += " (" + row.shortcut + ")";
     if (row.state == MenuItemState::on) out += " [on]";
     if (row.state == MenuItemState::mixed) out += " [mixed]";
     if (!row.enabled) out += " (inactive)";

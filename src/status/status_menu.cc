@@ -62,12 +62,8 @@ StatusMenu::StatusMenu(StatusBar& bar, const Language& language)
   menu_->addItem(language.text("Uninstall\u2026"), command(&StatusMenu::uninstall), "");
   menu_->addItem(language.text("Quit Quillby"), MenuAction::terminate(), "q");
 
-  menu_->setDelegate(this);
+  menu_->onOpening = weakly(self_, &StatusMenu::opening);
   item_->setMenu(menu_);
-}
-
-StatusMenu::~StatusMenu() {
-  menu_->setDelegate(nullptr);
 }
 
 MenuAction StatusMenu::command(void (StatusMenu::*method)()) {
@@ -92,8 +88,8 @@ void StatusMenu::apply(const StatusDisplay& display, MenuItemState loginMark,
   item_->show(faceOf(display));
 }
 
-void StatusMenu::menuWillOpen() {
-  callCopy(onWillOpen);
+void StatusMenu::opening() {
+  callCopy(onOpening);
 }
 
 void StatusMenu::refresh() {

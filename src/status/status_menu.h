@@ -13,15 +13,14 @@ namespace quillby {
 
 // The status-bar item and its menu. It decides nothing: it shows what it is given and turns the
 // user's choices into the callbacks below, which may be replaced at any time.
-class StatusMenu : public MenuDelegate {
+class StatusMenu {
  public:
   // Places the item in the bar at once, its rows' titles in the language.
   explicit StatusMenu(StatusBar& bar, const Language& language = {});
-  ~StatusMenu() override;
   StatusMenu(const StatusMenu&) = delete;
   StatusMenu& operator=(const StatusMenu&) = delete;
 
-  std::function<void()> onWillOpen = [] {};
+  std::function<void()> onOpening = [] {};
   std::function<void()> onRefresh = [] {};
   std::function<void()> onToggleLogin = [] {};
   std::function<void()> onAbout = [] {};
@@ -36,7 +35,7 @@ class StatusMenu : public MenuDelegate {
   void apply(const StatusDisplay& display, MenuItemState loginMark,
              const AlertSettings& alerts = {});
 
-  void menuWillOpen() override;
+  void opening();
 
   void refresh();
   void toggleLogin();

@@ -18,7 +18,7 @@ void PrintTo(const SimStatusBar::Row& row, std::ostream* os) {
   if (row.isSeparator) {
     *os << "separator";
   } else {
-    *os << "\"" << row.title << "\" key \"" << row.keyEquivalent << "\" action "
+    *os << "\"" << row.title << "\" key \"" << row.shortcut << "\" action "
         << static_cast<int>(row.action) << (row.enabled ? " enabled" : " disabled")
         << (row.hidden ? " hidden" : "") << " state " << static_cast<int>(row.state)
         << (row.isChoice ? " choice" : "");
@@ -41,7 +41,7 @@ Row info(std::string title, bool hidden = false) {
 
 Row command(std::string title, std::string key = "", MenuItemState state = MenuItemState::off) {
   return Row{.title = std::move(title),
-             .keyEquivalent = std::move(key),
+             .shortcut = std::move(key),
              .action = Kind::command,
              .state = state};
 }
@@ -59,7 +59,7 @@ Row lowBatteryAt(int chosen = 20) {
 }
 
 Row quit() {
-  return Row{.title = "Quit Quillby", .keyEquivalent = "q", .action = Kind::terminate};
+  return Row{.title = "Quit Quillby", .shortcut = "q", .action = Kind::terminate};
 }
 
 StatusDisplay display(std::optional<std::string> notice = std::nullopt, bool isLow = false) {
@@ -83,7 +83,7 @@ class StatusMenuTest : public testing::Test {
  protected:
   // Every callback leaves its name in calls.
   void installCallbacks() {
-    menu->onWillOpen = [this] { calls.push_back("willOpen"); };
+    menu->onOpening = [this] { calls.push_back("willOpen"); };
     menu->onRefresh = [this] { calls.push_back("refresh"); };
     menu->onToggleLogin = [this] { calls.push_back("toggleLogin"); };
     menu->onAbout = [this] { calls.push_back("about"); };
@@ -302,7 +302,7 @@ TEST_F(StatusMenuTest, ChoosingBeforeCallbacksAreInstalledDoesNothing) {
 }
 
 TEST_F(StatusMenuTest, EmptiedCallbacksAreSkipped) {
-  menu->onWillOpen = nullptr;
+  menu->onOpening = nullptr;
   menu->onRefresh = nullptr;
 
   EXPECT_TRUE(bar.open());
@@ -349,7 +349,7 @@ TEST(StatusMenuOutlived, ARetainedMenuNoLongerReachesTheGoneStatusMenu) {
   RetainingBar bar;
   std::vector<std::string> calls;
   auto menu = std::make_unique<StatusMenu>(bar);
-  menu->onWillOpen = [&] { calls.push_back("willOpen"); };
+  menu->onOpening = [&] { calls.push_back("willOpen"); };
   menu->onRefresh = [&] { calls.push_back("refresh"); };
   menu.reset();
 

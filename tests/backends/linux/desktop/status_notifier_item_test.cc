@@ -307,7 +307,7 @@ TEST_F(StatusNotifierItemTest, ClicksOnRowsReachTheirCommands) {
 
 TEST_F(StatusNotifierItemTest, EachOpeningIsHeardOnceHoweverTheHostSaysIt) {
   int opened = 0;
-  menu->onWillOpen = [&] { ++opened; };
+  menu->onOpening = [&] { ++opened; };
   const auto aboutToShow = [&] {
     ask(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
         QStringLiteral("AboutToShow"), {0});

@@ -331,7 +331,7 @@ TEST_F(TrayStatusBarTest, RowsDoNothingBeforeTheCallbacksAreInstalled) {
 
 TEST_F(TrayStatusBarTest, OpeningTheMenuTellsTheDelegateEachTime) {
   int opened = 0;
-  menu.onWillOpen = [&] { ++opened; };
+  menu.onOpening = [&] { ++opened; };
   qmenu().popup(QPoint(10, 10));
   EXPECT_EQ(opened, 1);
   qmenu().hide();
