@@ -34,8 +34,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   session_->start();
   ports_.wake->observeWake(weakly(shared_from_this(), &AppDelegate::woke));
   render();
-  ports_.mainQueue->asyncAfter(firstLaunchDelay,
-                               weakly(shared_from_this(), &AppDelegate::firstLaunch));
+  ports_.mainQueue->postAfter(firstLaunchDelay,
+                              weakly(shared_from_this(), &AppDelegate::firstLaunch));
 }
 
 void AppDelegate::applicationWillTerminate() {
@@ -88,7 +88,7 @@ void AppDelegate::menuOpening() {
 
 void AppDelegate::woke() {
   // The delayed refresh holds the delegate, as a wake may come while nothing else does.
-  ports_.mainQueue->asyncAfter(
+  ports_.mainQueue->postAfter(
       wakeRefreshDelay, [self = shared_from_this()] { self->run(self->monitor_->refresh()); });
 }
 

@@ -30,7 +30,7 @@ void BatterySession::start() {
   // Made here, not in the constructor: the scheduler's gate refers to this session weakly.
   scheduler_ = std::make_shared<ActionScheduler>(
       [queue = ports_.mainQueue](double seconds, std::function<void()> work) {
-        queue->asyncAfter(seconds, std::move(work));
+        queue->postAfter(seconds, std::move(work));
       },
       [self = weak_from_this()](const Request& request) {
         const auto session = self.lock();
@@ -42,7 +42,7 @@ void BatterySession::start() {
       });
   connectParts();
   history_.retryAfter = [self = weak_from_this(), queue = ports_.mainQueue](double seconds) {
-    queue->asyncAfter(seconds, weakly(self.lock(), &BatterySession::retryHistory));
+    queue->postAfter(seconds, weakly(self.lock(), &BatterySession::retryHistory));
   };
   if (ports_.history) {
     ports_.history->onWritable = weakly(shared_from_this(), &BatterySession::takeHistoryOver);

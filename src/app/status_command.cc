@@ -22,7 +22,7 @@ void StatusCommand::start() {
   };
   session_->start();
   // Devices present at start are reported as work already queued; this runs after them.
-  mainQueue_->async([this, finished = std::weak_ptr(finished_)] {
+  mainQueue_->post([this, finished = std::weak_ptr(finished_)] {
     const auto done = finished.lock();
     if (!done || *done) return;
     if (!session_->channel().isAttached() || session_->accessDenied()) {
@@ -31,7 +31,7 @@ void StatusCommand::start() {
       check();
     }
   });
-  mainQueue_->asyncAfter(options_.timeout, [this, finished = std::weak_ptr(finished_)] {
+  mainQueue_->postAfter(options_.timeout, [this, finished = std::weak_ptr(finished_)] {
     if (const auto done = finished.lock(); done && !*done) finish();
   });
 }

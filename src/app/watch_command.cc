@@ -21,7 +21,7 @@ void WatchCommand::start() {
   };
   session_->start();
   // The first line waits for the devices present at start, which are reported as queued work.
-  mainQueue_->async([this, alive = std::weak_ptr(alive_)] {
+  mainQueue_->post([this, alive = std::weak_ptr(alive_)] {
     if (!alive.lock()) return;
     started_ = true;
     show();

@@ -137,11 +137,11 @@ void afterOpen(const Platform& ports, const std::optional<std::string>& error) {
 }
 
 // The copy in its new place takes over: this one quits once it has opened.
-void openNewCopy(const Platform& ports, const std::shared_ptr<DispatchQueue>& mainQueue,
+void openNewCopy(const Platform& ports, const std::shared_ptr<WorkQueue>& mainQueue,
                  const fs::path& copy) {
   ports.workspace->openNewInstance(
       copy, [ports, queue = mainQueue](std::optional<std::string> error) {
-        queue->async([ports, error = std::move(error)] { afterOpen(ports, error); });
+        queue->post([ports, error = std::move(error)] { afterOpen(ports, error); });
       });
 }
 
@@ -171,7 +171,7 @@ void afterRecycle(const Platform& ports, const std::optional<std::string>& error
 
 }  // namespace
 
-Installer::Installer(Platform platform, std::shared_ptr<DispatchQueue> mainQueue)
+Installer::Installer(Platform platform, std::shared_ptr<WorkQueue> mainQueue)
     : ports_(std::move(platform)), mainQueue_(std::move(mainQueue)), language_(ports_.catalog) {}
 
 InstallRules::Place Installer::location() const {
@@ -263,7 +263,7 @@ void Installer::uninstall() {
   const fs::path copy = ports_.identity->path();
   ports_.workspace->recycle(
       copy, [ports = ports_, queue = mainQueue_, copy](std::optional<std::string> error) {
-        queue->async([ports, copy, error = std::move(error)] { afterRecycle(ports, error, copy); });
+        queue->post([ports, copy, error = std::move(error)] { afterRecycle(ports, error, copy); });
       });
 }
 

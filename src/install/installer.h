@@ -19,7 +19,7 @@ class Installer {
 
   // Uses the platform's autostart, settings, identity, files, workspace, running applications,
   // questions, application and install rules.
-  Installer(Platform platform, std::shared_ptr<DispatchQueue> mainQueue);
+  Installer(Platform platform, std::shared_ptr<WorkQueue> mainQueue);
 
   // Evaluated afresh at each call.
   InstallRules::Place location() const;
@@ -42,7 +42,7 @@ class Installer {
   std::optional<std::filesystem::path> destination() const;
 
   Platform ports_;
-  std::shared_ptr<DispatchQueue> mainQueue_;
+  std::shared_ptr<WorkQueue> mainQueue_;
   Language language_;
 };
 

@@ -113,7 +113,7 @@ int runOnHost(int& argc, char** argv, const Language& language,
     Command command = make(host.ports, host);
     command.onFinished = [loop = host.loop](int finished) { loop->quit(finished); };
     host.loop->onTerminationRequest([&command] { command.terminate(); });
-    host.loop->async([&command] { command.start(); });
+    host.loop->post([&command] { command.start(); });
     status = host.loop->run();
     host.loop->onTerminationRequest({});
   }

@@ -10,7 +10,6 @@
 #include "ports/application.h"
 #include "ports/autostart.h"
 #include "ports/catalog.h"
-#include "ports/dispatch.h"
 #include "ports/file_system.h"
 #include "ports/hid_port.h"
 #include "ports/history_store.h"
@@ -25,6 +24,7 @@
 #include "ports/system_log.h"
 #include "ports/text_window.h"
 #include "ports/wake_notifier.h"
+#include "ports/work_queue.h"
 #include "ports/workspace.h"
 
 namespace quillby {
@@ -34,7 +34,7 @@ struct DevicePorts {
   std::shared_ptr<MainQueue> mainQueue;
   std::shared_ptr<HidPort> hid;
   // Where dongle transmits run; null gives each dongle a serial queue of its own.
-  std::shared_ptr<DispatchQueue> sendQueue;
+  std::shared_ptr<WorkQueue> sendQueue;
   std::shared_ptr<SystemLog> log;
   // Where the battery history is kept; null keeps it in memory only.
   std::shared_ptr<HistoryStore> history;

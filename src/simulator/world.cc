@@ -314,7 +314,7 @@ World::Error World::plugDongle(const std::string& name) {
   }
   auto emulator = std::make_shared<DongleEmulator>(
       [queue = queue_](double seconds, std::function<void()> work) {
-        queue->asyncAfter(seconds, std::move(work));
+        queue->postAfter(seconds, std::move(work));
       });
   emulator->keepReceived(0);
   emulator->onReceive = [this](std::span<const std::uint8_t> report) {
@@ -377,7 +377,7 @@ World::Error World::drain(double seconds) {
   drainedSeconds_ = 0;
   const int generation = ++drainGeneration_;
   if (seconds > 0) {
-    queue_->asyncAfter(drainTickSeconds, [this, generation] { drainTick(generation); });
+    queue_->postAfter(drainTickSeconds, [this, generation] { drainTick(generation); });
   }
   return std::nullopt;
 }
@@ -391,7 +391,7 @@ void World::drainTick(int generation) {
     const auto code = emulator.batteryCode();
     if (code > 0 && code <= 9) emulator.setBatteryCode(static_cast<std::uint8_t>(code - 1));
   }
-  queue_->asyncAfter(drainTickSeconds, [this, generation] { drainTick(generation); });
+  queue_->postAfter(drainTickSeconds, [this, generation] { drainTick(generation); });
 }
 
 World::Error World::companion(bool running) {

@@ -22,8 +22,8 @@ std::string couldNotOpen(const HidResult& result, const Language& language) {
 }  // namespace
 
 DongleChannel::DongleChannel(std::shared_ptr<HidPort> hid, std::shared_ptr<SystemLog> log,
-                             std::shared_ptr<DispatchQueue> sendQueue,
-                             std::shared_ptr<DispatchQueue> replyQueue, Language language)
+                             std::shared_ptr<WorkQueue> sendQueue,
+                             std::shared_ptr<WorkQueue> replyQueue, Language language)
     : hid_(std::move(hid)),
       log_(std::move(log)),
       sendQueue_(std::move(sendQueue)),

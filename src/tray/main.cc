@@ -25,7 +25,7 @@ int runApplication(int& argc, char** argv) {
       process.delegate->applicationWillTerminate();
       host.loop->quit(0);
     });
-    host.loop->async([&] { process.delegate->applicationDidFinishLaunching(); });
+    host.loop->post([&] { process.delegate->applicationDidFinishLaunching(); });
     status = host.loop->run();
     host.loop->onTerminationRequest({});
   }

@@ -86,16 +86,16 @@ const std::string fromDiskImage =
     "start at login and keeps it off the disk image.";
 
 // Hands work on to the virtual main loop, noting the thread each piece was posted from.
-class PostingThreads : public DispatchQueue {
+class PostingThreads : public WorkQueue {
  public:
   explicit PostingThreads(std::shared_ptr<VirtualMainLoop> loop) : loop_(std::move(loop)) {}
 
-  void async(std::function<void()> work) override {
+  void post(std::function<void()> work) override {
     {
       const std::lock_guard lock(mutex_);
       threads_.push_back(std::this_thread::get_id());
     }
-    loop_->async(std::move(work));
+    loop_->post(std::move(work));
   }
 
   std::vector<std::thread::id> threads() const {

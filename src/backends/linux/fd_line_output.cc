@@ -93,7 +93,7 @@ void FdLineOutput::gone() {
   current_.clear();
   waiting_.clear();
   // Let go of on the loop, not inside its own callback.
-  loop_->async([this, alive = std::weak_ptr(alive_)] {
+  loop_->post([this, alive = std::weak_ptr(alive_)] {
     if (!alive.lock()) return;
     watch_.reset();
     callCopy(onClosed);

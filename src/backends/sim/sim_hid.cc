@@ -78,7 +78,7 @@ void SimHidDevice::close(std::uint64_t connection) {
 
 void SimHidDevice::sendInputReport(Bytes report) {
   // Weak, so that work left on the queue does not keep the device, and with it the queue, alive.
-  mainQueue_->async([weak = weak_from_this(), report = std::move(report)] {
+  mainQueue_->post([weak = weak_from_this(), report = std::move(report)] {
     if (const auto self = weak.lock()) self->deliver(report);
   });
 }
@@ -210,7 +210,7 @@ void SimHid::unplug(const std::shared_ptr<SimHidDevice>& device) {
   if (found == plugged_.end()) return;
   plugged_.erase(found);
   device->setPlugged(false);
-  mainQueue_->async([weak = weak_from_this(), record = device->record()] {
+  mainQueue_->post([weak = weak_from_this(), record = device->record()] {
     const auto self = weak.lock();
     if (!self) return;
     const auto reported = std::find(self->reported_.begin(), self->reported_.end(), record.id);
@@ -222,7 +222,7 @@ void SimHid::unplug(const std::shared_ptr<SimHidDevice>& device) {
 
 void SimHid::offer(const std::shared_ptr<SimHidDevice>& device) {
   if (!discovery_) return;
-  mainQueue_->async([weak = weak_from_this(), weakDevice = std::weak_ptr(device)] {
+  mainQueue_->post([weak = weak_from_this(), weakDevice = std::weak_ptr(device)] {
     const auto self = weak.lock();
     const auto arrived = weakDevice.lock();
     if (!self || !arrived || !arrived->isPlugged() || self->wasReported(arrived->record().id) ||

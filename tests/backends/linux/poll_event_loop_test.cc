@@ -17,7 +17,7 @@ class PollEventLoopTest : public ::testing::Test {
  protected:
   // Ends the run after seconds, whatever happens, so that a broken loop fails instead of hanging.
   int runFor(double seconds) {
-    loop->asyncAfter(seconds, [this] { loop->quit(99); });
+    loop->postAfter(seconds, [this] { loop->quit(99); });
     return loop->run();
   }
 
@@ -37,11 +37,11 @@ struct Pipe {
 
 TEST_F(PollEventLoopTest, RunsPostedWorkInOrderAndDelayedWorkByItsDueTime) {
   std::vector<std::string> ran;
-  loop->asyncAfter(0.05, [&] { ran.push_back("later"); });
-  loop->async([&] { ran.push_back("first"); });
-  loop->asyncAfter(0, [&] { ran.push_back("second"); });
-  loop->asyncAfter(-1, [&] { ran.push_back("third"); });
-  loop->asyncAfter(0.1, [&] { loop->quit(0); });
+  loop->postAfter(0.05, [&] { ran.push_back("later"); });
+  loop->post([&] { ran.push_back("first"); });
+  loop->postAfter(0, [&] { ran.push_back("second"); });
+  loop->postAfter(-1, [&] { ran.push_back("third"); });
+  loop->postAfter(0.1, [&] { loop->quit(0); });
   EXPECT_EQ(loop->run(), 0);
   EXPECT_EQ(ran, (std::vector<std::string>{"first", "second", "third", "later"}));
 }
@@ -53,15 +53,15 @@ TEST_F(PollEventLoopTest, WorkPostedFromOtherThreadsRunsOnTheLoopThread) {
   for (int i = 0; i < 4; ++i) {
     posters.emplace_back([&] {
       for (int j = 0; j < 25; ++j) {
-        loop->async([&] { ranHere += std::this_thread::get_id() == loopThread ? 1 : 0; });
+        loop->post([&] { ranHere += std::this_thread::get_id() == loopThread ? 1 : 0; });
       }
-      loop->asyncAfter(0.01, [&] { ranHere += std::this_thread::get_id() == loopThread ? 1 : 0; });
+      loop->postAfter(0.01, [&] { ranHere += std::this_thread::get_id() == loopThread ? 1 : 0; });
     });
   }
   // Posted while the loop waits in poll: the post must wake it.
   std::thread late([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    loop->async([&] { loop->quit(4); });
+    loop->post([&] { loop->quit(4); });
   });
   for (auto& poster : posters) poster.join();
   EXPECT_EQ(runFor(5), 4);
@@ -82,8 +82,8 @@ TEST_F(PollEventLoopTest, RepeatsUntilTheLoopEndsAndIgnoresPeriodsThatNeverRest)
 TEST_F(PollEventLoopTest, WorkThatPostsWorkLetsTheLoopServeDescriptorsAndQuitInBetween) {
   // A chain of posts that never ends by itself must not keep a readable descriptor or a quit from
   // being seen.
-  std::function<void()> again = [&] { loop->async(again); };
-  loop->async(again);
+  std::function<void()> again = [&] { loop->post(again); };
+  loop->post(again);
   Pipe pipe;
   bool read = false;
   auto watch = loop->watchReadable(pipe.fds[0], [&] {
@@ -107,7 +107,7 @@ TEST_F(PollEventLoopTest, TellsWhenADescriptorIsReadableUntilTheWatchIsLetGo) {
   });
   std::thread writer([&] { ASSERT_EQ(::write(pipe.fds[1], "abc", 3), 3); });
   writer.join();
-  loop->asyncAfter(0.1, [&] {
+  loop->postAfter(0.1, [&] {
     watch.reset();
     ASSERT_EQ(::write(pipe.fds[1], "def", 3), 3);
   });
@@ -170,7 +170,7 @@ TEST_F(PollEventLoopTest, TerminationSignalsReachTheHandlerOnTheLoop) {
       onLoop = std::this_thread::get_id() == loopThread;
       loop->quit(7);
     });
-    loop->asyncAfter(0.01, [signal, fromAnotherThread] {
+    loop->postAfter(0.01, [signal, fromAnotherThread] {
       if (fromAnotherThread) {
         std::thread([signal] { ::kill(::getpid(), signal); }).join();
       } else {
@@ -183,14 +183,14 @@ TEST_F(PollEventLoopTest, TerminationSignalsReachTheHandlerOnTheLoop) {
 }
 
 TEST_F(PollEventLoopTest, WithoutAHandlerATerminationSignalQuitsCleanly) {
-  loop->asyncAfter(0.01, [] { std::raise(SIGINT); });
+  loop->postAfter(0.01, [] { std::raise(SIGINT); });
   EXPECT_EQ(runFor(2), 0);
 }
 
 TEST_F(PollEventLoopTest, QuittingItselfIsNotATerminationRequest) {
   int handled = 0;
   loop->onTerminationRequest([&] { ++handled; });
-  loop->async([&] { loop->quit(5); });
+  loop->post([&] { loop->quit(5); });
   EXPECT_EQ(loop->run(), 5);
   EXPECT_EQ(handled, 0);
 }
@@ -213,13 +213,13 @@ TEST_F(PollEventLoopTest, AClosedLoopDropsLatePostsAndOutlivingWatchesGoQuietly)
   Pipe pipe;
   int calls = 0;
   auto watch = loop->watchReadable(pipe.fds[0], [&] { ++calls; });
-  loop->async([&] { ++calls; });
+  loop->post([&] { ++calls; });
 
   loop->close();
   std::thread sender([held = loop, watch = std::move(watch), &pipe, &calls]() mutable {
     ASSERT_EQ(::write(pipe.fds[1], "x", 1), 1);
-    held->async([&calls] { ++calls; });
-    held->asyncAfter(0.01, [&calls] { ++calls; });
+    held->post([&calls] { ++calls; });
+    held->postAfter(0.01, [&calls] { ++calls; });
     watch.reset();
   });
   sender.join();

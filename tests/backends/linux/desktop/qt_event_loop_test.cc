@@ -24,7 +24,7 @@ class QtEventLoopTest : public ::testing::Test {
 
   // Ends the run after seconds, whatever happens, so that a broken loop fails instead of hanging.
   int runFor(double seconds) {
-    loop->asyncAfter(seconds, [this] { loop->quit(99); });
+    loop->postAfter(seconds, [this] { loop->quit(99); });
     return loop->run();
   }
 
@@ -33,11 +33,11 @@ class QtEventLoopTest : public ::testing::Test {
 
 TEST_F(QtEventLoopTest, RunsPostedWorkInOrderAndDelayedWorkByItsDueTime) {
   std::vector<std::string> ran;
-  loop->asyncAfter(0.05, [&] { ran.push_back("later"); });
-  loop->async([&] { ran.push_back("first"); });
-  loop->asyncAfter(0, [&] { ran.push_back("second"); });
-  loop->asyncAfter(-1, [&] { ran.push_back("third"); });
-  loop->asyncAfter(0.1, [&] { loop->quit(0); });
+  loop->postAfter(0.05, [&] { ran.push_back("later"); });
+  loop->post([&] { ran.push_back("first"); });
+  loop->postAfter(0, [&] { ran.push_back("second"); });
+  loop->postAfter(-1, [&] { ran.push_back("third"); });
+  loop->postAfter(0.1, [&] { loop->quit(0); });
   EXPECT_EQ(loop->run(), 0);
   EXPECT_EQ(ran, (std::vector<std::string>{"first", "second", "third", "later"}));
 }
@@ -49,13 +49,13 @@ TEST_F(QtEventLoopTest, WorkPostedFromOtherThreadsRunsOnTheLoopThread) {
   for (int i = 0; i < 4; ++i) {
     posters.emplace_back([&] {
       for (int j = 0; j < 25; ++j) {
-        loop->async([&] { ranHere += std::this_thread::get_id() == loopThread ? 1 : 0; });
+        loop->post([&] { ranHere += std::this_thread::get_id() == loopThread ? 1 : 0; });
       }
-      loop->asyncAfter(0.01, [&] { ranHere += std::this_thread::get_id() == loopThread ? 1 : 0; });
+      loop->postAfter(0.01, [&] { ranHere += std::this_thread::get_id() == loopThread ? 1 : 0; });
     });
   }
   for (auto& poster : posters) poster.join();
-  loop->asyncAfter(0.2, [&] { loop->quit(0); });
+  loop->postAfter(0.2, [&] { loop->quit(0); });
   EXPECT_EQ(loop->run(), 0);
   EXPECT_EQ(ranHere, 104);
 }
@@ -80,7 +80,7 @@ TEST_F(QtEventLoopTest, TellsWhenADescriptorIsReadableUntilTheWatchIsLetGo) {
   });
   std::thread writer([&] { ASSERT_EQ(::write(fds[1], "abc", 3), 3); });
   writer.join();
-  loop->asyncAfter(0.1, [&] {
+  loop->postAfter(0.1, [&] {
     watch.reset();
     ASSERT_EQ(::write(fds[1], "def", 3), 3);
   });
@@ -97,13 +97,13 @@ TEST_F(QtEventLoopTest, ATerminationSignalReachesTheHandlerOnTheLoop) {
     onLoop = std::this_thread::get_id() == loopThread;
     loop->quit(7);
   });
-  loop->asyncAfter(0.01, [] { std::raise(SIGTERM); });
+  loop->postAfter(0.01, [] { std::raise(SIGTERM); });
   EXPECT_EQ(runFor(2), 7);
   EXPECT_TRUE(onLoop);
 }
 
 TEST_F(QtEventLoopTest, WithoutAHandlerATerminationSignalQuitsCleanly) {
-  loop->asyncAfter(0.01, [] { std::raise(SIGINT); });
+  loop->postAfter(0.01, [] { std::raise(SIGINT); });
   EXPECT_EQ(runFor(2), 0);
 }
 
@@ -121,7 +121,7 @@ TEST_F(QtEventLoopTest, TheProcessCanAskToEndTheWayASignalDoes) {
 TEST_F(QtEventLoopTest, ALoopThatQtEndsByItselfStillRunsTheHandler) {
   int handled = 0;
   loop->onTerminationRequest([&] { ++handled; });
-  loop->async([] { QCoreApplication::exit(0); });
+  loop->post([] { QCoreApplication::exit(0); });
   EXPECT_EQ(runFor(2), 0);
   EXPECT_EQ(handled, 1);
 }
@@ -129,7 +129,7 @@ TEST_F(QtEventLoopTest, ALoopThatQtEndsByItselfStillRunsTheHandler) {
 TEST_F(QtEventLoopTest, QuittingItselfIsNotATerminationRequest) {
   int handled = 0;
   loop->onTerminationRequest([&] { ++handled; });
-  loop->async([&] { loop->quit(5); });
+  loop->post([&] { loop->quit(5); });
   EXPECT_EQ(loop->run(), 5);
   EXPECT_EQ(handled, 0);
 }
@@ -153,15 +153,15 @@ TEST_F(QtEventLoopTest, AClosedLoopDropsLatePostsAndOutlivingWatchesGoQuietly) {
   ASSERT_EQ(::pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
   int calls = 0;
   auto watch = loop->watchReadable(fds[0], [&] { ++calls; });
-  loop->async([&] { ++calls; });
+  loop->post([&] { ++calls; });
 
   loop->close();
   EXPECT_EQ(QCoreApplication::instance(), nullptr) << "the application went with the close";
 
   std::thread sender([held = loop, watch = std::move(watch), &fds, &calls]() mutable {
     ASSERT_EQ(::write(fds[1], "x", 1), 1);
-    held->async([&calls] { ++calls; });
-    held->asyncAfter(0.01, [&calls] { ++calls; });
+    held->post([&calls] { ++calls; });
+    held->postAfter(0.01, [&calls] { ++calls; });
     watch.reset();
   });
   sender.join();
