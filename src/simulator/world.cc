@@ -396,7 +396,7 @@ void World::drainTick(int generation) {
 
 World::Error World::companion(bool running) {
   if (running && !companion_) {
-    companion_ = sim_.runningApps->launch(std::string(KnownApps::shokzConnectBundleID));
+    companion_ = sim_.runningApps->launch(std::string(KnownApps::shokzConnectIdentifier));
   } else if (!running && companion_) {
     sim_.runningApps->terminate(*companion_);
     companion_.reset();
