@@ -215,11 +215,15 @@ void Installer::offerLaunchAtLogin() {
 }
 
 void Installer::offerMove(Place where) {
-  if (flag(*ports_.settings, skipMoveKey)) return;
+  if (moveDeclinedForGood()) return;
   const Answer answer = ask(
       ports_, moveQuestion(ports_.installRules->words(), locationDescription(where), language_));
   if (answer.dontAskAgain) setFlag(*ports_.settings, skipMoveKey, true);
   if (answer.button == 0) moveToInstallFolder();
+}
+
+bool Installer::moveDeclinedForGood() const {
+  return flag(*ports_.settings, skipMoveKey) || flag(*ports_.settings, formerSkipMoveKey);
 }
 
 std::string Installer::locationDescription(Place where) const {

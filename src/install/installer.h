@@ -14,7 +14,10 @@ namespace quillby {
 // thread only; the workspace's completions are moved to the main queue before they act.
 class Installer {
  public:
-  static constexpr const char* skipMoveKey = "skipMoveToApplicationsPrompt";
+  // "Don't ask again" on the move question.
+  static constexpr const char* skipMoveKey = "skipMoveToInstallFolder";
+  // The same answer as earlier versions kept it; still read, so that it holds.
+  static constexpr const char* formerSkipMoveKey = "skipMoveToApplicationsPrompt";
   static constexpr const char* askedLoginKey = "askedLaunchAtLogin";
 
   // Uses the platform's autostart, settings, identity, files, workspace, running applications,
@@ -35,6 +38,7 @@ class Installer {
  private:
   void offerLaunchAtLogin();
   void offerMove(InstallRules::Place where);
+  bool moveDeclinedForGood() const;
   // The move's steps, the first failure told in one question; from the copy, the new one opens.
   void moveToInstallFolder();
   std::string locationDescription(InstallRules::Place where) const;

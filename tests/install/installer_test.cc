@@ -409,7 +409,7 @@ TEST_P(MoveQuestionAnswer, BoxIsHonouredWhicheverButton) {
 
   if (c.expectSkipWritten) {
     EXPECT_THAT(settings->writes(),
-                ElementsAre(SimSettings::Write{"skipMoveToApplicationsPrompt", "true"}));
+                ElementsAre(SimSettings::Write{"skipMoveToInstallFolder", "true"}));
   } else {
     EXPECT_THAT(settings->writes(), IsEmpty());
   }
@@ -430,6 +430,18 @@ TEST_F(InstallerTest, SkipKeySilencesTheMoveQuestion) {
   installer.runFirstLaunchFlow();
   EXPECT_THAT(shown(), IsEmpty());
   EXPECT_THAT(settings->writes(), IsEmpty());
+}
+
+// Users who ticked "Don't ask again" before the key was renamed are not asked again.
+TEST_F(InstallerTest, TheFormerSkipKeyStillSilencesTheMoveQuestion) {
+  settings->seed("skipMoveToApplicationsPrompt", "true");
+  installer.runFirstLaunchFlow();
+  EXPECT_THAT(shown(), IsEmpty());
+  EXPECT_THAT(settings->writes(), IsEmpty());
+
+  settings->seed("skipMoveToApplicationsPrompt", "false");
+  installer.runFirstLaunchFlow();
+  EXPECT_EQ(shown().size(), 1u);
 }
 
 // The move itself
@@ -496,7 +508,7 @@ TEST_P(MoveFailure, ShowsTheErrorAndKeepsRunning) {
   EXPECT_EQ(application->terminations(), 0);
   // The failure does not touch the key; only the ticked box wrote it.
   EXPECT_THAT(settings->writes(),
-              ElementsAre(SimSettings::Write{"skipMoveToApplicationsPrompt", "true"}));
+              ElementsAre(SimSettings::Write{"skipMoveToInstallFolder", "true"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
