@@ -152,8 +152,8 @@ void showTrashFailed(const Platform& ports, const std::string& error, const fs::
                      error + "\n\n" + language.text(words.trashFailedHint, {item.string()})));
 }
 
-void afterRecycle(const Platform& ports, const std::optional<std::string>& error,
-                  const fs::path& copy) {
+void afterTrash(const Platform& ports, const std::optional<std::string>& error,
+                const fs::path& copy) {
   if (error) {
     showTrashFailed(ports, *error, copy);
     return;
@@ -265,9 +265,9 @@ void Installer::uninstall() {
   ports_.autostart->disable();
   ports_.settings->clear();
   const fs::path copy = ports_.identity->path();
-  ports_.workspace->recycle(
+  ports_.workspace->startMovingToTrash(
       copy, [ports = ports_, queue = mainQueue_, copy](std::optional<std::string> error) {
-        queue->post([ports, copy, error = std::move(error)] { afterRecycle(ports, error, copy); });
+        queue->post([ports, copy, error = std::move(error)] { afterTrash(ports, error, copy); });
       });
 }
 

@@ -29,8 +29,8 @@ class Installer {
   // Offers the move to where installed copies live, or from there launch at login, unless
   // already answered.
   void runFirstLaunchFlow();
-  // Launch at login off, settings gone, the copy recycled with the files that belong to it, then
-  // quit.
+  // Launch at login off, settings gone, the copy moved to the trash with the files that belong to
+  // it, then quit.
   void uninstall();
   // None on success, else the service's failure text exactly as it came.
   std::optional<std::string> setLaunchAtLogin(bool enabled);

@@ -86,13 +86,13 @@ void Workspaces::openNewInstance(const std::filesystem::path& application, Compl
   inner_->openNewInstance(application, std::move(done));
 }
 
-void Workspaces::recycle(const std::filesystem::path& item, Completion done) {
+void Workspaces::startMovingToTrash(const std::filesystem::path& item, Completion done) {
   print_("trash: " + item.string());
   if (auto refused = refusal_ ? refusal_(item) : std::nullopt) {
     done(std::move(refused));
     return;
   }
-  inner_->recycle(item, std::move(done));
+  inner_->startMovingToTrash(item, std::move(done));
 }
 
 std::optional<std::string> Files::moveToTrash(const std::filesystem::path& path) {

@@ -65,7 +65,7 @@ class Windows final : public TextWindows {
   Print print_;
 };
 
-// Why the platform will not recycle an item (none: it will).
+// Why the platform will not move an item to the trash (none: it will).
 using Refusal = std::function<std::optional<std::string>(const std::filesystem::path&)>;
 
 class Workspaces final : public Workspace {
@@ -74,7 +74,7 @@ class Workspaces final : public Workspace {
       : inner_(std::move(inner)), print_(std::move(print)), refusal_(std::move(refusal)) {}
   void openNewInstance(const std::filesystem::path& application, Completion done) override;
   // "trash: PATH", whether or not the platform refuses it.
-  void recycle(const std::filesystem::path& item, Completion done) override;
+  void startMovingToTrash(const std::filesystem::path& item, Completion done) override;
 
  private:
   std::shared_ptr<Workspace> inner_;

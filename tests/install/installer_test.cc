@@ -593,7 +593,7 @@ TEST_F(InstallerTest, TemporaryCopiesOnlyRefuse) {
   expectEachQuestionInFront();
   EXPECT_EQ(autostart->disableCalls(), 0);
   EXPECT_EQ(settings->clears(), 0);
-  EXPECT_THAT(workspace->recycled(), IsEmpty());
+  EXPECT_THAT(workspace->trashed(), IsEmpty());
 }
 
 TEST_F(InstallerTest, CancelChangesNothing) {
@@ -610,7 +610,7 @@ TEST_F(InstallerTest, CancelChangesNothing) {
   EXPECT_EQ(autostart->disableCalls(), 0);
   EXPECT_EQ(settings->get(Installer::askedLoginKey), "true");
   EXPECT_EQ(settings->clears(), 0);
-  EXPECT_THAT(workspace->recycled(), IsEmpty());
+  EXPECT_THAT(workspace->trashed(), IsEmpty());
   EXPECT_EQ(application->terminations(), 0);
 }
 
@@ -641,7 +641,7 @@ TEST_P(UninstallConfirmed, LoginItemOffPreferencesGoneBundleTrashedThenQuits) {
   // Whatever the platform calls this application, its own settings go.
   EXPECT_EQ(settings->clears(), 1);
   EXPECT_EQ(settings->get(Installer::askedLoginKey), std::nullopt);
-  EXPECT_THAT(workspace->recycled(), ElementsAre(c.path));
+  EXPECT_THAT(workspace->trashed(), ElementsAre(c.path));
   loop->runUntilIdle();
   EXPECT_EQ(application->terminations(), 0) << "waits for the Trash";
 
@@ -662,7 +662,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(InstallerTest, TrashFailureNamesTheBundlePathAndKeepsRunning) {
   runFrom("/Applications/Quillby.app");
   autostart->setState(AutostartState::on);
-  workspace->failRecycle("The file couldn't be moved.");
+  workspace->failMoveToTrash("The file couldn't be moved.");
   workspace->setDelivery(SimWorkspace::Delivery::onOtherThread);
   questions->answer(firstButton);
 
@@ -831,7 +831,7 @@ TEST_F(AnotherPlatformsRules, AProgramThatBelongsToTheCopyIsCopiedBesideItAndGoe
   questions->answer(firstButton);
   withHelper.uninstall();
   loop->runUntilIdle();
-  EXPECT_THAT(workspace->recycled(), ElementsAre("/home/u/.local/bin/quillby"));
+  EXPECT_THAT(workspace->trashed(), ElementsAre("/home/u/.local/bin/quillby"));
   EXPECT_FALSE(files->exists(helper));
 }
 
@@ -858,7 +858,7 @@ TEST_F(AnotherPlatformsRules, UninstallTrashesWhatBelongsToTheCopyAfterTheCopy) 
   other.uninstall();
   loop->runUntilIdle();
 
-  EXPECT_THAT(workspace->recycled(), ElementsAre("/home/u/.local/bin/quillby"));
+  EXPECT_THAT(workspace->trashed(), ElementsAre("/home/u/.local/bin/quillby"));
   EXPECT_THAT(files->operations(), ElementsAre(Op::trash(entry)));
   EXPECT_EQ(application->terminations(), 1);
 }
@@ -871,7 +871,7 @@ TEST_F(AnotherPlatformsRules, UninstallOfACopyElsewhereLeavesTheInstalledCopysEn
   other.uninstall();
   loop->runUntilIdle();
 
-  EXPECT_THAT(workspace->recycled(), ElementsAre("/home/u/src/build/quillby"));
+  EXPECT_THAT(workspace->trashed(), ElementsAre("/home/u/src/build/quillby"));
   EXPECT_THAT(files->operations(), IsEmpty());
   EXPECT_EQ(application->terminations(), 1);
 }
@@ -913,13 +913,13 @@ TEST_F(AnotherPlatformsRules, TemporaryCopyIsNamedAndRefusesToUninstallInTheirWo
   EXPECT_EQ(shown(),
             (std::vector{install("a temporary folder"),
                          plain("Install it first", "A temporary copy cannot remove itself.")}));
-  EXPECT_THAT(workspace->recycled(), IsEmpty());
+  EXPECT_THAT(workspace->trashed(), IsEmpty());
 }
 
 TEST_F(AnotherPlatformsRules, ApprovalAndUninstallQuestionsUseTheirWords) {
   runFrom("/home/u/.local/bin/quillby");
   autostart->enableNeedsApproval(true);
-  workspace->failRecycle("Busy.");
+  workspace->failMoveToTrash("Busy.");
   questions->answer(firstButton);
   questions->answer(firstButton);
   questions->answer(firstButton);
