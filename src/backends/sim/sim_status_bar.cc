@@ -184,8 +184,7 @@ bool SimStatusBar::choose(std::string_view title) {
   auto action = menu->actionFor(title);
   if (!action) return false;
   if (action->kind() == MenuAction::Kind::terminate) {
-    auto terminate = onTerminate;
-    if (terminate) terminate();
+    callCopy(onTerminate);
   } else {
     action->run();
   }
