@@ -17,6 +17,7 @@ class StatusMenu {
  public:
   // Places the item in the bar at once, its rows' titles in the language.
   explicit StatusMenu(StatusBar& bar, const Language& language = {});
+  ~StatusMenu() = default;
   StatusMenu(const StatusMenu&) = delete;
   StatusMenu& operator=(const StatusMenu&) = delete;
 

@@ -42,7 +42,7 @@ void JournalLog::sendTo(const std::string& path, const std::vector<std::string>&
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof(address.sun_path)) return;
-  path.copy(address.sun_path, path.size());
+  path.copy(static_cast<char*>(address.sun_path), path.size());
   const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return;
   const std::string entry = datagram(fields);
