@@ -83,7 +83,7 @@ class StatusMenuTest : public testing::Test {
  protected:
   // Every callback leaves its name in calls.
   void installCallbacks() {
-    menu->onOpening = [this] { calls.push_back("willOpen"); };
+    menu->onOpening = [this] { calls.push_back("opening"); };
     menu->onRefresh = [this] { calls.push_back("refresh"); };
     menu->onToggleLogin = [this] { calls.push_back("toggleLogin"); };
     menu->onAbout = [this] { calls.push_back("about"); };
@@ -277,14 +277,14 @@ TEST_F(StatusMenuTest, RowsWithoutAnActionOrOutOfSightCannotBeChosen) {
   EXPECT_EQ(terminations, 0);
 }
 
-TEST_F(StatusMenuTest, OpeningTellsOnWillOpenOncePerOpening) {
+TEST_F(StatusMenuTest, OpeningRunsOnOpeningOncePerOpening) {
   installCallbacks();
 
   EXPECT_TRUE(bar.open());
-  EXPECT_EQ(calls, (std::vector<std::string>{"willOpen"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"opening"}));
   EXPECT_TRUE(bar.open());
   EXPECT_TRUE(bar.choose("About Quillby"));
-  EXPECT_EQ(calls, (std::vector<std::string>{"willOpen", "willOpen", "about"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"opening", "opening", "about"}));
 }
 
 TEST_F(StatusMenuTest, ChoosingBeforeCallbacksAreInstalledDoesNothing) {
@@ -349,7 +349,7 @@ TEST(StatusMenuOutlived, ARetainedMenuNoLongerReachesTheGoneStatusMenu) {
   RetainingBar bar;
   std::vector<std::string> calls;
   auto menu = std::make_unique<StatusMenu>(bar);
-  menu->onOpening = [&] { calls.push_back("willOpen"); };
+  menu->onOpening = [&] { calls.push_back("opening"); };
   menu->onRefresh = [&] { calls.push_back("refresh"); };
   menu.reset();
 
