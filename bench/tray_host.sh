@@ -18,7 +18,7 @@ trap cleanup EXIT
 # without it the tray starts on a history of its own making, as at its first launch.
 answered_home() {
   mkdir -p "$1/.config/quillby"
-  printf '[General]\nskipMoveToApplicationsPrompt=true\naskedLaunchAtLogin=true\n' \
+  printf '[General]\nskipMoveToInstallFolder=true\naskedLaunchAtLogin=true\n' \
     >"$1/.config/quillby/quillby.conf"
   case ${HISTORY:-} in
     "") ;;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/weakly.h"
 #include "install/login_item.h"
+#include "ports/callbacks.h"
 
 namespace quillby {
 namespace {
@@ -31,8 +31,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   session_->start();
   ports_.wake->observeWake(weakly(shared_from_this(), &AppDelegate::woke));
   render();
-  ports_.mainQueue->asyncAfter(firstLaunchDelay,
-                               weakly(shared_from_this(), &AppDelegate::firstLaunch));
+  ports_.mainQueue->postAfter(firstLaunchDelay,
+                              weakly(shared_from_this(), &AppDelegate::firstLaunch));
 }
 
 void AppDelegate::applicationWillTerminate() {
@@ -40,28 +40,26 @@ void AppDelegate::applicationWillTerminate() {
 }
 
 void AppDelegate::connectMenu() {
-  menu_->onWillOpen = weakly(shared_from_this(), &AppDelegate::willOpen);
+  menu_->onOpening = weakly(shared_from_this(), &AppDelegate::menuOpening);
   menu_->onRefresh = weakly(shared_from_this(), &AppDelegate::refresh);
   menu_->onToggleLogin = weakly(shared_from_this(), &AppDelegate::toggleLogin);
   menu_->onAbout = weakly(shared_from_this(), &AppDelegate::about);
   menu_->onLicense = weakly(shared_from_this(), &AppDelegate::license);
   menu_->onUninstall = weakly(shared_from_this(), &AppDelegate::uninstall);
   menu_->onHistory = weakly(shared_from_this(), &AppDelegate::showHistory);
-  menu_->onLowPercent = [self = weak_from_this()](int percent) {
-    if (const auto delegate = self.lock()) delegate->chooseLowPercent(percent);
-  };
+  menu_->onLowPercent = weakly(shared_from_this(), &AppDelegate::chooseLowPercent);
   menu_->onToggleNotify = weakly(shared_from_this(), &AppDelegate::toggleNotify);
 }
 
 void AppDelegate::render() {
-  const auto status = ports_.loginItems->status();
+  const auto autostart = ports_.autostart->state();
   const auto& approval = ports_.installRules->words().approval;
   const Language language(ports_.catalog);
-  const auto notice = approval
-                          ? LaunchAtLoginNotice::text(status, loginError_, language, approval->text)
-                          : LaunchAtLoginNotice::text(status, loginError_, language);
+  const auto notice =
+      approval ? LaunchAtLoginNotice::text(autostart, loginError_, language, approval->text)
+               : LaunchAtLoginNotice::text(autostart, loginError_, language);
   const auto view = session_->view(notice);
-  menu_->apply(view.display, LoginMenuState(status), view.alerts);
+  menu_->apply(view.display, loginCheckMark(autostart), view.alerts);
   // An open history window follows the readings and the estimate.
   if (ports_.historyWindow && ports_.historyWindow->isVisible()) {
     ports_.historyWindow->update(historyChart());
@@ -76,15 +74,15 @@ void AppDelegate::render() {
   }
 }
 
-void AppDelegate::willOpen() {
+void AppDelegate::menuOpening() {
   session_->refresh();
   render();
 }
 
 void AppDelegate::woke() {
   // The delayed refresh holds the delegate, as a wake may come while nothing else does.
-  ports_.mainQueue->asyncAfter(wakeRefreshDelay,
-                               [self = shared_from_this()] { self->session_->refresh(); });
+  ports_.mainQueue->postAfter(wakeRefreshDelay,
+                              [self = shared_from_this()] { self->session_->refresh(); });
 }
 
 }  // namespace quillby

@@ -46,7 +46,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void toggleNotify();
 
   // Menu and wake events.
-  void willOpen();
+  void menuOpening();
   void woke();
 
   std::shared_ptr<StatusMenu> menu_;

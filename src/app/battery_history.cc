@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "history/time_left_estimator.h"
+#include "ports/callbacks.h"
 
 namespace quillby {
 namespace {
@@ -126,8 +127,7 @@ void BatteryHistory::failed(const std::string& text) {
   if (!started_) return;
   retryDelay_ = retryDelay_ ? std::min(*retryDelay_ * 2, longestRetrySeconds) : firstRetrySeconds;
   retryWaiting_ = true;
-  const auto callback = retryAfter;
-  callback(*retryDelay_);
+  callCopy(retryAfter, *retryDelay_);
 }
 
 void BatteryHistory::problem(const std::string& text) {

@@ -1,8 +1,8 @@
 #include "app/battery_session.h"
 
 #include "app/alert_preferences.h"
-#include "app/weakly.h"
 #include "history/time_left_estimator.h"
+#include "ports/callbacks.h"
 
 namespace quillby {
 
@@ -22,7 +22,7 @@ void BatterySession::start() {
   // Made here, not in the constructor: the scheduler's gate refers to this session weakly.
   scheduler_ = std::make_shared<ActionScheduler>(
       [queue = ports_.mainQueue](double seconds, std::function<void()> work) {
-        queue->asyncAfter(seconds, std::move(work));
+        queue->postAfter(seconds, std::move(work));
       },
       [self = weak_from_this()](const Request& request) {
         const auto session = self.lock();
@@ -34,7 +34,7 @@ void BatterySession::start() {
       });
   connectParts();
   history_.retryAfter = [self = weak_from_this(), queue = ports_.mainQueue](double seconds) {
-    queue->asyncAfter(seconds, weakly(self.lock(), &BatterySession::retryHistory));
+    queue->postAfter(seconds, weakly(self.lock(), &BatterySession::retryHistory));
   };
   if (ports_.history) {
     ports_.history->onWritable = weakly(shared_from_this(), &BatterySession::takeHistoryOver);
@@ -116,8 +116,7 @@ void BatterySession::changed() {
   history_.observe({channel_->isAttached(), monitor_->connected(), monitor_->level(),
                     monitor_->headsetAddress()},
                    ports_.mainQueue->now());
-  const auto callback = onChange;
-  callback();
+  callCopy(onChange);
 }
 
 void BatterySession::attached() {

@@ -11,7 +11,7 @@ AppProcess makeApplication(const Platform& platform) {
   auto installer = std::make_shared<Installer>(platform, platform.mainQueue);
   auto infoWindows = std::make_shared<InfoWindows>(platform);
   auto linkUsedByAnotherApp = [apps = platform.runningApps] {
-    return !apps->withIdentifier(KnownApps::shokzConnectBundleID).empty();
+    return !apps->withIdentifier(KnownApps::shokzConnectIdentifier).empty();
   };
   process.delegate =
       std::make_shared<AppDelegate>(process.menu, std::move(linkUsedByAnotherApp),

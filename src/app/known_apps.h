@@ -4,7 +4,8 @@
 
 namespace quillby::KnownApps {
 
-// The headset maker's companion application; while it runs, the control link stays open for it.
-inline constexpr std::string_view shokzConnectBundleID = "com.shokz.connect";
+// The headset maker's companion application, as RunningApps names it; while it runs, the control
+// link stays open for it.
+inline constexpr std::string_view shokzConnectIdentifier = "com.shokz.connect";
 
 }  // namespace quillby::KnownApps

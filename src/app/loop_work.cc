@@ -4,7 +4,7 @@ namespace quillby {
 
 int runLoop(EventLoop& loop, const LoopWork& work) {
   loop.onTerminationRequest(work.terminate);
-  loop.async(work.start);
+  loop.post(work.start);
   const int status = loop.run();
   loop.onTerminationRequest({});
   return status;

@@ -8,12 +8,12 @@ void AppDelegate::refresh() {
 }
 
 void AppDelegate::toggleLogin() {
-  switch (ports_.loginItems->status()) {
-    case LoginItemStatus::enabled:
+  switch (ports_.autostart->state()) {
+    case AutostartState::on:
       loginError_ = installer_->setLaunchAtLogin(false);
       break;
-    case LoginItemStatus::requiresApproval:
-      ports_.loginItems->openLoginItemsSettings();
+    case AutostartState::waitingForApproval:
+      ports_.autostart->openAutostartSettings();
       break;
     default:
       loginError_ = installer_->setLaunchAtLogin(true);

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "app/status_report.h"
+#include "ports/callbacks.h"
 
 namespace quillby {
 
@@ -21,7 +22,7 @@ void StatusCommand::start() {
   };
   session_->start();
   // Devices present at start are reported as work already queued; this runs after them.
-  mainQueue_->async([this, finished = std::weak_ptr(finished_)] {
+  mainQueue_->post([this, finished = std::weak_ptr(finished_)] {
     const auto done = finished.lock();
     if (!done || *done) return;
     if (!session_->channel().isAttached() || session_->accessDenied()) {
@@ -30,7 +31,7 @@ void StatusCommand::start() {
       check();
     }
   });
-  mainQueue_->asyncAfter(options_.timeout, [this, finished = std::weak_ptr(finished_)] {
+  mainQueue_->postAfter(options_.timeout, [this, finished = std::weak_ptr(finished_)] {
     if (const auto done = finished.lock(); done && !*done) finish();
   });
 }
@@ -87,8 +88,7 @@ void StatusCommand::finish() {
       break;
   }
   session_->closeLink();
-  const auto callback = onFinished;
-  callback(status);
+  callCopy(onFinished, status);
 }
 
 }  // namespace quillby

@@ -1,6 +1,7 @@
 #include "app/watch_command.h"
 
 #include "app/status_report.h"
+#include "ports/callbacks.h"
 
 namespace quillby {
 
@@ -20,7 +21,7 @@ void WatchCommand::start() {
   };
   session_->start();
   // The first line waits for the devices present at start, which are reported as queued work.
-  mainQueue_->async([this, alive = std::weak_ptr(alive_)] {
+  mainQueue_->post([this, alive = std::weak_ptr(alive_)] {
     if (!alive.lock()) return;
     started_ = true;
     show();
@@ -31,8 +32,7 @@ void WatchCommand::terminate() {
   if (finished_) return;
   finished_ = true;
   session_->closeLink();
-  const auto callback = onFinished;
-  callback(0);
+  callCopy(onFinished, 0);
 }
 
 void WatchCommand::show() {

@@ -46,7 +46,7 @@ SerialQueue::~SerialQueue() {
   }
 }
 
-void SerialQueue::async(std::function<void()> work) {
+void SerialQueue::post(std::function<void()> work) {
   {
     const std::lock_guard lock(state_->mutex);
     state_->work.push_back(std::move(work));
@@ -54,7 +54,7 @@ void SerialQueue::async(std::function<void()> work) {
   state_->wake.notify_one();
 }
 
-std::shared_ptr<DispatchQueue> makeSerialQueue(std::string label) {
+std::shared_ptr<WorkQueue> makeSerialQueue(std::string label) {
   return std::make_shared<SerialQueue>(std::move(label));
 }
 

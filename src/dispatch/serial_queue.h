@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "ports/dispatch.h"
+#include "ports/work_queue.h"
 
 namespace quillby {
 
@@ -13,14 +13,14 @@ namespace quillby {
 // Letting go of the queue lets the thread finish everything already queued; when the last owner
 // goes away on the worker thread itself (a work item held the last reference), the thread is left
 // to finish and end on its own instead of being joined.
-class SerialQueue final : public DispatchQueue {
+class SerialQueue final : public WorkQueue {
  public:
   explicit SerialQueue(std::string label);
   ~SerialQueue() override;
   SerialQueue(const SerialQueue&) = delete;
   SerialQueue& operator=(const SerialQueue&) = delete;
 
-  void async(std::function<void()> work) override;
+  void post(std::function<void()> work) override;
   const std::string& label() const { return label_; }
 
  private:
@@ -33,6 +33,6 @@ class SerialQueue final : public DispatchQueue {
 
 // A queue with a thread of its own. It finishes its queued work before the thread ends, and may
 // be let go from inside one of its own work items.
-std::shared_ptr<DispatchQueue> makeSerialQueue(std::string label);
+std::shared_ptr<WorkQueue> makeSerialQueue(std::string label);
 
 }  // namespace quillby

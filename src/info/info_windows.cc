@@ -26,8 +26,7 @@ void InfoWindows::showAbout() {
   ports_.aboutPanel->show({
       .credits = {.text = language_.text(credits),
                   .font = Font::system(11),
-                  .alignment = AboutCredits::Alignment::centred,
-                  .foreground = AboutCredits::Colour::label},
+                  .alignment = AboutCredits::Alignment::centred},
       .applicationVersion = shortVersion,
       .version = build == shortVersion ? std::string() : build,
   });

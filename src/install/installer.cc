@@ -11,43 +11,41 @@ namespace fs = std::filesystem;
 
 using Place = InstallRules::Place;
 
-AlertAnswer showAlert(const Platform& ports, const Alert& alert) {
+// With the application in front, so that the dialog is not lost behind another's windows.
+Answer ask(const Platform& ports, const Question& question) {
   ports.application->activate();
-  return ports.alerts->runModal(alert);
+  return ports.questions->ask(question);
 }
 
-Alert failure(std::string message, std::string informative) {
-  return {.messageText = std::move(message),
-          .informativeText = std::move(informative),
-          .style = Alert::Style::warning};
+Question failure(std::string title, std::string text) {
+  return {.title = std::move(title), .text = std::move(text), .style = Question::Style::warning};
 }
 
-Alert moveQuestion(const InstallRules::Words& words, const std::string& where,
-                   const Language& language) {
-  return {.messageText = language.text(words.moveTitle),
-          .informativeText = language.text("It is running from %s.", {where}) + " " +
-                             language.text(words.moveReason),
+Question moveQuestion(const InstallRules::Words& words, const std::string& where,
+                      const Language& language) {
+  return {.title = language.text(words.moveTitle),
+          .text = language.text("It is running from %s.", {where}) + " " +
+                  language.text(words.moveReason),
           .buttons = {language.text(words.moveButton), language.text(words.declineButton)},
-          .showsSuppressionButton = true,
-          .suppressionTitle = language.text(words.dontAskAgain)};
+          .dontAskAgainLabel = language.text(words.dontAskAgain)};
 }
 
-Alert loginQuestion(const InstallRules::Words& words, const Language& language) {
-  return {.messageText = language.text("Start Quillby when you log in?"),
-          .informativeText = language.text(words.loginReason) + " " +
-                             language.text("You can change this later from the menu."),
+Question loginQuestion(const InstallRules::Words& words, const Language& language) {
+  return {.title = language.text("Start Quillby when you log in?"),
+          .text = language.text(words.loginReason) + " " +
+                  language.text("You can change this later from the menu."),
           .buttons = {language.text("Start at Login"), language.text("No Thanks")}};
 }
 
-Alert moveFailed(const InstallRules::Words& words, const std::string& error,
-                 const Language& language) {
+Question moveFailed(const InstallRules::Words& words, const std::string& error,
+                    const Language& language) {
   return failure(language.text("Could not move the app"),
                  error + "\n\n" + language.text(words.moveFailedHint));
 }
 
-Alert uninstallConfirmation(const InstallRules::Words& words, const Language& language) {
-  return {.messageText = language.text(words.uninstallTitle),
-          .informativeText = language.text(words.uninstallText),
+Question uninstallConfirmation(const InstallRules::Words& words, const Language& language) {
+  return {.title = language.text(words.uninstallTitle),
+          .text = language.text(words.uninstallText),
           .buttons = {language.text("Uninstall"), language.text("Cancel")}};
 }
 
@@ -132,31 +130,30 @@ std::optional<std::string> firstFailure(const Move& move) {
 // Runs on the main queue, once the workspace has answered.
 void afterOpen(const Platform& ports, const std::optional<std::string>& error) {
   if (error) {
-    showAlert(ports,
-              failure(Language(ports.catalog).text("Moved, but could not open the app"), *error));
+    ask(ports, failure(Language(ports.catalog).text("Moved, but could not open the app"), *error));
     return;
   }
   ports.application->terminate();
 }
 
 // The copy in its new place takes over: this one quits once it has opened.
-void openNewCopy(const Platform& ports, const std::shared_ptr<DispatchQueue>& mainQueue,
+void openNewCopy(const Platform& ports, const std::shared_ptr<WorkQueue>& mainQueue,
                  const fs::path& copy) {
   ports.workspace->openNewInstance(
       copy, [ports, queue = mainQueue](std::optional<std::string> error) {
-        queue->async([ports, error = std::move(error)] { afterOpen(ports, error); });
+        queue->post([ports, error = std::move(error)] { afterOpen(ports, error); });
       });
 }
 
 void showTrashFailed(const Platform& ports, const std::string& error, const fs::path& item) {
   const auto& words = ports.installRules->words();
   const Language language(ports.catalog);
-  showAlert(ports, failure(language.text(words.trashFailedTitle),
-                           error + "\n\n" + language.text(words.trashFailedHint, {item.string()})));
+  ask(ports, failure(language.text(words.trashFailedTitle),
+                     error + "\n\n" + language.text(words.trashFailedHint, {item.string()})));
 }
 
-void afterRecycle(const Platform& ports, const std::optional<std::string>& error,
-                  const fs::path& copy) {
+void afterTrash(const Platform& ports, const std::optional<std::string>& error,
+                const fs::path& copy) {
   if (error) {
     showTrashFailed(ports, *error, copy);
     return;
@@ -174,7 +171,7 @@ void afterRecycle(const Platform& ports, const std::optional<std::string>& error
 
 }  // namespace
 
-Installer::Installer(Platform platform, std::shared_ptr<DispatchQueue> mainQueue)
+Installer::Installer(Platform platform, std::shared_ptr<WorkQueue> mainQueue)
     : ports_(std::move(platform)), mainQueue_(std::move(mainQueue)), language_(ports_.catalog) {}
 
 InstallRules::Place Installer::location() const {
@@ -184,7 +181,7 @@ InstallRules::Place Installer::location() const {
 }
 
 std::optional<std::string> Installer::setLaunchAtLogin(bool enabled) {
-  return enabled ? ports_.loginItems->registerItem() : ports_.loginItems->unregisterItem();
+  return enabled ? ports_.autostart->enable() : ports_.autostart->disable();
 }
 
 void Installer::runFirstLaunchFlow() {
@@ -200,29 +197,33 @@ void Installer::offerLaunchAtLogin() {
   if (flag(*ports_.settings, askedLoginKey)) return;
   // Written before anything is asked, so that the question comes at most once.
   setFlag(*ports_.settings, askedLoginKey, true);
-  if (ports_.loginItems->status() == LoginItemStatus::enabled) return;
+  if (ports_.autostart->state() == AutostartState::on) return;
 
   const auto& words = ports_.installRules->words();
-  if (showAlert(ports_, loginQuestion(words, language_)).button != 0) return;
+  if (ask(ports_, loginQuestion(words, language_)).button != 0) return;
   if (const auto error = setLaunchAtLogin(true)) {
-    showAlert(ports_, failure(language_.text("Could not turn on launch at login"), *error));
+    ask(ports_, failure(language_.text("Could not turn on launch at login"), *error));
     return;
   }
-  if (ports_.loginItems->status() == LoginItemStatus::requiresApproval) {
+  if (ports_.autostart->state() == AutostartState::waitingForApproval) {
     if (words.approval) {
-      showAlert(ports_, failure(language_.text(words.approval->title),
-                                language_.text(words.approval->text)));
+      ask(ports_,
+          failure(language_.text(words.approval->title), language_.text(words.approval->text)));
     }
-    ports_.loginItems->openLoginItemsSettings();
+    ports_.autostart->openAutostartSettings();
   }
 }
 
 void Installer::offerMove(Place where) {
-  if (flag(*ports_.settings, skipMoveKey)) return;
-  const AlertAnswer answer = showAlert(
+  if (moveDeclinedForGood()) return;
+  const Answer answer = ask(
       ports_, moveQuestion(ports_.installRules->words(), locationDescription(where), language_));
-  if (answer.suppressed) setFlag(*ports_.settings, skipMoveKey, true);
+  if (answer.dontAskAgain) setFlag(*ports_.settings, skipMoveKey, true);
   if (answer.button == 0) moveToInstallFolder();
+}
+
+bool Installer::moveDeclinedForGood() const {
+  return flag(*ports_.settings, skipMoveKey) || flag(*ports_.settings, formerSkipMoveKey);
 }
 
 std::string Installer::locationDescription(Place where) const {
@@ -245,7 +246,7 @@ void Installer::moveToInstallFolder() {
   const auto failed = destination ? firstFailure({ports_, language_, source, *destination})
                                   : std::optional<std::string>(language_.text(words.unusableName));
   if (failed) {
-    showAlert(ports_, moveFailed(words, *failed, language_));
+    ask(ports_, moveFailed(words, *failed, language_));
     return;
   }
   openNewCopy(ports_, mainQueue_, *destination);
@@ -254,19 +255,19 @@ void Installer::moveToInstallFolder() {
 void Installer::uninstall() {
   const auto& words = ports_.installRules->words();
   if (location() == Place::temporary) {
-    showAlert(ports_, failure(language_.text(words.uninstallRefusalTitle),
-                              language_.text(words.uninstallRefusalText)));
+    ask(ports_, failure(language_.text(words.uninstallRefusalTitle),
+                        language_.text(words.uninstallRefusalText)));
     return;
   }
-  if (showAlert(ports_, uninstallConfirmation(words, language_)).button != 0) return;
+  if (ask(ports_, uninstallConfirmation(words, language_)).button != 0) return;
 
-  // A login item that will not unregister must not keep the app from leaving.
-  ports_.loginItems->unregisterItem();
+  // Launch at login that will not turn off must not keep the app from leaving.
+  ports_.autostart->disable();
   ports_.settings->clear();
   const fs::path copy = ports_.identity->path();
-  ports_.workspace->recycle(
+  ports_.workspace->startMovingToTrash(
       copy, [ports = ports_, queue = mainQueue_, copy](std::optional<std::string> error) {
-        queue->async([ports, copy, error = std::move(error)] { afterRecycle(ports, error, copy); });
+        queue->post([ports, copy, error = std::move(error)] { afterTrash(ports, error, copy); });
       });
 }
 

@@ -1,29 +1,25 @@
 #include "install/login_item.h"
 
 namespace quillby {
-namespace {
 
-LoginMenuState::Value stateOf(LoginItemStatus status) {
-  switch (status) {
-    case LoginItemStatus::enabled:
-      return LoginMenuState::on;
-    case LoginItemStatus::requiresApproval:
-      return LoginMenuState::mixed;
-    default:
-      return LoginMenuState::off;
+MenuItemState loginCheckMark(AutostartState state) {
+  switch (state) {
+    case AutostartState::on:
+      return MenuItemState::on;
+    case AutostartState::waitingForApproval:
+      return MenuItemState::mixed;
+    case AutostartState::off:
+      break;
   }
+  return MenuItemState::off;
 }
 
-}  // namespace
-
-LoginMenuState::LoginMenuState(LoginItemStatus status) : value_(stateOf(status)) {}
-
-std::optional<std::string> LaunchAtLoginNotice::text(LoginItemStatus status,
+std::optional<std::string> LaunchAtLoginNotice::text(AutostartState state,
                                                      const std::optional<std::string>& lastError,
                                                      const Language& language,
                                                      const std::string& approvalText) {
   if (lastError) return language.text("Launch at login failed: %s", {*lastError});
-  if (status == LoginItemStatus::requiresApproval) return language.text(approvalText);
+  if (state == AutostartState::waitingForApproval) return language.text(approvalText);
   return std::nullopt;
 }
 

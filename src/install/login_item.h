@@ -4,36 +4,24 @@
 #include <string>
 #include <string_view>
 
-// LoginItemStatus comes from the login-item service port.
-#include "ports/login_item_service.h"
+#include "ports/autostart.h"
+#include "ports/status_bar.h"
 #include "text/language.h"
 
 namespace quillby {
 
-// The three-way check mark of the "Launch at login" row.
-class LoginMenuState {
- public:
-  enum Value { on, mixed, off };
-
-  // Implicit both ways: used as the enum it wraps.
-  constexpr LoginMenuState(Value value) : value_(value) {}  // NOLINT(google-explicit-constructor)
-  // Any status but enabled or requires-approval, unlisted values included, counts as off.
-  explicit LoginMenuState(LoginItemStatus status);
-
-  constexpr operator Value() const { return value_; }  // NOLINT(google-explicit-constructor)
-
- private:
-  Value value_;
-};
+// The check mark of the "Launch at login" row: on, off, or mixed while it waits for approval. Any
+// other value counts as off.
+MenuItemState loginCheckMark(AutostartState state);
 
 namespace LaunchAtLoginNotice {
-// For a caller without the platform's words for where the login item is approved.
+// For a caller without the platform's words for where launch at login is approved.
 inline constexpr const char* plainApproval = N_("Launch at login needs your approval.");
 
-// The notice row for the login item, in the language; none hides the row. A present error wins
-// over any status; an item waiting for approval shows approvalText, the platform's words for where
-// to approve it.
-std::optional<std::string> text(LoginItemStatus status, const std::optional<std::string>& lastError,
+// The notice row for launch at login, in the language; none hides the row. A present error wins
+// over any state; waiting for approval shows approvalText, the platform's words for where to
+// approve it.
+std::optional<std::string> text(AutostartState state, const std::optional<std::string>& lastError,
                                 const Language& language = {},
                                 const std::string& approvalText = plainApproval);
 }  // namespace LaunchAtLoginNotice

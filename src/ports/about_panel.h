@@ -6,15 +6,14 @@
 
 namespace quillby {
 
-// The credits of the About panel: one text whose whole range carries these attributes.
+// The credits of the About panel: one text whose whole range carries these attributes, in the
+// colour the desktop gives a label's text.
 struct AboutCredits {
   enum class Alignment { left, centred, right };
-  enum class Colour { label };
 
   std::string text;
   Font font;
   Alignment alignment = Alignment::left;
-  Colour foreground = Colour::label;
 
   bool operator==(const AboutCredits&) const = default;
 };

@@ -16,6 +16,8 @@ class FileSystem {
   virtual std::optional<bool> isOnReadOnlyVolume(const std::filesystem::path& path) const = 0;
   virtual std::filesystem::path homeDirectory() const = 0;
   virtual bool exists(const std::filesystem::path& path) const = 0;
+  // Moves the item to the trash before it returns; Workspace::startMovingToTrash is the one that
+  // returns at once.
   virtual std::optional<std::string> moveToTrash(const std::filesystem::path& path) = 0;
   // Copies a file or a whole folder; the destination must not exist yet.
   virtual std::optional<std::string> copy(const std::filesystem::path& from,

@@ -2,19 +2,15 @@
 
 namespace quillby {
 
-// A font of the system's own families.
+// A font of the system's own families, in its regular weight, at a size in points.
 struct Font {
   enum class Design { system, monospaced };
-  enum class Weight { regular };
 
   Design design = Design::system;
   double size = 0;
-  Weight weight = Weight::regular;
 
-  static constexpr Font system(double points) { return {Design::system, points, Weight::regular}; }
-  static constexpr Font monospaced(double points, Weight weight) {
-    return {Design::monospaced, points, weight};
-  }
+  static constexpr Font system(double points) { return {Design::system, points}; }
+  static constexpr Font monospaced(double points) { return {Design::monospaced, points}; }
 
   bool operator==(const Font&) const = default;
 };

@@ -53,7 +53,7 @@ std::vector<HostCheck> checkHost(std::shared_ptr<const Catalog> catalog);
 
 // The user's battery history on the host, not yet opened; null where the host keeps none. It tells
 // of the writer's end on mainQueue; without one (a process that only reads) it does not.
-std::shared_ptr<HistoryStore> makeHostHistoryStore(std::shared_ptr<DispatchQueue> mainQueue);
+std::shared_ptr<HistoryStore> makeHostHistoryStore(std::shared_ptr<WorkQueue> mainQueue);
 
 // What a user installs once to let the application reach the dongle (on Linux, a udev rule), with
 // a line on where it goes; none where the host needs no such step.

@@ -6,25 +6,25 @@
 #include <string>
 
 #include "ports/about_panel.h"
-#include "ports/alerts.h"
 #include "ports/app_identity.h"
 #include "ports/application.h"
+#include "ports/autostart.h"
 #include "ports/catalog.h"
-#include "ports/dispatch.h"
 #include "ports/file_system.h"
 #include "ports/hid_port.h"
 #include "ports/history_store.h"
 #include "ports/history_window.h"
 #include "ports/install_rules.h"
-#include "ports/login_item_service.h"
 #include "ports/main_queue.h"
 #include "ports/notifications.h"
+#include "ports/questions.h"
 #include "ports/running_apps.h"
 #include "ports/settings.h"
 #include "ports/status_bar.h"
 #include "ports/system_log.h"
 #include "ports/text_window.h"
 #include "ports/wake_notifier.h"
+#include "ports/work_queue.h"
 #include "ports/workspace.h"
 
 namespace quillby {
@@ -34,7 +34,7 @@ struct DevicePorts {
   std::shared_ptr<MainQueue> mainQueue;
   std::shared_ptr<HidPort> hid;
   // Where dongle transmits run; null gives each dongle a serial queue of its own.
-  std::shared_ptr<DispatchQueue> sendQueue;
+  std::shared_ptr<WorkQueue> sendQueue;
   std::shared_ptr<SystemLog> log;
   // Where the battery history is kept; null keeps it in memory only.
   std::shared_ptr<HistoryStore> history;
@@ -50,13 +50,13 @@ struct DevicePorts {
 // function that builds this bundle; the shell takes it as it is and fetches nothing else.
 struct Platform : DevicePorts {
   std::shared_ptr<StatusBar> statusBar;
-  std::shared_ptr<LoginItemService> loginItems;
+  std::shared_ptr<Autostart> autostart;
   std::shared_ptr<InstallRules> installRules;
   std::shared_ptr<AppIdentity> identity;
   std::shared_ptr<FileSystem> files;
   std::shared_ptr<Workspace> workspace;
   std::shared_ptr<RunningApps> runningApps;
-  std::shared_ptr<Alerts> alerts;
+  std::shared_ptr<Questions> questions;
   std::shared_ptr<Application> application;
   std::shared_ptr<AboutPanel> aboutPanel;
   std::shared_ptr<TextWindows> textWindows;

@@ -64,20 +64,17 @@ class MenuItem {
   virtual void setState(MenuItemState state) = 0;
 };
 
-// Told by a menu just before it opens.
-class MenuDelegate {
- public:
-  virtual ~MenuDelegate() = default;
-  virtual void menuWillOpen() = 0;
-};
-
 class Menu {
  public:
   virtual ~Menu() = default;
-  // Appends an enabled, visible, unchecked row. The key equivalent is a single character, taken
-  // with the platform's usual modifier for menu shortcuts, or empty for none. The row lives as
-  // long as the menu.
-  virtual MenuItem& addItem(std::string title, MenuAction action, std::string keyEquivalent) = 0;
+
+  // Just before the menu opens, while what it shows may still change.
+  std::function<void()> onOpening = [] {};
+
+  // Appends an enabled, visible, unchecked row. The shortcut is a single character, taken with the
+  // platform's usual modifier for menu shortcuts, or empty for none. The row lives as long as the
+  // menu.
+  virtual MenuItem& addItem(std::string title, MenuAction action, std::string shortcut) = 0;
   // Appends a row that is one of a group of exclusive choices, shown as a radio item: marked when
   // on, as one of a set rather than with a check box of its own. Choices added one after another
   // are one group; any other row, separator or submenu ends it. Each row's state is still set
@@ -87,8 +84,6 @@ class Menu {
   // Appends a row that opens a menu of its own beside it, and returns that menu, empty, to be
   // filled. Both live as long as this menu.
   virtual Menu& addSubmenu(std::string title) = 0;
-  // Not owned: whoever sets it clears it (null) before going away.
-  virtual void setDelegate(MenuDelegate* delegate) = 0;
 };
 
 // One item in the system status bar, shown while it is held.

@@ -6,8 +6,8 @@ namespace quillby {
 
 enum class LogLevel { info, error };
 
-// The system log. Every message goes under the subsystem "local.quillby"; the category says which
-// part wrote it ("state" for the headset monitor, "dongle" for the dongle channel).
+// The system log. Every message is marked as the application's ("local.quillby"); the category says
+// which part wrote it ("state" for the headset monitor, "dongle" for the dongle channel).
 class SystemLog {
  public:
   virtual ~SystemLog() = default;

@@ -10,7 +10,7 @@ namespace quillby {
 struct TextWindowSettings {
   std::string title;
   std::string text;
-  // The size of the text's area, in points.
+  // The size of the text's area, in logical pixels: the desktop scales them for the screen.
   double width = 0;
   double height = 0;
   bool closable = false;

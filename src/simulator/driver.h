@@ -41,7 +41,7 @@ class RealDriver final : public Driver {
   explicit RealDriver(RunLoop& loop) : loop_(loop), start_(std::chrono::steady_clock::now()) {}
 
   void wait(double seconds) override {
-    loop_.asyncAfter(seconds, [this] { loop_.stop(); });
+    loop_.postAfter(seconds, [this] { loop_.stop(); });
     loop_.run();
   }
   void settle() override { wait(0); }

@@ -35,19 +35,18 @@ class ShownWindow final : public TextWindow {
 
 }  // namespace
 
-std::string describe(const Alert& alert) {
+std::string describe(const Question& question) {
   std::string buttons;
-  for (const auto& button : alert.buttons) {
+  for (const auto& button : question.buttons) {
     if (!buttons.empty()) buttons += ", ";
     buttons += button;
   }
-  // Without buttons of its own an alert shows the platform's single default one.
+  // Without buttons of its own a question shows the platform's single default one.
   if (buttons.empty()) buttons = "OK";
-  return "alert: " + oneLine(alert.messageText) + " | " + oneLine(alert.informativeText) + " | " +
-         buttons;
+  return "alert: " + oneLine(question.title) + " | " + oneLine(question.text) + " | " + buttons;
 }
 
-std::optional<std::string> LoginItems::attempt(
+std::optional<std::string> StartAtLogin::attempt(
     const char* what, const std::function<std::optional<std::string>()>& call) {
   if (nextFailure_) {
     auto error = std::exchange(nextFailure_, std::nullopt);
@@ -59,17 +58,17 @@ std::optional<std::string> LoginItems::attempt(
   return error;
 }
 
-std::optional<std::string> LoginItems::registerItem() {
-  return attempt("register", [this] { return inner_->registerItem(); });
+std::optional<std::string> StartAtLogin::enable() {
+  return attempt("register", [this] { return inner_->enable(); });
 }
 
-std::optional<std::string> LoginItems::unregisterItem() {
-  return attempt("unregister", [this] { return inner_->unregisterItem(); });
+std::optional<std::string> StartAtLogin::disable() {
+  return attempt("unregister", [this] { return inner_->disable(); });
 }
 
-void LoginItems::openLoginItemsSettings() {
+void StartAtLogin::openAutostartSettings() {
   print_("settings: Login Items");
-  inner_->openLoginItemsSettings();
+  inner_->openAutostartSettings();
 }
 
 void About::show(const AboutOptions& options) {
@@ -87,13 +86,13 @@ void Workspaces::openNewInstance(const std::filesystem::path& application, Compl
   inner_->openNewInstance(application, std::move(done));
 }
 
-void Workspaces::recycle(const std::filesystem::path& item, Completion done) {
+void Workspaces::startMovingToTrash(const std::filesystem::path& item, Completion done) {
   print_("trash: " + item.string());
   if (auto refused = refusal_ ? refusal_(item) : std::nullopt) {
     done(std::move(refused));
     return;
   }
-  inner_->recycle(item, std::move(done));
+  inner_->startMovingToTrash(item, std::move(done));
 }
 
 std::optional<std::string> Files::moveToTrash(const std::filesystem::path& path) {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "ports/about_panel.h"
-#include "ports/alerts.h"
+#include "ports/autostart.h"
 #include "ports/file_system.h"
-#include "ports/login_item_service.h"
+#include "ports/questions.h"
 #include "ports/text_window.h"
 #include "ports/workspace.h"
 
@@ -18,27 +18,27 @@ namespace quillby::ObservedPorts {
 
 using Print = std::function<void(const std::string&)>;
 
-// "alert: MESSAGE | INFORMATIVE | BUTTON, BUTTON", line breaks written as \n.
-std::string describe(const Alert& alert);
+// "alert: TITLE | TEXT | BUTTON, BUTTON", line breaks written as \n.
+std::string describe(const Question& question);
 
-class LoginItems final : public LoginItemService {
+class StartAtLogin final : public Autostart {
  public:
-  LoginItems(std::shared_ptr<LoginItemService> inner, Print print)
+  StartAtLogin(std::shared_ptr<Autostart> inner, Print print)
       : inner_(std::move(inner)), print_(std::move(print)) {}
 
-  // The next register or unregister fails with this text, and changes nothing.
+  // The next enable or disable fails with this text, and changes nothing.
   void failNext(std::string error) { nextFailure_ = std::move(error); }
 
-  LoginItemStatus status() const override { return inner_->status(); }
-  std::optional<std::string> registerItem() override;
-  std::optional<std::string> unregisterItem() override;
-  void openLoginItemsSettings() override;
+  AutostartState state() const override { return inner_->state(); }
+  std::optional<std::string> enable() override;
+  std::optional<std::string> disable() override;
+  void openAutostartSettings() override;
 
  private:
   std::optional<std::string> attempt(const char* what,
                                      const std::function<std::optional<std::string>()>& call);
 
-  std::shared_ptr<LoginItemService> inner_;
+  std::shared_ptr<Autostart> inner_;
   Print print_;
   std::optional<std::string> nextFailure_;
 };
@@ -65,7 +65,7 @@ class Windows final : public TextWindows {
   Print print_;
 };
 
-// Why the platform will not recycle an item (none: it will).
+// Why the platform will not move an item to the trash (none: it will).
 using Refusal = std::function<std::optional<std::string>(const std::filesystem::path&)>;
 
 class Workspaces final : public Workspace {
@@ -74,7 +74,7 @@ class Workspaces final : public Workspace {
       : inner_(std::move(inner)), print_(std::move(print)), refusal_(std::move(refusal)) {}
   void openNewInstance(const std::filesystem::path& application, Completion done) override;
   // "trash: PATH", whether or not the platform refuses it.
-  void recycle(const std::filesystem::path& item, Completion done) override;
+  void startMovingToTrash(const std::filesystem::path& item, Completion done) override;
 
  private:
   std::shared_ptr<Workspace> inner_;

@@ -12,11 +12,11 @@ std::chrono::steady_clock::duration toDuration(double seconds) {
 
 }  // namespace
 
-void RunLoop::async(std::function<void()> work) {
+void RunLoop::post(std::function<void()> work) {
   schedule(Clock::now(), std::move(work), 0);
 }
 
-void RunLoop::asyncAfter(double seconds, std::function<void()> work) {
+void RunLoop::postAfter(double seconds, std::function<void()> work) {
   schedule(Clock::now() + toDuration(seconds), std::move(work), 0);
 }
 

@@ -21,8 +21,8 @@ class RunLoop final : public MainQueue {
   RunLoop(const RunLoop&) = delete;
   RunLoop& operator=(const RunLoop&) = delete;
 
-  void async(std::function<void()> work) override;
-  void asyncAfter(double seconds, std::function<void()> work) override;
+  void post(std::function<void()> work) override;
+  void postAfter(double seconds, std::function<void()> work) override;
   // A period of 0 or less would never let the loop rest: such a timer is not installed.
   void repeat(double period, std::function<void()> work) override;
   TimePoint now() const override;

@@ -73,11 +73,12 @@ std::optional<double> parseSeconds(std::string_view text) {
   return value;
 }
 
-std::optional<LoginItemStatus> parseLoginStatus(std::string_view text) {
-  if (text == "enabled") return LoginItemStatus::enabled;
-  if (text == "requiresApproval") return LoginItemStatus::requiresApproval;
-  if (text == "notRegistered") return LoginItemStatus::notRegistered;
-  if (text == "notFound") return LoginItemStatus::notFound;
+// The script names the states as a Mac's login-item service reports them; one it cannot find is
+// as good as off.
+std::optional<AutostartState> parseLoginState(std::string_view text) {
+  if (text == "enabled") return AutostartState::on;
+  if (text == "requiresApproval") return AutostartState::waitingForApproval;
+  if (text == "notRegistered" || text == "notFound") return AutostartState::off;
   return {};
 }
 
@@ -209,9 +210,9 @@ std::optional<ScenarioCommand> LineReader::read() {
     return exact(Kind::loginFail);
   }
   if (n == 2 && is({"login"})) {
-    const auto status = parseLoginStatus(w[1]);
-    if (!status) return {};
-    command.status = *status;
+    const auto state = parseLoginState(w[1]);
+    if (!state) return {};
+    command.autostart = *state;
     return exact(Kind::login);
   }
   if (n >= 2 && is({"location"})) {

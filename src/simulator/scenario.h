@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "install/login_item.h"
+#include "ports/autostart.h"
 
 namespace quillby {
 
@@ -62,7 +62,7 @@ struct ScenarioCommand {
   std::int64_t number = 0;
   std::string text;   // dongle name, failure text, path, menu title, platform
   bool flag = false;  // readonly, ticked, access granted, running
-  LoginItemStatus status = LoginItemStatus::notRegistered;  // login
+  AutostartState autostart = AutostartState::off;  // login
 };
 
 struct Scenario {

@@ -18,13 +18,13 @@ std::string linkRequest(const char* name, const Bytes& value) {
   return std::string(name) + " " + Hex::upper(std::span(value).first(addressLength), " ");
 }
 
-const char* loginWord(LoginMenuState login) {
+const char* loginWord(MenuItemState login) {
   switch (login) {
-    case LoginMenuState::on:
+    case MenuItemState::on:
       return "on";
-    case LoginMenuState::mixed:
+    case MenuItemState::mixed:
       return "mixed";
-    case LoginMenuState::off:
+    case MenuItemState::off:
       return "off";
   }
   return "off";
@@ -56,7 +56,7 @@ std::string describeMenu(const std::vector<SimStatusBar::Row>& rows, int depth) 
       continue;
     }
     out += "menu: " + indent + row.title;
-    if (!row.keyEquivalent.empty()) out += " (" + row.keyEquivalent + ")";
+    if (!row.shortcut.empty()) out += " (" + row.shortcut + ")";
     if (row.state == MenuItemState::on) out += " [on]";
     if (row.state == MenuItemState::mixed) out += " [mixed]";
     if (!row.enabled) out += " (inactive)";
@@ -111,7 +111,7 @@ std::string describeRequest(std::span<const std::uint8_t> report) {
   return "request " + std::to_string(reply.tag1) + "/" + std::to_string(reply.tag2);
 }
 
-std::string describeDisplay(const StatusDisplay& display, LoginMenuState login) {
+std::string describeDisplay(const StatusDisplay& display, MenuItemState login) {
   std::string out;
   out += "menubar: \"" + display.menuBarText + "\"\n";
   out += std::string("low: ") + (display.isLow ? "yes" : "no") + "\n";

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "backends/sim/sim_status_bar.h"
-#include "install/login_item.h"
 #include "ports/history_store.h"
 #include "ports/history_window.h"
 #include "status/status_presenter.h"
@@ -32,6 +31,6 @@ std::string describeChart(const HistoryChart& chart);
 std::string describeMenu(const std::vector<SimStatusBar::Row>& rows, int depth = 0);
 
 // The eight lines of "show", each ending in a line break.
-std::string describeDisplay(const StatusDisplay& display, LoginMenuState login);
+std::string describeDisplay(const StatusDisplay& display, MenuItemState login);
 
 }  // namespace quillby::Transcript

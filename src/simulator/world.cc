@@ -63,15 +63,17 @@ World::World(std::shared_ptr<MainQueue> queue, Driver& driver, std::ostream& out
       options_(std::move(options)),
       // The Mac's rules unless a scenario chooses Linux's before start.
       sim_(makeSimPlatform(queue_, std::make_shared<MacInstallRules>())),
-      observedLoginItems_(std::make_shared<ObservedPorts::LoginItems>(
-          sim_.loginItems, [this](const std::string& line) { print(line); })) {
+      observedAutostart_(std::make_shared<ObservedPorts::StartAtLogin>(
+          sim_.autostart, [this](const std::string& line) { print(line); })) {
   // The transcript is the record of a run: the backends keep nothing of their own, so a long run
   // takes no more memory than a short one.
   sim_.log->keep(0);
   sim_.log->onEntry = [this](const SimSystemLog::Entry& entry) {
     if (printing() && !quiet_) print("log " + entry.category + ": " + entry.message);
   };
-  sim_.alerts->onShow = [this](const Alert& alert) { print(ObservedPorts::describe(alert)); };
+  sim_.questions->onAsk = [this](const Question& question) {
+    print(ObservedPorts::describe(question));
+  };
   sim_.notifications->onShow = [this](const SimNotifications::Shown& shown) {
     print(std::string("notification") +
           (shown.urgency == NotificationUrgency::critical ? " (critical)" : "") + ": " +
@@ -217,10 +219,10 @@ World::Error World::execute(const ScenarioCommand& command) {
       sim_.hid->setAccess(command.flag);
       break;
     case Kind::login:
-      sim_.loginItems->setStatus(command.status);
+      sim_.autostart->setState(command.autostart);
       break;
     case Kind::loginFail:
-      observedLoginItems_->failNext(command.text);
+      observedAutostart_->failNext(command.text);
       break;
     case Kind::location:
       if (process_) return "the location is set before start";
@@ -232,7 +234,7 @@ World::Error World::execute(const ScenarioCommand& command) {
       linuxRules_ = command.text == "linux";
       break;
     case Kind::answer:
-      sim_.alerts->answer(static_cast<std::size_t>(command.number - 1), command.flag);
+      sim_.questions->answer(static_cast<std::size_t>(command.number - 1), command.flag);
       break;
     case Kind::companion:
       error = companion(command.flag);
@@ -284,7 +286,7 @@ World::Error World::start() {
     };
   }
   if (!options_.inlineSends) platform.sendQueue = nullptr;
-  platform.loginItems = observedLoginItems_;
+  platform.autostart = observedAutostart_;
   platform.workspace =
       std::make_shared<ObservedPorts::Workspaces>(sim_.workspace, print, std::move(refusal));
   platform.files = std::make_shared<ObservedPorts::Files>(sim_.files, print);
@@ -312,7 +314,7 @@ World::Error World::plugDongle(const std::string& name) {
   }
   auto emulator = std::make_shared<DongleEmulator>(
       [queue = queue_](double seconds, std::function<void()> work) {
-        queue->asyncAfter(seconds, std::move(work));
+        queue->postAfter(seconds, std::move(work));
       });
   emulator->keepReceived(0);
   emulator->onReceive = [this](std::span<const std::uint8_t> report) {
@@ -375,7 +377,7 @@ World::Error World::drain(double seconds) {
   drainedSeconds_ = 0;
   const int generation = ++drainGeneration_;
   if (seconds > 0) {
-    queue_->asyncAfter(drainTickSeconds, [this, generation] { drainTick(generation); });
+    queue_->postAfter(drainTickSeconds, [this, generation] { drainTick(generation); });
   }
   return std::nullopt;
 }
@@ -389,12 +391,12 @@ void World::drainTick(int generation) {
     const auto code = emulator.batteryCode();
     if (code > 0 && code <= 9) emulator.setBatteryCode(static_cast<std::uint8_t>(code - 1));
   }
-  queue_->asyncAfter(drainTickSeconds, [this, generation] { drainTick(generation); });
+  queue_->postAfter(drainTickSeconds, [this, generation] { drainTick(generation); });
 }
 
 World::Error World::companion(bool running) {
   if (running && !companion_) {
-    companion_ = sim_.runningApps->launch(std::string(KnownApps::shokzConnectBundleID));
+    companion_ = sim_.runningApps->launch(std::string(KnownApps::shokzConnectIdentifier));
   } else if (!running && companion_) {
     sim_.runningApps->terminate(*companion_);
     companion_.reset();
@@ -426,7 +428,7 @@ std::string World::display() const {
     display.menuBarText = face->title;
     display.isLow = face->isLow;
   }
-  LoginMenuState login = LoginMenuState::off;
+  MenuItemState login = MenuItemState::off;
   const auto rows = sim_.statusBar->rows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const auto& row = rows[i];
@@ -436,9 +438,7 @@ std::string World::display() const {
     if (i == 3) display.updatedRow = row.title;
     if (i == 4 && !row.hidden) display.noticeRow = row.title;
     if (row.title == Language(options_.catalog).text("Launch at login")) {
-      login = row.state == MenuItemState::on      ? LoginMenuState::on
-              : row.state == MenuItemState::mixed ? LoginMenuState::mixed
-                                                  : LoginMenuState::off;
+      login = row.state;
     }
   }
   return Transcript::describeDisplay(display, login);

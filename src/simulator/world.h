@@ -77,7 +77,7 @@ class World {
   std::ostream& out_;
   Options options_;
   SimPlatform sim_;
-  std::shared_ptr<ObservedPorts::LoginItems> observedLoginItems_;
+  std::shared_ptr<ObservedPorts::StartAtLogin> observedAutostart_;
 
   std::vector<Dongle> dongles_;  // plugged, oldest first
   std::vector<Device> devices_;

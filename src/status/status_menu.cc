@@ -2,25 +2,10 @@
 
 #include <utility>
 
+#include "ports/callbacks.h"
+
 namespace quillby {
 namespace {
-
-// A copy runs, so a callback may replace itself while it is running.
-void call(std::function<void()> callback) {  // NOLINT(performance-unnecessary-value-param)
-  if (callback) callback();
-}
-
-MenuItemState stateOf(LoginMenuState loginState) {
-  switch (loginState) {
-    case LoginMenuState::on:
-      return MenuItemState::on;
-    case LoginMenuState::mixed:
-      return MenuItemState::mixed;
-    case LoginMenuState::off:
-      break;
-  }
-  return MenuItemState::off;
-}
 
 MenuItem& addInformationRow(Menu& menu) {
   MenuItem& row = menu.addItem("", MenuAction::none(), "");
@@ -43,7 +28,7 @@ StatusFace faceOf(const StatusDisplay& display) {
 }  // namespace
 
 StatusMenu::StatusMenu(StatusBar& bar, const Language& language)
-    : self_(std::make_shared<StatusMenu*>(this)),
+    : self_(this, [](StatusMenu*) {}),
       item_(bar.makeStatusItem()),
       menu_(bar.makeMenu()),
       batteryRow_(&addInformationRow(*menu_)),
@@ -65,9 +50,8 @@ StatusMenu::StatusMenu(StatusBar& bar, const Language& language)
   for (const int percent : AlertSettings::lowChoices) {
     lowRows_.push_back(
         &low.addChoice(language.percent(percent),
-                       MenuAction::command([target = std::weak_ptr<StatusMenu*>(self_), percent] {
-                         if (auto menu = target.lock()) (*menu)->chooseLowPercent(percent);
-                       })));
+                       MenuAction::command([choose = weakly(self_, &StatusMenu::chooseLowPercent),
+                                            percent] { choose(percent); })));
   }
   notifyRow_ =
       &menu_->addItem(language.text("Notify when low"), command(&StatusMenu::toggleNotify), "");
@@ -78,21 +62,15 @@ StatusMenu::StatusMenu(StatusBar& bar, const Language& language)
   menu_->addItem(language.text("Uninstall\u2026"), command(&StatusMenu::uninstall), "");
   menu_->addItem(language.text("Quit Quillby"), MenuAction::terminate(), "q");
 
-  menu_->setDelegate(this);
+  menu_->onOpening = weakly(self_, &StatusMenu::opening);
   item_->setMenu(menu_);
 }
 
-StatusMenu::~StatusMenu() {
-  menu_->setDelegate(nullptr);
-}
-
 MenuAction StatusMenu::command(void (StatusMenu::*method)()) {
-  return MenuAction::command([target = std::weak_ptr<StatusMenu*>(self_), method] {
-    if (auto menu = target.lock()) ((*menu)->*method)();
-  });
+  return MenuAction::command(weakly(self_, method));
 }
 
-void StatusMenu::apply(const StatusDisplay& display, LoginMenuState loginState,
+void StatusMenu::apply(const StatusDisplay& display, MenuItemState loginMark,
                        const AlertSettings& alerts) {
   batteryRow_->setTitle(display.batteryRow);
   timeLeftRow_->setTitle(display.timeLeftRow.value_or(""));
@@ -101,7 +79,7 @@ void StatusMenu::apply(const StatusDisplay& display, LoginMenuState loginState,
   updatedRow_->setTitle(display.updatedRow);
   noticeRow_->setTitle(display.noticeRow.value_or(""));
   noticeRow_->setHidden(!display.noticeRow.has_value());
-  loginRow_->setState(stateOf(loginState));
+  loginRow_->setState(loginMark);
   for (std::size_t i = 0; i < lowRows_.size(); ++i) {
     const bool chosen = AlertSettings::lowChoices[i] == alerts.lowPercent;
     lowRows_[i]->setState(chosen ? MenuItemState::on : MenuItemState::off);
@@ -110,35 +88,33 @@ void StatusMenu::apply(const StatusDisplay& display, LoginMenuState loginState,
   item_->show(faceOf(display));
 }
 
-void StatusMenu::menuWillOpen() {
-  call(onWillOpen);
+void StatusMenu::opening() {
+  callCopy(onOpening);
 }
 
 void StatusMenu::refresh() {
-  call(onRefresh);
+  callCopy(onRefresh);
 }
 void StatusMenu::toggleLogin() {
-  call(onToggleLogin);
+  callCopy(onToggleLogin);
 }
 void StatusMenu::about() {
-  call(onAbout);
+  callCopy(onAbout);
 }
 void StatusMenu::license() {
-  call(onLicense);
+  callCopy(onLicense);
 }
 void StatusMenu::uninstall() {
-  call(onUninstall);
+  callCopy(onUninstall);
 }
 void StatusMenu::history() {
-  call(onHistory);
+  callCopy(onHistory);
 }
 void StatusMenu::chooseLowPercent(int percent) {
-  // A copy runs, as for the others.
-  const auto callback = onLowPercent;
-  if (callback) callback(percent);
+  callCopy(onLowPercent, percent);
 }
 void StatusMenu::toggleNotify() {
-  call(onToggleNotify);
+  callCopy(onToggleNotify);
 }
 
 }  // namespace quillby

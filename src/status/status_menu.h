@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "history/alert_settings.h"
-#include "install/login_item.h"
 #include "ports/status_bar.h"
 #include "status/status_presenter.h"
 #include "text/language.h"
@@ -14,15 +13,15 @@ namespace quillby {
 
 // The status-bar item and its menu. It decides nothing: it shows what it is given and turns the
 // user's choices into the callbacks below, which may be replaced at any time.
-class StatusMenu : public MenuDelegate {
+class StatusMenu {
  public:
   // Places the item in the bar at once, its rows' titles in the language.
   explicit StatusMenu(StatusBar& bar, const Language& language = {});
-  ~StatusMenu() override;
+  ~StatusMenu() = default;
   StatusMenu(const StatusMenu&) = delete;
   StatusMenu& operator=(const StatusMenu&) = delete;
 
-  std::function<void()> onWillOpen = [] {};
+  std::function<void()> onOpening = [] {};
   std::function<void()> onRefresh = [] {};
   std::function<void()> onToggleLogin = [] {};
   std::function<void()> onAbout = [] {};
@@ -33,10 +32,11 @@ class StatusMenu : public MenuDelegate {
   std::function<void(int)> onLowPercent = [](int) {};
   std::function<void()> onToggleNotify = [] {};
 
-  void apply(const StatusDisplay& display, LoginMenuState loginState,
+  // loginMark: the "Launch at login" row's check mark (loginCheckMark).
+  void apply(const StatusDisplay& display, MenuItemState loginMark,
              const AlertSettings& alerts = {});
 
-  void menuWillOpen() override;
+  void opening();
 
   void refresh();
   void toggleLogin();
@@ -50,8 +50,9 @@ class StatusMenu : public MenuDelegate {
  private:
   MenuAction command(void (StatusMenu::*method)());
 
-  // Rows' actions hold this weakly, so an action that outlives the menu does nothing.
-  std::shared_ptr<StatusMenu*> self_;
+  // This menu, not owned: rows' actions hold it weakly, so an action that outlives the menu does
+  // nothing.
+  std::shared_ptr<StatusMenu> self_;
   std::shared_ptr<StatusItem> item_;
   std::shared_ptr<Menu> menu_;
   MenuItem* batteryRow_ = nullptr;

@@ -20,8 +20,8 @@ struct Signal {
 }  // namespace
 
 BoundedSender::BoundedSender(Transmit transmit, std::int64_t maxPending,
-                             std::shared_ptr<DispatchQueue> workQueue,
-                             std::shared_ptr<DispatchQueue> replyQueue)
+                             std::shared_ptr<WorkQueue> workQueue,
+                             std::shared_ptr<WorkQueue> replyQueue)
     : maxPending_(maxPending),
       workQueue_(workQueue ? std::move(workQueue) : makeSerialQueue("local.quillby.send")),
       replyQueue_(std::move(replyQueue)),
@@ -34,19 +34,19 @@ void BoundedSender::send(Bytes bytes, std::function<void(Outcome)> completion) {
     std::unique_lock lock(lock_);
     if (pending_ >= maxPending_) {
       lock.unlock();
-      replyQueue_->async([completion = std::move(completion)] { completion(Outcome::dropped()); });
+      replyQueue_->post([completion = std::move(completion)] { completion(Outcome::dropped()); });
       return;
     }
     ++pending_;
   }
-  workQueue_->async([self = shared_from_this(), bytes = std::move(bytes),
-                     completion = std::move(completion)]() mutable {
+  workQueue_->post([self = shared_from_this(), bytes = std::move(bytes),
+                    completion = std::move(completion)]() mutable {
     auto outcome = self->transmit_(bytes);
     {
       const std::lock_guard lock(self->lock_);
       --self->pending_;
     }
-    self->replyQueue_->async([completion = std::move(completion), outcome = std::move(outcome)] {
+    self->replyQueue_->post([completion = std::move(completion), outcome = std::move(outcome)] {
       completion(outcome);
     });
   });
@@ -54,7 +54,7 @@ void BoundedSender::send(Bytes bytes, std::function<void(Outcome)> completion) {
 
 bool BoundedSender::sendAndWait(Bytes bytes, double timeout) {
   auto signal = std::make_shared<Signal>();
-  workQueue_->async([self = shared_from_this(), bytes = std::move(bytes), signal] {
+  workQueue_->post([self = shared_from_this(), bytes = std::move(bytes), signal] {
     self->transmit_(bytes);
     {
       const std::lock_guard lock(signal->mutex);

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "ports/dispatch.h"
+#include "ports/work_queue.h"
 #include "protocol/proto.h"
 
 namespace quillby {
@@ -42,9 +42,8 @@ class BoundedSender : public std::enable_shared_from_this<BoundedSender> {
 
   // workQueue null: a serial queue of its own labelled "local.quillby.send". replyQueue is where
   // completions run (the main queue); it is required.
-  BoundedSender(Transmit transmit, std::int64_t maxPending,
-                std::shared_ptr<DispatchQueue> workQueue,
-                std::shared_ptr<DispatchQueue> replyQueue);
+  BoundedSender(Transmit transmit, std::int64_t maxPending, std::shared_ptr<WorkQueue> workQueue,
+                std::shared_ptr<WorkQueue> replyQueue);
 
   // The completion runs exactly once, on the reply queue, never inside send().
   void send(Bytes bytes, std::function<void(Outcome)> completion);
@@ -55,8 +54,8 @@ class BoundedSender : public std::enable_shared_from_this<BoundedSender> {
 
  private:
   const std::int64_t maxPending_;
-  const std::shared_ptr<DispatchQueue> workQueue_;
-  const std::shared_ptr<DispatchQueue> replyQueue_;
+  const std::shared_ptr<WorkQueue> workQueue_;
+  const std::shared_ptr<WorkQueue> replyQueue_;
   const Transmit transmit_;
   std::mutex lock_;
   std::int64_t pending_ = 0;  // accepted sends whose transmit has not returned

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ports/callbacks.h"
 #include "protocol/hex.h"
 
 namespace quillby {
@@ -21,8 +22,8 @@ std::string couldNotOpen(const HidResult& result, const Language& language) {
 }  // namespace
 
 DongleChannel::DongleChannel(std::shared_ptr<HidPort> hid, std::shared_ptr<SystemLog> log,
-                             std::shared_ptr<DispatchQueue> sendQueue,
-                             std::shared_ptr<DispatchQueue> replyQueue, Language language)
+                             std::shared_ptr<WorkQueue> sendQueue,
+                             std::shared_ptr<WorkQueue> replyQueue, Language language)
     : hid_(std::move(hid)),
       log_(std::move(log)),
       sendQueue_(std::move(sendQueue)),
@@ -85,8 +86,7 @@ void DongleChannel::attach(const HidDeviceRecord& device) {
     case Registry::Addition::firstDongle: {
       sendProblem_.reset();
       openInterface(device);
-      const auto callback = onAttached;
-      callback();
+      callCopy(onAttached);
       break;
     }
     case Registry::Addition::anotherDongle:
@@ -96,11 +96,9 @@ void DongleChannel::attach(const HidDeviceRecord& device) {
       }
       openInterface(device);
       break;
-    case Registry::Addition::other: {
-      const auto callback = onChange;
-      callback();
+    case Registry::Addition::other:
+      callCopy(onChange);
       break;
-    }
   }
 }
 
@@ -109,8 +107,7 @@ void DongleChannel::openInterface(const HidDeviceRecord& device) {
     const auto self = weak.lock();
     if (!self) return;
     const Bytes bytes(report.begin(), report.end());
-    const auto callback = self->onReport;
-    callback(bytes);
+    callCopy(self->onReport, bytes);
   });
   if (!opened.result.isOk() || !opened.connection) {
     deviceDenied_ = opened.result.kind == HidResult::Kind::notPermitted;
@@ -138,8 +135,7 @@ void DongleChannel::detach(const HidDeviceRecord& device) {
   const auto removal = registry_.remove(device.id);
   if (removal.kind == Kind::unknown) return;
   if (removal.kind == Kind::other) {
-    const auto callback = onChange;
-    callback();
+    callCopy(onChange);
     return;
   }
   // Sends already accepted still run; their outcomes no longer count.
@@ -152,8 +148,7 @@ void DongleChannel::detach(const HidDeviceRecord& device) {
   if (removal.last) {
     sendProblem_.reset();
     deviceProblem_.reset();
-    const auto callback = onRemoved;
-    callback();
+    callCopy(onRemoved);
   }
 }
 
@@ -189,8 +184,7 @@ void DongleChannel::finished(std::uint64_t device, const BoundedSender::Outcome&
           language_.text("Send failed (%s)", {detail(outcome.code, outcome.description)});
       break;
   }
-  const auto callback = onChange;
-  callback();
+  callCopy(onChange);
 }
 
 void DongleChannel::sendAndWait(const Request& request, double timeout) {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "monitor/request.h"
-#include "ports/dispatch.h"
 #include "ports/hid_port.h"
 #include "ports/system_log.h"
+#include "ports/work_queue.h"
 #include "protocol/proto.h"
 #include "text/language.h"
 #include "transport/bounded_sender.h"
@@ -28,7 +28,7 @@ class DongleChannel : public std::enable_shared_from_this<DongleChannel> {
   // share the one given (for tests and simulation). replyQueue is where send outcomes come back
   // (the main queue); it is required. The problem texts are in the language.
   DongleChannel(std::shared_ptr<HidPort> hid, std::shared_ptr<SystemLog> log,
-                std::shared_ptr<DispatchQueue> sendQueue, std::shared_ptr<DispatchQueue> replyQueue,
+                std::shared_ptr<WorkQueue> sendQueue, std::shared_ptr<WorkQueue> replyQueue,
                 Language language = {});
 
   // Each fires on the main thread as the last step of the event that causes it.
@@ -71,8 +71,8 @@ class DongleChannel : public std::enable_shared_from_this<DongleChannel> {
 
   const std::shared_ptr<HidPort> hid_;
   const std::shared_ptr<SystemLog> log_;
-  const std::shared_ptr<DispatchQueue> sendQueue_;
-  const std::shared_ptr<DispatchQueue> replyQueue_;
+  const std::shared_ptr<WorkQueue> sendQueue_;
+  const std::shared_ptr<WorkQueue> replyQueue_;
   const Language language_;
   std::optional<std::string> openProblem_;
   std::optional<std::string> deviceProblem_;  // a dongle interface could not be opened

@@ -39,7 +39,7 @@ class DeviceCommandsTest : public ::testing::Test {
   std::shared_ptr<DongleEmulator> plugDongle() {
     auto emulator = std::make_shared<DongleEmulator>(
         [queue = loop](double seconds, std::function<void()> work) {
-          queue->asyncAfter(seconds, std::move(work));
+          queue->postAfter(seconds, std::move(work));
         });
     emulator->onReceive = [this](std::span<const std::uint8_t> report) {
       for (const auto& reply : Proto::parseFrames(report)) {
@@ -73,7 +73,7 @@ class StatusCommandTest : public DeviceCommandsTest {
       run.exit = status;
       run.at = loop->elapsed();
     };
-    loop->async([&] { command.start(); });
+    loop->post([&] { command.start(); });
     loop->advance(horizon);
     return run;
   }
@@ -134,7 +134,7 @@ TEST_F(StatusCommandTest, ClosesTheLinkItOpenedWhenTheReadingCameLate) {
   // The first battery answer is not understood; the second comes after the link was opened.
   const auto emulator = plugDongle();
   emulator->setBatteryCode(12);
-  loop->asyncAfter(2.0, [emulator] { emulator->setBatteryCode(4); });
+  loop->postAfter(2.0, [emulator] { emulator->setBatteryCode(4); });
   const auto run = runStatus({});
   EXPECT_EQ(run.exit, 0);
   EXPECT_EQ(out.str(), "Headset battery: 50%\n");
@@ -184,7 +184,7 @@ class WatchCommandTest : public DeviceCommandsTest {
   void startWatch(bool json) {
     command = std::make_unique<WatchCommand>(ports(), json, output);
     command->onFinished = [this](int status) { exit = status; };
-    loop->async([this] { command->start(); });
+    loop->post([this] { command->start(); });
     loop->runUntilIdle();
   }
 

@@ -17,7 +17,7 @@ TEST(SerialQueue, RunsWorkInSubmissionOrderOffTheCallersThread) {
   {
     auto queue = makeSerialQueue("test.order");
     for (int i = 0; i < 50; ++i) {
-      queue->async([&, i] {
+      queue->post([&, i] {
         const std::lock_guard lock(mutex);
         order.push_back(i);
         threads.push_back(std::this_thread::get_id());
@@ -38,11 +38,11 @@ TEST(SerialQueue, FinishesQueuedWorkWhenLetGoWhileBusy) {
   std::promise<void> started;
   bool lastRan = false;
   auto queue = makeSerialQueue("test.busy");
-  queue->async([&] {
+  queue->post([&] {
     started.set_value();
     released.wait();
   });
-  queue->async([&] { lastRan = true; });
+  queue->post([&] { lastRan = true; });
   started.get_future().wait();
   std::thread letGo([&queue] { queue.reset(); });
   release.set_value();
@@ -59,12 +59,12 @@ TEST(SerialQueue, CanBeLetGoFromItsOwnWorkItem) {
   auto* raw = queue.get();
   std::promise<void> go;
   auto goFuture = go.get_future().share();
-  raw->async([goFuture, owner = std::move(queue), &firstDone]() mutable {
+  raw->post([goFuture, owner = std::move(queue), &firstDone]() mutable {
     goFuture.wait();
     owner.reset();
     firstDone.set_value();
   });
-  raw->async([&secondDone] { secondDone.set_value(); });
+  raw->post([&secondDone] { secondDone.set_value(); });
   go.set_value();
   firstDone.get_future().wait();
   secondDone.get_future().wait();
@@ -78,8 +78,8 @@ TEST(SerialQueue, LastReferenceHeldByTheWorkItemItselfGoesWithIt) {
   auto* raw = queue.get();
   std::promise<void> go;
   auto goFuture = go.get_future().share();
-  raw->async([goFuture, keep = std::move(queue)] { goFuture.wait(); });
-  raw->async([&done] { done.set_value(); });
+  raw->post([goFuture, keep = std::move(queue)] { goFuture.wait(); });
+  raw->post([&done] { done.set_value(); });
   go.set_value();
   done.get_future().wait();
   // The first item, and with it the queue, was destroyed on the worker thread before the second

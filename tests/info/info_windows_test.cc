@@ -63,8 +63,7 @@ TEST_P(AboutVersions, PassesExactlyCreditsAndBothVersions) {
   EXPECT_EQ(application->activations(), 1);
   const AboutOptions expected{.credits = {.text = std::string(InfoWindows::credits),
                                           .font = Font::system(11),
-                                          .alignment = AboutCredits::Alignment::centred,
-                                          .foreground = AboutCredits::Colour::label},
+                                          .alignment = AboutCredits::Alignment::centred},
                               .applicationVersion = c.applicationVersion,
                               .version = c.version};
   EXPECT_THAT(aboutPanel->shown(), testing::ElementsAre(expected));

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "backends/macos/rules/mac_install_rules.h"
-#include "backends/sim/sim_alerts.h"
 #include "backends/sim/sim_app_identity.h"
 #include "backends/sim/sim_application.h"
+#include "backends/sim/sim_autostart.h"
 #include "backends/sim/sim_file_system.h"
-#include "backends/sim/sim_login_item_service.h"
+#include "backends/sim/sim_questions.h"
 #include "backends/sim/sim_running_apps.h"
 #include "backends/sim/sim_settings.h"
 #include "backends/sim/sim_workspace.h"
@@ -33,49 +33,48 @@ constexpr std::size_t firstButton = 0;
 constexpr std::size_t secondButton = 1;
 
 // The texts every user sees; written out in full so that any change of wording shows here.
-Alert loginQuestion() {
-  return {.messageText = "Start Quillby when you log in?",
-          .informativeText =
+Question loginQuestion() {
+  return {.title = "Start Quillby when you log in?",
+          .text =
               "The battery then stays in your menu bar after a restart. You can "
               "change this later from the menu.",
           .buttons = {"Start at Login", "No Thanks"}};
 }
 
-Alert moveQuestion(const std::string& informative) {
-  return {.messageText = "Move Quillby to Applications?",
-          .informativeText = informative,
+Question moveQuestion(const std::string& informative) {
+  return {.title = "Move Quillby to Applications?",
+          .text = informative,
           .buttons = {"Move to Applications", "Not Now"},
-          .showsSuppressionButton = true,
-          .suppressionTitle = "Don't ask again"};
+          .dontAskAgainLabel = "Don't ask again"};
 }
 
-Alert plain(const std::string& message, const std::string& informative) {
-  return {.messageText = message, .informativeText = informative};
+Question plain(const std::string& message, const std::string& informative) {
+  return {.title = message, .text = informative};
 }
 
-Alert registerFailed(const std::string& error) {
+Question registerFailed(const std::string& error) {
   return plain("Could not turn on launch at login", error);
 }
 
-Alert approvalNeeded() {
+Question approvalNeeded() {
   return plain("Launch at login needs your approval",
                "Approve Quillby in System Settings > General > Login Items.");
 }
 
-Alert moveFailed(const std::string& error) {
+Question moveFailed(const std::string& error) {
   return plain("Could not move the app",
                error + "\n\nYou can drag it to the Applications folder yourself.");
 }
 
-Alert uninstallConfirmation() {
-  return {.messageText = "Uninstall Quillby?",
-          .informativeText =
+Question uninstallConfirmation() {
+  return {.title = "Uninstall Quillby?",
+          .text =
               "It will stop starting at login and the app will be moved to the "
               "Trash. It stores nothing else on your Mac.",
           .buttons = {"Uninstall", "Cancel"}};
 }
 
-Alert uninstallRefusal() {
+Question uninstallRefusal() {
   return plain("Move the app to Applications first",
                "This copy is running from a disk image or a temporary location, so it cannot "
                "remove itself. Delete the app you downloaded, or move this one to Applications "
@@ -87,16 +86,16 @@ const std::string fromDiskImage =
     "start at login and keeps it off the disk image.";
 
 // Hands work on to the virtual main loop, noting the thread each piece was posted from.
-class PostingThreads : public DispatchQueue {
+class PostingThreads : public WorkQueue {
  public:
   explicit PostingThreads(std::shared_ptr<VirtualMainLoop> loop) : loop_(std::move(loop)) {}
 
-  void async(std::function<void()> work) override {
+  void post(std::function<void()> work) override {
     {
       const std::lock_guard lock(mutex_);
       threads_.push_back(std::this_thread::get_id());
     }
-    loop_->async(std::move(work));
+    loop_->post(std::move(work));
   }
 
   std::vector<std::thread::id> threads() const {
@@ -116,9 +115,9 @@ class InstallerTest : public testing::Test {
     files->addFolder("/Volumes/Quillby/Quillby.app");
     files->addFile("/Volumes/Quillby/Quillby.app/Contents/Info.plist", "plist");
     files->setReadOnlyVolume("/Volumes/Quillby");
-    // Every alert must come up with the application in front of it.
-    alerts->onShow = [this](const Alert&) {
-      activationsAtAlerts.push_back(application->activations());
+    // Every question must come up with the application in front of it.
+    questions->onAsk = [this](const Question&) {
+      activationsAtQuestions.push_back(application->activations());
     };
   }
 
@@ -127,22 +126,22 @@ class InstallerTest : public testing::Test {
     files->addFolder(path);
   }
 
-  std::vector<Alert> shown() const { return alerts->alerts(); }
+  std::vector<Question> shown() const { return questions->questions(); }
 
-  void expectEachAlertInFront() const {
-    for (std::size_t i = 0; i < activationsAtAlerts.size(); ++i) {
-      EXPECT_EQ(activationsAtAlerts[i], static_cast<int>(i) + 1) << "alert " << i;
+  void expectEachQuestionInFront() const {
+    for (std::size_t i = 0; i < activationsAtQuestions.size(); ++i) {
+      EXPECT_EQ(activationsAtQuestions[i], static_cast<int>(i) + 1) << "question " << i;
     }
   }
 
-  std::shared_ptr<SimLoginItemService> loginItems = std::make_shared<SimLoginItemService>();
+  std::shared_ptr<SimAutostart> autostart = std::make_shared<SimAutostart>();
   std::shared_ptr<SimSettings> settings = std::make_shared<SimSettings>();
   std::shared_ptr<SimAppIdentity> identity =
       std::make_shared<SimAppIdentity>("/Volumes/Quillby/Quillby.app", "local.quillby");
   std::shared_ptr<SimFileSystem> files = std::make_shared<SimFileSystem>("/Users/a");
   std::shared_ptr<SimWorkspace> workspace = std::make_shared<SimWorkspace>();
   std::shared_ptr<SimRunningApps> runningApps = std::make_shared<SimRunningApps>("local.quillby");
-  std::shared_ptr<SimAlerts> alerts = std::make_shared<SimAlerts>();
+  std::shared_ptr<SimQuestions> questions = std::make_shared<SimQuestions>();
   std::shared_ptr<SimApplication> application = std::make_shared<SimApplication>();
   std::shared_ptr<InstallRules> rules = std::make_shared<MacInstallRules>();
   std::shared_ptr<VirtualMainLoop> loop =
@@ -151,20 +150,20 @@ class InstallerTest : public testing::Test {
   // The platform with these backends, and the given install rules.
   Platform platform(std::shared_ptr<InstallRules> installRules) const {
     Platform platform;
-    platform.loginItems = loginItems;
+    platform.autostart = autostart;
     platform.settings = settings;
     platform.identity = identity;
     platform.files = files;
     platform.workspace = workspace;
     platform.runningApps = runningApps;
-    platform.alerts = alerts;
+    platform.questions = questions;
     platform.application = application;
     platform.installRules = std::move(installRules);
     return platform;
   }
 
   Installer installer{platform(rules), mainQueue};
-  std::vector<int> activationsAtAlerts;
+  std::vector<int> activationsAtQuestions;
 };
 
 // Location
@@ -199,16 +198,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InstallerTest, SetLaunchAtLoginHandsBackTheServiceTextUnchanged) {
   EXPECT_EQ(installer.setLaunchAtLogin(true), std::nullopt);
-  EXPECT_EQ(loginItems->status(), LoginItemStatus::enabled);
+  EXPECT_EQ(autostart->state(), AutostartState::on);
   EXPECT_EQ(installer.setLaunchAtLogin(false), std::nullopt);
-  EXPECT_EQ(loginItems->status(), LoginItemStatus::notRegistered);
+  EXPECT_EQ(autostart->state(), AutostartState::off);
 
-  loginItems->failRegister("Operation not permitted");
+  autostart->failEnable("Operation not permitted");
   EXPECT_EQ(installer.setLaunchAtLogin(true), "Operation not permitted");
-  loginItems->failUnregister("");
+  autostart->failDisable("");
   EXPECT_EQ(installer.setLaunchAtLogin(false), "");
-  EXPECT_EQ(loginItems->registerCalls(), 2);
-  EXPECT_EQ(loginItems->unregisterCalls(), 2);
+  EXPECT_EQ(autostart->enableCalls(), 2);
+  EXPECT_EQ(autostart->disableCalls(), 2);
   EXPECT_THAT(shown(), IsEmpty());
 }
 
@@ -216,14 +215,14 @@ TEST_F(InstallerTest, SetLaunchAtLoginHandsBackTheServiceTextUnchanged) {
 
 struct LoginFlowCase {
   std::string name;
-  LoginItemStatus status;
+  AutostartState state;
   bool askedBefore;
   std::vector<std::size_t> answers;
-  std::optional<std::string> registerError;
+  std::optional<std::string> enableError;
   bool needsApproval;
-  std::vector<Alert> expectedAlerts;
-  int expectedRegisters;
-  LoginItemStatus expectedStatus;
+  std::vector<Question> expectedQuestions;
+  int expectedEnables;
+  AutostartState expectedState;
   int expectedSettingsOpened;
 };
 
@@ -233,28 +232,28 @@ class FirstLaunchFromApplications : public InstallerTest,
 TEST_P(FirstLaunchFromApplications, AsksAboutLaunchAtLoginOnce) {
   const auto& c = GetParam();
   runFrom("/Applications/Quillby.app");
-  loginItems->setStatus(c.status);
+  autostart->setState(c.state);
   if (c.askedBefore) settings->seed(Installer::askedLoginKey, "true");
-  for (const std::size_t answer : c.answers) alerts->answer(answer);
-  loginItems->failRegister(c.registerError);
-  loginItems->registerNeedsApproval(c.needsApproval);
+  for (const std::size_t answer : c.answers) questions->answer(answer);
+  autostart->failEnable(c.enableError);
+  autostart->enableNeedsApproval(c.needsApproval);
   bool keyWrittenBeforeAsking = true;
-  int settingsOpenedDuringAlerts = 0;
-  alerts->onShow = [&](const Alert&) {
-    activationsAtAlerts.push_back(application->activations());
+  int settingsOpenedDuringQuestions = 0;
+  questions->onAsk = [&](const Question&) {
+    activationsAtQuestions.push_back(application->activations());
     keyWrittenBeforeAsking = keyWrittenBeforeAsking && flag(*settings, "askedLaunchAtLogin");
-    settingsOpenedDuringAlerts += loginItems->settingsOpened();
+    settingsOpenedDuringQuestions += autostart->settingsOpened();
   };
 
   installer.runFirstLaunchFlow();
 
-  EXPECT_EQ(shown(), c.expectedAlerts);
-  expectEachAlertInFront();
+  EXPECT_EQ(shown(), c.expectedQuestions);
+  expectEachQuestionInFront();
   EXPECT_TRUE(keyWrittenBeforeAsking);
-  EXPECT_EQ(loginItems->registerCalls(), c.expectedRegisters);
-  EXPECT_EQ(loginItems->status(), c.expectedStatus);
-  EXPECT_EQ(loginItems->settingsOpened(), c.expectedSettingsOpened);
-  EXPECT_EQ(settingsOpenedDuringAlerts, 0) << "settings open only once the alert is closed";
+  EXPECT_EQ(autostart->enableCalls(), c.expectedEnables);
+  EXPECT_EQ(autostart->state(), c.expectedState);
+  EXPECT_EQ(autostart->settingsOpened(), c.expectedSettingsOpened);
+  EXPECT_EQ(settingsOpenedDuringQuestions, 0) << "settings open only once the question is answered";
   if (c.askedBefore) {
     EXPECT_THAT(settings->writes(), IsEmpty());
   } else {
@@ -267,96 +266,96 @@ TEST_P(FirstLaunchFromApplications, AsksAboutLaunchAtLoginOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, FirstLaunchFromApplications,
     testing::Values(LoginFlowCase{"AlreadyAsked",
-                                  LoginItemStatus::notRegistered,
+                                  AutostartState::off,
                                   true,
                                   {},
                                   {},
                                   false,
                                   {},
                                   0,
-                                  LoginItemStatus::notRegistered,
+                                  AutostartState::off,
                                   0},
                     LoginFlowCase{"AlreadyEnabled",
-                                  LoginItemStatus::enabled,
+                                  AutostartState::on,
                                   false,
                                   {},
                                   {},
                                   false,
                                   {},
                                   0,
-                                  LoginItemStatus::enabled,
+                                  AutostartState::on,
                                   0},
                     LoginFlowCase{"NoThanks",
-                                  LoginItemStatus::notRegistered,
+                                  AutostartState::off,
                                   false,
                                   {secondButton},
                                   {},
                                   false,
                                   {loginQuestion()},
                                   0,
-                                  LoginItemStatus::notRegistered,
+                                  AutostartState::off,
                                   0},
                     LoginFlowCase{"Registers",
-                                  LoginItemStatus::notFound,
+                                  AutostartState::off,
                                   false,
                                   {firstButton},
                                   {},
                                   false,
                                   {loginQuestion()},
                                   1,
-                                  LoginItemStatus::enabled,
+                                  AutostartState::on,
                                   0},
                     LoginFlowCase{
                         "RegisterFails",
-                        LoginItemStatus::notRegistered,
+                        AutostartState::off,
                         false,
                         {firstButton},
                         "The operation couldn't be completed.",
                         false,
                         {loginQuestion(), registerFailed("The operation couldn't be completed.")},
                         1,
-                        LoginItemStatus::notRegistered,
+                        AutostartState::off,
                         0},
                     LoginFlowCase{"NeedsApproval",
-                                  LoginItemStatus::notRegistered,
+                                  AutostartState::off,
                                   false,
                                   {firstButton},
                                   {},
                                   true,
                                   {loginQuestion(), approvalNeeded()},
                                   1,
-                                  LoginItemStatus::requiresApproval,
+                                  AutostartState::waitingForApproval,
                                   1},
                     // Pending approval is not "enabled": the question still comes.
                     LoginFlowCase{"PendingBefore",
-                                  LoginItemStatus::requiresApproval,
+                                  AutostartState::waitingForApproval,
                                   false,
                                   {secondButton},
                                   {},
                                   false,
                                   {loginQuestion()},
                                   0,
-                                  LoginItemStatus::requiresApproval,
+                                  AutostartState::waitingForApproval,
                                   0}),
     [](const auto& param) { return param.param.name; });
 
 TEST_F(InstallerTest, HomeApplicationsFolderAsksAboutLoginAndNeverOffersTheMove) {
   runFrom("/Users/a/Applications/Quillby.app");
-  alerts->answer(secondButton);
+  questions->answer(secondButton);
   installer.runFirstLaunchFlow();
   installer.runFirstLaunchFlow();
   EXPECT_EQ(shown(), std::vector{loginQuestion()});
 }
 
-TEST_F(InstallerTest, FailureAlertsSetTheWarningStyle) {
+TEST_F(InstallerTest, FailureMessagesSetTheWarningStyle) {
   // The questions leave the style at the platform's default, which is also warning.
   runFrom("/Applications/Quillby.app");
-  alerts->answer(firstButton);
-  loginItems->failRegister("no");
+  questions->answer(firstButton);
+  autostart->failEnable("no");
   installer.runFirstLaunchFlow();
   ASSERT_EQ(shown().size(), 2u);
-  EXPECT_EQ(shown()[0].style, Alert::Style::warning);
-  EXPECT_EQ(shown()[1].style, Alert::Style::warning);
+  EXPECT_EQ(shown()[0].style, Question::Style::warning);
+  EXPECT_EQ(shown()[1].style, Question::Style::warning);
 }
 
 // First launch elsewhere: the move question
@@ -375,7 +374,7 @@ TEST_P(MoveQuestionText, NamesWhereTheAppRuns) {
   if (c.readOnly) files->setReadOnlyVolume(c.path);
   installer.runFirstLaunchFlow();
   EXPECT_EQ(shown(), std::vector{moveQuestion(c.informative)});
-  expectEachAlertInFront();
+  expectEachQuestionInFront();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -404,13 +403,13 @@ class MoveQuestionAnswer : public InstallerTest,
 
 TEST_P(MoveQuestionAnswer, BoxIsHonouredWhicheverButton) {
   const auto& c = GetParam();
-  alerts->answer(c.button, c.ticked);
+  questions->answer(c.button, c.ticked);
   installer.runFirstLaunchFlow();
   loop->runUntilIdle();
 
   if (c.expectSkipWritten) {
     EXPECT_THAT(settings->writes(),
-                ElementsAre(SimSettings::Write{"skipMoveToApplicationsPrompt", "true"}));
+                ElementsAre(SimSettings::Write{"skipMoveToInstallFolder", "true"}));
   } else {
     EXPECT_THAT(settings->writes(), IsEmpty());
   }
@@ -433,13 +432,25 @@ TEST_F(InstallerTest, SkipKeySilencesTheMoveQuestion) {
   EXPECT_THAT(settings->writes(), IsEmpty());
 }
 
+// Users who ticked "Don't ask again" before the key was renamed are not asked again.
+TEST_F(InstallerTest, TheFormerSkipKeyStillSilencesTheMoveQuestion) {
+  settings->seed("skipMoveToApplicationsPrompt", "true");
+  installer.runFirstLaunchFlow();
+  EXPECT_THAT(shown(), IsEmpty());
+  EXPECT_THAT(settings->writes(), IsEmpty());
+
+  settings->seed("skipMoveToApplicationsPrompt", "false");
+  installer.runFirstLaunchFlow();
+  EXPECT_EQ(shown().size(), 1u);
+}
+
 // The move itself
 
 TEST_F(InstallerTest, MoveReplacesTheInstalledCopyOpensTheNewOneAndQuits) {
   files->addFolder("/Applications/Quillby.app");
   const auto older = runningApps->launch("local.quillby");
   const auto unrelated = runningApps->launch("com.example.other");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
 
   installer.runFirstLaunchFlow();
 
@@ -462,7 +473,7 @@ TEST_F(InstallerTest, MoveReplacesTheInstalledCopyOpensTheNewOneAndQuits) {
 TEST_F(InstallerTest, MoveAlwaysTargetsTheSystemApplicationsFolder) {
   runFrom("/Users/a/Downloads/Build 7/Quillby Beta.app");
   identity->setIdentifier(std::nullopt);
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
   installer.runFirstLaunchFlow();
   EXPECT_THAT(files->operations(),
               ElementsAre(Op::copy("/Users/a/Downloads/Build 7/Quillby Beta.app",
@@ -484,20 +495,20 @@ TEST_P(MoveFailure, ShowsTheErrorAndKeepsRunning) {
   files->addFolder("/Applications/Quillby.app");
   if (c.trashFails) files->failTrash("/Applications/Quillby.app", "Permission denied.");
   if (c.copyFails) files->failCopy("/Applications/Quillby.app", "Permission denied.");
-  alerts->answer(firstButton, true);
+  questions->answer(firstButton, true);
 
   installer.runFirstLaunchFlow();
   loop->runUntilIdle();
 
   EXPECT_EQ(shown(), (std::vector{moveQuestion(fromDiskImage), moveFailed("Permission denied.")}));
-  EXPECT_EQ(shown()[1].style, Alert::Style::warning);
-  expectEachAlertInFront();
+  EXPECT_EQ(shown()[1].style, Question::Style::warning);
+  expectEachQuestionInFront();
   EXPECT_EQ(files->operations(), c.expectedOperations);
   EXPECT_THAT(workspace->opened(), IsEmpty());
   EXPECT_EQ(application->terminations(), 0);
   // The failure does not touch the key; only the ticked box wrote it.
   EXPECT_THAT(settings->writes(),
-              ElementsAre(SimSettings::Write{"skipMoveToApplicationsPrompt", "true"}));
+              ElementsAre(SimSettings::Write{"skipMoveToInstallFolder", "true"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -511,7 +522,7 @@ TEST_F(InstallerTest, BundleNameThatWouldLeaveApplicationsIsRefused) {
   for (const std::string path : {"/Users/a/Downloads/..", "/Users/a/Downloads/.", "/"}) {
     SCOPED_TRACE(path);
     identity->setPath(path);
-    alerts->answer(firstButton);
+    questions->answer(firstButton);
     const auto before = shown().size();
     installer.runFirstLaunchFlow();
     ASSERT_EQ(shown().size(), before + 2);
@@ -525,7 +536,7 @@ TEST_F(InstallerTest, BundleNameThatWouldLeaveApplicationsIsRefused) {
 TEST_F(InstallerTest, ABundleThatAlreadyIsTheDestinationIsNeverTrashed) {
   files->addFolder("/Applications/Quillby.app");
   identity->setPath("/Users/a/../../Applications/Quillby.app");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
   installer.runFirstLaunchFlow();
   ASSERT_EQ(shown().size(), 2U);
   EXPECT_EQ(shown().back(), moveFailed("This copy already runs from the Applications folder."));
@@ -536,7 +547,7 @@ TEST_F(InstallerTest, ABundleThatAlreadyIsTheDestinationIsNeverTrashed) {
 
 TEST_F(InstallerTest, OpenFailureIsShownFromTheMainQueueAndTheAppKeepsRunning) {
   workspace->failOpen("The application cannot be opened.");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
   installer.runFirstLaunchFlow();
   EXPECT_EQ(shown().size(), 1u);
 
@@ -544,14 +555,14 @@ TEST_F(InstallerTest, OpenFailureIsShownFromTheMainQueueAndTheAppKeepsRunning) {
   EXPECT_EQ(shown(),
             (std::vector{moveQuestion(fromDiskImage), plain("Moved, but could not open the app",
                                                             "The application cannot be opened.")}));
-  expectEachAlertInFront();
+  expectEachQuestionInFront();
   EXPECT_EQ(application->terminations(), 0);
 }
 
 TEST_F(InstallerTest, OpenCompletionFromAnotherThreadActsOnlyOnTheMainQueue) {
   workspace->setDelivery(SimWorkspace::Delivery::onOtherThread);
   workspace->failOpen("Launch failed.");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
 
   installer.runFirstLaunchFlow();
   ASSERT_TRUE(loop->waitForWork(10));
@@ -572,41 +583,41 @@ TEST_F(InstallerTest, TemporaryCopiesOnlyRefuse) {
                                  "/private/var/folders/x/AppTranslocation/1/d/Quillby.app"}) {
     SCOPED_TRACE(path);
     runFrom(path);
-    alerts->answer(firstButton);
+    questions->answer(firstButton);
     installer.uninstall();
     loop->runUntilIdle();
     EXPECT_EQ(shown().back(), uninstallRefusal());
-    EXPECT_EQ(shown().back().style, Alert::Style::warning);
+    EXPECT_EQ(shown().back().style, Question::Style::warning);
   }
   EXPECT_EQ(shown().size(), 2u);
-  expectEachAlertInFront();
-  EXPECT_EQ(loginItems->unregisterCalls(), 0);
+  expectEachQuestionInFront();
+  EXPECT_EQ(autostart->disableCalls(), 0);
   EXPECT_EQ(settings->clears(), 0);
-  EXPECT_THAT(workspace->recycled(), IsEmpty());
+  EXPECT_THAT(workspace->trashed(), IsEmpty());
 }
 
 TEST_F(InstallerTest, CancelChangesNothing) {
   runFrom("/Applications/Quillby.app");
-  loginItems->setStatus(LoginItemStatus::enabled);
+  autostart->setState(AutostartState::on);
   settings->seed(Installer::askedLoginKey, "true");
-  alerts->answer(secondButton);
+  questions->answer(secondButton);
 
   installer.uninstall();
   loop->runUntilIdle();
 
   EXPECT_EQ(shown(), std::vector{uninstallConfirmation()});
-  EXPECT_EQ(loginItems->status(), LoginItemStatus::enabled);
-  EXPECT_EQ(loginItems->unregisterCalls(), 0);
+  EXPECT_EQ(autostart->state(), AutostartState::on);
+  EXPECT_EQ(autostart->disableCalls(), 0);
   EXPECT_EQ(settings->get(Installer::askedLoginKey), "true");
   EXPECT_EQ(settings->clears(), 0);
-  EXPECT_THAT(workspace->recycled(), IsEmpty());
+  EXPECT_THAT(workspace->trashed(), IsEmpty());
   EXPECT_EQ(application->terminations(), 0);
 }
 
 struct UninstallCase {
   std::string path;
   std::optional<std::string> identifier;
-  std::optional<std::string> unregisterError;
+  std::optional<std::string> disableError;
 };
 
 class UninstallConfirmed : public InstallerTest,
@@ -616,21 +627,21 @@ TEST_P(UninstallConfirmed, LoginItemOffPreferencesGoneBundleTrashedThenQuits) {
   const auto& c = GetParam();
   runFrom(c.path);
   identity->setIdentifier(c.identifier);
-  loginItems->setStatus(LoginItemStatus::enabled);
-  loginItems->failUnregister(c.unregisterError);
+  autostart->setState(AutostartState::on);
+  autostart->failDisable(c.disableError);
   settings->seed(Installer::askedLoginKey, "true");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
   // The Trash is asked last, once the login item and the preferences are dealt with.
   workspace->setDelivery(SimWorkspace::Delivery::held);
 
   installer.uninstall();
 
   EXPECT_EQ(shown(), std::vector{uninstallConfirmation()});
-  EXPECT_EQ(loginItems->unregisterCalls(), 1);
+  EXPECT_EQ(autostart->disableCalls(), 1);
   // Whatever the platform calls this application, its own settings go.
   EXPECT_EQ(settings->clears(), 1);
   EXPECT_EQ(settings->get(Installer::askedLoginKey), std::nullopt);
-  EXPECT_THAT(workspace->recycled(), ElementsAre(c.path));
+  EXPECT_THAT(workspace->trashed(), ElementsAre(c.path));
   loop->runUntilIdle();
   EXPECT_EQ(application->terminations(), 0) << "waits for the Trash";
 
@@ -650,10 +661,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InstallerTest, TrashFailureNamesTheBundlePathAndKeepsRunning) {
   runFrom("/Applications/Quillby.app");
-  loginItems->setStatus(LoginItemStatus::enabled);
-  workspace->failRecycle("The file couldn't be moved.");
+  autostart->setState(AutostartState::on);
+  workspace->failMoveToTrash("The file couldn't be moved.");
   workspace->setDelivery(SimWorkspace::Delivery::onOtherThread);
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
 
   installer.uninstall();
   ASSERT_TRUE(loop->waitForWork(10));
@@ -668,9 +679,9 @@ TEST_F(InstallerTest, TrashFailureNamesTheBundlePathAndKeepsRunning) {
                                   plain("Could not move the app to the Trash",
                                         "The file couldn't be moved.\n\nThe login item is off. "
                                         "Delete it by hand: /Applications/Quillby.app")}));
-  expectEachAlertInFront();
+  expectEachQuestionInFront();
   EXPECT_EQ(application->terminations(), 0);
-  EXPECT_EQ(loginItems->status(), LoginItemStatus::notRegistered);
+  EXPECT_EQ(autostart->state(), AutostartState::off);
   EXPECT_EQ(settings->clears(), 1);
 }
 
@@ -678,7 +689,7 @@ TEST_F(InstallerTest, AfterUninstallBothQuestionsComeAgain) {
   runFrom("/Applications/Quillby.app");
   settings->seed(Installer::askedLoginKey, "true");
   settings->seed(Installer::skipMoveKey, "true");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
   installer.uninstall();
   loop->runUntilIdle();
   EXPECT_EQ(settings->get(Installer::askedLoginKey), std::nullopt);
@@ -689,7 +700,7 @@ TEST_F(InstallerTest, AfterUninstallBothQuestionsComeAgain) {
   installer.runFirstLaunchFlow();
   ASSERT_EQ(shown().size(), 3u);
   EXPECT_EQ(shown()[1], loginQuestion());
-  EXPECT_EQ(shown()[2].messageText, "Move Quillby to Applications?");
+  EXPECT_EQ(shown()[2].title, "Move Quillby to Applications?");
 }
 
 // Another platform's rules: the flows take every place, folder and word from them.
@@ -748,20 +759,18 @@ class AnotherPlatformsRules : public InstallerTest {
  protected:
   AnotherPlatformsRules() { files->setHome("/home/u"); }
 
-  Alert install(const std::string& where) {
-    return {
-        .messageText = "Install Quillby for you?",
-        .informativeText = "It is running from " + where + ". Installed, it can start at login.",
-        .buttons = {"Install", "Later"},
-        .showsSuppressionButton = true,
-        .suppressionTitle = "Never ask"};
+  Question install(const std::string& where) {
+    return {.title = "Install Quillby for you?",
+            .text = "It is running from " + where + ". Installed, it can start at login.",
+            .buttons = {"Install", "Later"},
+            .dontAskAgainLabel = "Never ask"};
   }
 
-  static Alert loginQuestionInTheirWords() {
-    return {.messageText = "Start Quillby when you log in?",
-            .informativeText =
-                "The battery then stays in your panel. You can change this later from the menu.",
-            .buttons = {"Start at Login", "No Thanks"}};
+  static Question loginQuestionInTheirWords() {
+    return {
+        .title = "Start Quillby when you log in?",
+        .text = "The battery then stays in your panel. You can change this later from the menu.",
+        .buttons = {"Start at Login", "No Thanks"}};
   }
 
   Installer other{platform(std::make_shared<HomeBinRules>()), mainQueue};
@@ -771,9 +780,9 @@ class AnotherPlatformsRules : public InstallerTest {
 
 TEST_F(AnotherPlatformsRules, LaunchAtLoginIsOfferedInTheirWordsAndNeedsNoApproval) {
   runFrom("/home/u/.local/bin/quillby");
-  alerts->answer(firstButton);
-  // Even should their service report it, rules without approval words show no approval alert.
-  loginItems->registerNeedsApproval(true);
+  questions->answer(firstButton);
+  // Even should their service report it, rules without approval words show no approval message.
+  autostart->enableNeedsApproval(true);
   auto theirs = std::make_shared<HomeBinRules>();
   theirs->withoutApproval();
   Installer withoutApproval{platform(theirs), mainQueue};
@@ -785,7 +794,7 @@ TEST_F(AnotherPlatformsRules, LaunchAtLoginIsOfferedInTheirWordsAndNeedsNoApprov
 
 TEST_F(AnotherPlatformsRules, MoveGoesToTheirInstallFolderInTheirWordsWithWhatBelongsToIt) {
   runFrom("/home/u/Downloads/quillby");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
 
   other.runFirstLaunchFlow();
 
@@ -806,7 +815,7 @@ TEST_F(AnotherPlatformsRules, AProgramThatBelongsToTheCopyIsCopiedBesideItAndGoe
   files->addFile("/home/u/Downloads/quillby-tray", "tray");
   files->addFile(helper, "older tray");  // an older copy's
   runFrom("/home/u/Downloads/quillby");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
 
   withHelper.runFirstLaunchFlow();
 
@@ -819,17 +828,17 @@ TEST_F(AnotherPlatformsRules, AProgramThatBelongsToTheCopyIsCopiedBesideItAndGoe
 
   // Uninstalling the installed copy takes it along, after the copy itself.
   runFrom("/home/u/.local/bin/quillby");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
   withHelper.uninstall();
   loop->runUntilIdle();
-  EXPECT_THAT(workspace->recycled(), ElementsAre("/home/u/.local/bin/quillby"));
+  EXPECT_THAT(workspace->trashed(), ElementsAre("/home/u/.local/bin/quillby"));
   EXPECT_FALSE(files->exists(helper));
 }
 
 TEST_F(AnotherPlatformsRules, AMoveThatCannotWriteWhatBelongsToTheCopyFailsAndOpensNothing) {
   runFrom("/home/u/Downloads/quillby");
   files->failWrite(icon, "/home/u/.local/share/icons/quillby.svg: No space left on device");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
 
   other.runFirstLaunchFlow();
 
@@ -844,12 +853,12 @@ TEST_F(AnotherPlatformsRules, AMoveThatCannotWriteWhatBelongsToTheCopyFailsAndOp
 TEST_F(AnotherPlatformsRules, UninstallTrashesWhatBelongsToTheCopyAfterTheCopy) {
   runFrom("/home/u/.local/bin/quillby");
   files->addFile(entry, "Exec=/home/u/.local/bin/quillby");  // the icon was removed by hand
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
 
   other.uninstall();
   loop->runUntilIdle();
 
-  EXPECT_THAT(workspace->recycled(), ElementsAre("/home/u/.local/bin/quillby"));
+  EXPECT_THAT(workspace->trashed(), ElementsAre("/home/u/.local/bin/quillby"));
   EXPECT_THAT(files->operations(), ElementsAre(Op::trash(entry)));
   EXPECT_EQ(application->terminations(), 1);
 }
@@ -857,12 +866,12 @@ TEST_F(AnotherPlatformsRules, UninstallTrashesWhatBelongsToTheCopyAfterTheCopy) 
 TEST_F(AnotherPlatformsRules, UninstallOfACopyElsewhereLeavesTheInstalledCopysEntry) {
   runFrom("/home/u/src/build/quillby");
   files->addFile(entry, "Exec=/home/u/.local/bin/quillby");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
 
   other.uninstall();
   loop->runUntilIdle();
 
-  EXPECT_THAT(workspace->recycled(), ElementsAre("/home/u/src/build/quillby"));
+  EXPECT_THAT(workspace->trashed(), ElementsAre("/home/u/src/build/quillby"));
   EXPECT_THAT(files->operations(), IsEmpty());
   EXPECT_EQ(application->terminations(), 1);
 }
@@ -871,7 +880,7 @@ TEST_F(AnotherPlatformsRules, AnEntryThatStaysIsNamedAndTheAppKeepsRunning) {
   runFrom("/home/u/.local/bin/quillby");
   files->addFile(entry, "Exec=/home/u/.local/bin/quillby");
   files->failTrash(entry, "Permission denied");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
 
   other.uninstall();
   loop->runUntilIdle();
@@ -885,7 +894,7 @@ TEST_F(AnotherPlatformsRules, AnEntryThatStaysIsNamedAndTheAppKeepsRunning) {
 TEST_F(AnotherPlatformsRules, TheirInstalledCopyIsNeverTrashedToMakeRoomForItself) {
   files->addFolder("/home/u/.local/bin/quillby");
   identity->setPath("/home/u/Downloads/../.local/bin/quillby");
-  alerts->answer(firstButton);
+  questions->answer(firstButton);
 
   other.runFirstLaunchFlow();
 
@@ -904,16 +913,16 @@ TEST_F(AnotherPlatformsRules, TemporaryCopyIsNamedAndRefusesToUninstallInTheirWo
   EXPECT_EQ(shown(),
             (std::vector{install("a temporary folder"),
                          plain("Install it first", "A temporary copy cannot remove itself.")}));
-  EXPECT_THAT(workspace->recycled(), IsEmpty());
+  EXPECT_THAT(workspace->trashed(), IsEmpty());
 }
 
-TEST_F(AnotherPlatformsRules, ApprovalAndUninstallAlertsUseTheirWords) {
+TEST_F(AnotherPlatformsRules, ApprovalAndUninstallQuestionsUseTheirWords) {
   runFrom("/home/u/.local/bin/quillby");
-  loginItems->registerNeedsApproval(true);
-  workspace->failRecycle("Busy.");
-  alerts->answer(firstButton);
-  alerts->answer(firstButton);
-  alerts->answer(firstButton);
+  autostart->enableNeedsApproval(true);
+  workspace->failMoveToTrash("Busy.");
+  questions->answer(firstButton);
+  questions->answer(firstButton);
+  questions->answer(firstButton);
 
   other.runFirstLaunchFlow();
   other.uninstall();
@@ -922,9 +931,9 @@ TEST_F(AnotherPlatformsRules, ApprovalAndUninstallAlertsUseTheirWords) {
   EXPECT_EQ(shown(),
             (std::vector{loginQuestionInTheirWords(),
                          plain("Approval needed", "Approve it in the session settings."),
-                         Alert{.messageText = "Remove Quillby?",
-                               .informativeText = "It will stop starting at login and be removed.",
-                               .buttons = {"Uninstall", "Cancel"}},
+                         Question{.title = "Remove Quillby?",
+                                  .text = "It will stop starting at login and be removed.",
+                                  .buttons = {"Uninstall", "Cancel"}},
                          plain("Could not remove the app",
                                "Busy.\n\nRemove it by hand: /home/u/.local/bin/quillby")}));
 }

@@ -15,12 +15,12 @@ TEST(RunLoop, RunsPostedWorkOnTheRunningThreadUntilStopped) {
   std::vector<std::thread::id> threads;
   std::thread poster([&] {
     for (int i = 0; i < 20; ++i) {
-      loop.async([&, i] {
+      loop.post([&, i] {
         order.push_back(i);
         threads.push_back(std::this_thread::get_id());
       });
     }
-    loop.async([&] { loop.stop(); });
+    loop.post([&] { loop.stop(); });
   });
   loop.run();
   poster.join();
@@ -33,13 +33,13 @@ TEST(RunLoop, DelayedWorkRunsInDeadlineOrder) {
   RunLoop loop;
   std::string trace;
   // Delays far longer than posting takes, even on a loaded machine under a sanitizer.
-  loop.asyncAfter(0.4, [&] {
+  loop.postAfter(0.4, [&] {
     trace += "slow ";
     loop.stop();
   });
-  loop.asyncAfter(0.2, [&] { trace += "quick "; });
-  loop.asyncAfter(-1, [&] { trace += "negative "; });
-  loop.async([&] { trace += "now "; });
+  loop.postAfter(0.2, [&] { trace += "quick "; });
+  loop.postAfter(-1, [&] { trace += "negative "; });
+  loop.post([&] { trace += "now "; });
   loop.run();
   EXPECT_EQ(trace, "negative now quick slow ");
 }
@@ -63,9 +63,9 @@ TEST(RunLoop, StopBeforeRunEndsThatRunAndWorkWaitsForTheNext) {
   bool ran = false;
   loop.stop();
   loop.run();
-  loop.async([&] { ran = true; });
+  loop.post([&] { ran = true; });
   EXPECT_FALSE(ran);
-  loop.async([&] { loop.stop(); });
+  loop.post([&] { loop.stop(); });
   loop.run();
   EXPECT_TRUE(ran);
 }

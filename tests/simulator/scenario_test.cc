@@ -80,15 +80,15 @@ TEST(ParseScenario, ReadsEveryCommand) {
   }
 }
 
-TEST(ParseScenario, ReadsLoginStatuses) {
+TEST(ParseScenario, ReadsLoginStates) {
   const auto scenario =
       parseScenario("login enabled\nlogin requiresApproval\nlogin notRegistered\nlogin notFound\n");
   ASSERT_FALSE(scenario.error);
   ASSERT_EQ(scenario.commands.size(), 4U);
-  EXPECT_EQ(scenario.commands[0].status, LoginItemStatus::enabled);
-  EXPECT_EQ(scenario.commands[1].status, LoginItemStatus::requiresApproval);
-  EXPECT_EQ(scenario.commands[2].status, LoginItemStatus::notRegistered);
-  EXPECT_EQ(scenario.commands[3].status, LoginItemStatus::notFound);
+  EXPECT_EQ(scenario.commands[0].autostart, AutostartState::on);
+  EXPECT_EQ(scenario.commands[1].autostart, AutostartState::waitingForApproval);
+  EXPECT_EQ(scenario.commands[2].autostart, AutostartState::off);
+  EXPECT_EQ(scenario.commands[3].autostart, AutostartState::off);
 }
 
 TEST(ParseScenario, SkipsBlankLinesAndComments) {

@@ -35,7 +35,7 @@ TEST(Transcript, PrintsTimeAndDisplay) {
                               "Updated: 12:00:01",
                               std::nullopt,
                               "Time left: about 5 h"};
-  EXPECT_EQ(Transcript::describeDisplay(display, LoginMenuState::mixed),
+  EXPECT_EQ(Transcript::describeDisplay(display, MenuItemState::mixed),
             "menubar: \" 80%\"\n"
             "low: no\n"
             "battery: Headset battery: 80%\n"

@@ -18,7 +18,7 @@ void PrintTo(const SimStatusBar::Row& row, std::ostream* os) {
   if (row.isSeparator) {
     *os << "separator";
   } else {
-    *os << "\"" << row.title << "\" key \"" << row.keyEquivalent << "\" action "
+    *os << "\"" << row.title << "\" key \"" << row.shortcut << "\" action "
         << static_cast<int>(row.action) << (row.enabled ? " enabled" : " disabled")
         << (row.hidden ? " hidden" : "") << " state " << static_cast<int>(row.state)
         << (row.isChoice ? " choice" : "");
@@ -41,7 +41,7 @@ Row info(std::string title, bool hidden = false) {
 
 Row command(std::string title, std::string key = "", MenuItemState state = MenuItemState::off) {
   return Row{.title = std::move(title),
-             .keyEquivalent = std::move(key),
+             .shortcut = std::move(key),
              .action = Kind::command,
              .state = state};
 }
@@ -59,7 +59,7 @@ Row lowBatteryAt(int chosen = 20) {
 }
 
 Row quit() {
-  return Row{.title = "Quit Quillby", .keyEquivalent = "q", .action = Kind::terminate};
+  return Row{.title = "Quit Quillby", .shortcut = "q", .action = Kind::terminate};
 }
 
 StatusDisplay display(std::optional<std::string> notice = std::nullopt, bool isLow = false) {
@@ -83,7 +83,7 @@ class StatusMenuTest : public testing::Test {
  protected:
   // Every callback leaves its name in calls.
   void installCallbacks() {
-    menu->onWillOpen = [this] { calls.push_back("willOpen"); };
+    menu->onOpening = [this] { calls.push_back("opening"); };
     menu->onRefresh = [this] { calls.push_back("refresh"); };
     menu->onToggleLogin = [this] { calls.push_back("toggleLogin"); };
     menu->onAbout = [this] { calls.push_back("about"); };
@@ -126,7 +126,7 @@ TEST_F(StatusMenuTest, LaysOutTheMenuOnceAndShowsNothingBeforeTheFirstApply) {
 TEST_F(StatusMenuTest, ApplyFillsTheInformationRowsAndLeavesTheRestOfTheLayout) {
   auto shown = display("Launch at login failed: denied");
   shown.timeLeftRow = "Time left: about 5 h 30 min";
-  menu->apply(shown, LoginMenuState::on, AlertSettings{30, false});
+  menu->apply(shown, MenuItemState::on, AlertSettings{30, false});
 
   expectRows(bar.rows(), {
                              info("Headset battery: 80%"),
@@ -157,7 +157,7 @@ TEST_F(StatusMenuTest, TheItemShowsThePercentageLowExactlyWhileTheBatteryIsLow) 
   } steps[] = {{true, 20, " 20%"}, {false, 80, " 80%"}, {true, 20, " 20%"}};
 
   for (const auto& step : steps) {
-    menu->apply(display(std::nullopt, step.isLow), LoginMenuState::off);
+    menu->apply(display(std::nullopt, step.isLow), MenuItemState::off);
     const auto face = bar.face();
     ASSERT_TRUE(face.has_value());
     EXPECT_EQ(face->percent, step.percent);
@@ -185,7 +185,7 @@ TEST_F(StatusMenuTest, TheItemsDetailsAreTheInformationRowsThatSaySomething) {
   };
 
   for (const auto& c : cases) {
-    menu->apply(c.display, LoginMenuState::off);
+    menu->apply(c.display, MenuItemState::off);
     ASSERT_TRUE(bar.face().has_value());
     EXPECT_EQ(bar.face()->details, c.details);
     EXPECT_EQ(bar.face()->percent, c.display.percent);
@@ -198,7 +198,7 @@ TEST_F(StatusMenuTest, NoticeRowIsHiddenExactlyWhenThereIsNoNotice) {
       "Launch at login failed: ", std::nullopt};
 
   for (const auto& notice : notices) {
-    menu->apply(display(notice), LoginMenuState::off);
+    menu->apply(display(notice), MenuItemState::off);
     ASSERT_EQ(bar.rows().size(), 17u);
     EXPECT_EQ(bar.rows()[4], info(notice.value_or(""), /*hidden=*/!notice.has_value()))
         << notice.value_or("(none)");
@@ -206,20 +206,11 @@ TEST_F(StatusMenuTest, NoticeRowIsHiddenExactlyWhenThereIsNoNotice) {
 }
 
 TEST_F(StatusMenuTest, LoginRowCarriesTheThreeWayState) {
-  const struct {
-    LoginMenuState login;
-    MenuItemState state;
-  } cases[] = {
-      {LoginMenuState::mixed, MenuItemState::mixed},
-      {LoginMenuState::on, MenuItemState::on},
-      {LoginMenuState::off, MenuItemState::off},
-      {LoginMenuState::mixed, MenuItemState::mixed},
-  };
-
-  for (const auto& c : cases) {
-    menu->apply(display(), c.login);
+  for (const MenuItemState state :
+       {MenuItemState::mixed, MenuItemState::on, MenuItemState::off, MenuItemState::mixed}) {
+    menu->apply(display(), state);
     ASSERT_EQ(bar.rows().size(), 17u);
-    EXPECT_EQ(bar.rows()[7], command("Launch at login", "", c.state));
+    EXPECT_EQ(bar.rows()[7], command("Launch at login", "", state));
   }
 }
 
@@ -228,7 +219,7 @@ TEST_F(StatusMenuTest, TimeLeftRowIsHiddenExactlyWhenThereIsNoEstimate) {
        {std::optional<std::string>("Time left: about 2 h"), std::optional<std::string>()}) {
     auto shown = display();
     shown.timeLeftRow = row;
-    menu->apply(shown, LoginMenuState::off);
+    menu->apply(shown, MenuItemState::off);
     EXPECT_EQ(bar.rows()[1], info(row.value_or(""), /*hidden=*/!row.has_value()));
   }
 }
@@ -236,7 +227,7 @@ TEST_F(StatusMenuTest, TimeLeftRowIsHiddenExactlyWhenThereIsNoEstimate) {
 TEST_F(StatusMenuTest, AlertRowsShowTheSettings) {
   for (const AlertSettings& settings :
        {AlertSettings{10, true}, AlertSettings{40, false}, AlertSettings{}}) {
-    menu->apply(display(), LoginMenuState::off, settings);
+    menu->apply(display(), MenuItemState::off, settings);
     EXPECT_EQ(bar.rows()[10], lowBatteryAt(settings.lowPercent));
     EXPECT_EQ(bar.rows()[11], command("Notify when low", "",
                                       settings.notify ? MenuItemState::on : MenuItemState::off));
@@ -247,7 +238,7 @@ TEST_F(StatusMenuTest, ChoosingARowCallsExactlyItsCallbackOnce) {
   installCallbacks();
   int terminations = 0;
   bar.onTerminate = [&] { ++terminations; };
-  menu->apply(display("a notice"), LoginMenuState::off);
+  menu->apply(display("a notice"), MenuItemState::off);
 
   const struct {
     std::string title;
@@ -274,7 +265,7 @@ TEST_F(StatusMenuTest, RowsWithoutAnActionOrOutOfSightCannotBeChosen) {
   installCallbacks();
   int terminations = 0;
   bar.onTerminate = [&] { ++terminations; };
-  menu->apply(display(), LoginMenuState::off);
+  menu->apply(display(), MenuItemState::off);
 
   for (const std::string title :
        {"Headset battery: 80%", "Raw reading: 0a ff 01", "Updated 10:42:00", "", "License...",
@@ -286,18 +277,18 @@ TEST_F(StatusMenuTest, RowsWithoutAnActionOrOutOfSightCannotBeChosen) {
   EXPECT_EQ(terminations, 0);
 }
 
-TEST_F(StatusMenuTest, OpeningTellsOnWillOpenOncePerOpening) {
+TEST_F(StatusMenuTest, OpeningRunsOnOpeningOncePerOpening) {
   installCallbacks();
 
   EXPECT_TRUE(bar.open());
-  EXPECT_EQ(calls, (std::vector<std::string>{"willOpen"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"opening"}));
   EXPECT_TRUE(bar.open());
   EXPECT_TRUE(bar.choose("About Quillby"));
-  EXPECT_EQ(calls, (std::vector<std::string>{"willOpen", "willOpen", "about"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"opening", "opening", "about"}));
 }
 
 TEST_F(StatusMenuTest, ChoosingBeforeCallbacksAreInstalledDoesNothing) {
-  menu->apply(display("a notice"), LoginMenuState::mixed);
+  menu->apply(display("a notice"), MenuItemState::mixed);
   const auto rowsBefore = bar.rows();
   const auto faceBefore = bar.face();
 
@@ -311,7 +302,7 @@ TEST_F(StatusMenuTest, ChoosingBeforeCallbacksAreInstalledDoesNothing) {
 }
 
 TEST_F(StatusMenuTest, EmptiedCallbacksAreSkipped) {
-  menu->onWillOpen = nullptr;
+  menu->onOpening = nullptr;
   menu->onRefresh = nullptr;
 
   EXPECT_TRUE(bar.open());
@@ -358,7 +349,7 @@ TEST(StatusMenuOutlived, ARetainedMenuNoLongerReachesTheGoneStatusMenu) {
   RetainingBar bar;
   std::vector<std::string> calls;
   auto menu = std::make_unique<StatusMenu>(bar);
-  menu->onWillOpen = [&] { calls.push_back("willOpen"); };
+  menu->onOpening = [&] { calls.push_back("opening"); };
   menu->onRefresh = [&] { calls.push_back("refresh"); };
   menu.reset();
 

@@ -12,7 +12,7 @@ namespace quillby::testing {
 // Lets an emulator keep its time and thread on a main queue.
 inline DongleEmulator::Post postOn(std::shared_ptr<MainQueue> queue) {
   return [queue = std::move(queue)](double seconds, std::function<void()> work) {
-    queue->asyncAfter(seconds, std::move(work));
+    queue->postAfter(seconds, std::move(work));
   };
 }
 

@@ -168,7 +168,7 @@ TEST_F(BoundedSenderTest, CompletionsRunOnlyAfterTheCallersWorkItemFinishes) {
   for (const std::int64_t bound : {0, 4}) {
     auto sender = std::make_shared<BoundedSender>(gate.function(), bound, makeInlineQueue(), loop);
     std::string trace;
-    loop->async([&] {
+    loop->post([&] {
       sender->send({1}, [&](Outcome) { trace += "completion "; });
       trace += "after-send ";
     });

@@ -29,7 +29,7 @@ class DongleChannelTest : public ::testing::Test {
  protected:
   // A fresh platform and channel. sendQueue null gives every sender its own serial queue, as in
   // the application.
-  void make(std::shared_ptr<DispatchQueue> sendQueue) {
+  void make(std::shared_ptr<WorkQueue> sendQueue) {
     hid = std::make_shared<SimHid>(loop);
     channel = std::make_shared<DongleChannel>(hid, log, std::move(sendQueue), loop);
     channel->onAttached = [this] { events.push_back("attached"); };

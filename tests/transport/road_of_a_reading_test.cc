@@ -34,7 +34,7 @@ struct Rig {
       hid, std::make_shared<SimSystemLog>(), makeInlineQueue(), loop);
   std::shared_ptr<ActionScheduler> scheduler = std::make_shared<ActionScheduler>(
       [loop = loop](double seconds, std::function<void()> work) {
-        loop->asyncAfter(seconds, std::move(work));
+        loop->postAfter(seconds, std::move(work));
       },
       [monitor = monitor](const Request& request) { return monitor->permits(request); },
       [channel = channel](const Request& request) { channel->send(request); });

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "ports/callbacks.h"
+
 namespace quillby {
 
 FdLineOutput::FdLineOutput(std::shared_ptr<PollEventLoop> loop, int fd)
@@ -91,11 +93,10 @@ void FdLineOutput::gone() {
   current_.clear();
   waiting_.clear();
   // Let go of on the loop, not inside its own callback.
-  loop_->async([this, alive = std::weak_ptr(alive_)] {
+  loop_->post([this, alive = std::weak_ptr(alive_)] {
     if (!alive.lock()) return;
     watch_.reset();
-    const auto callback = onClosed;
-    callback();
+    callCopy(onClosed);
   });
 }
 

@@ -10,7 +10,7 @@
 
 namespace quillby {
 
-std::shared_ptr<HistoryStore> makeHostHistoryStore(std::shared_ptr<DispatchQueue> mainQueue) {
+std::shared_ptr<HistoryStore> makeHostHistoryStore(std::shared_ptr<WorkQueue> mainQueue) {
   return std::make_shared<SqliteHistoryStore>(
       XdgPaths::stateHome() / "quillby" / "history.sqlite3",
       [] { return std::chrono::system_clock::now(); }, std::move(mainQueue));

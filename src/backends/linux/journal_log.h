@@ -8,9 +8,9 @@
 
 namespace quillby {
 
-// The system log on Linux: the systemd journal, with the subsystem and category as fields of
-// their own (QUILLBY_SUBSYSTEM, QUILLBY_CATEGORY), so `journalctl QUILLBY_CATEGORY=dongle` finds
-// them.
+// The system log on Linux: the systemd journal, with the application's mark and the category as
+// fields of their own (QUILLBY_SUBSYSTEM=local.quillby, QUILLBY_CATEGORY), so `journalctl
+// QUILLBY_CATEGORY=dongle` finds them. The fields keep their names: journal queries use them.
 class JournalLog final : public SystemLog {
  public:
   // Takes one entry as its fields, each "NAME=value".

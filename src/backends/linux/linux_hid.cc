@@ -150,7 +150,7 @@ class NodeConnection final : public HidConnection {
     reader_->stop();
     // The reader's watch belongs to the main loop: it must be let go there.
     if (std::this_thread::get_id() != mainThread_) {
-      mainQueue_->async([reader = std::move(reader_)] {});
+      mainQueue_->post([reader = std::move(reader_)] {});
     }
   }
   NodeConnection(const NodeConnection&) = delete;
@@ -310,7 +310,7 @@ HidResult LinuxHid::discover() {
   if (!result.isOk()) return result;
   discovery_ = discovery;
   // Reported from the loop, never inside start().
-  mainQueue_->async([weak = std::weak_ptr<Discovery>(discovery)] {
+  mainQueue_->post([weak = std::weak_ptr<Discovery>(discovery)] {
     if (const auto self = weak.lock()) self->enumerate();
   });
   return HidResult::ok();

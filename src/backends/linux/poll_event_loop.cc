@@ -12,6 +12,8 @@
 #include <optional>
 #include <utility>
 
+#include "ports/callbacks.h"
+
 namespace quillby {
 namespace {
 
@@ -110,11 +112,11 @@ void PollEventLoop::close() {
   // What the work and watches held goes here, outside the lock.
 }
 
-void PollEventLoop::async(std::function<void()> work) {
+void PollEventLoop::post(std::function<void()> work) {
   schedule(Clock::now(), std::move(work), 0);
 }
 
-void PollEventLoop::asyncAfter(double seconds, std::function<void()> work) {
+void PollEventLoop::postAfter(double seconds, std::function<void()> work) {
   schedule(Clock::now() + toDuration(seconds), std::move(work), 0);
 }
 
@@ -157,8 +159,7 @@ void PollEventLoop::onTerminationRequest(std::function<void()> handler) {
 
 void PollEventLoop::terminationRequested() {
   if (terminationHandler_) {
-    const auto handler = terminationHandler_;
-    handler();
+    callCopy(terminationHandler_);
   } else {
     quit(0);
   }

@@ -36,8 +36,8 @@ class PollEventLoop final : public EventLoop, public FdWatcher {
     virtual void setEvents(short events) = 0;
   };
 
-  void async(std::function<void()> work) override;
-  void asyncAfter(double seconds, std::function<void()> work) override;
+  void post(std::function<void()> work) override;
+  void postAfter(double seconds, std::function<void()> work) override;
   // A period of 0 or less, or not a number, would never let the loop rest: not installed.
   void repeat(double period, std::function<void()> work) override;
   TimePoint now() const override;

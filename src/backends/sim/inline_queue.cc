@@ -5,18 +5,18 @@
 namespace quillby {
 namespace {
 
-class InlineQueue final : public DispatchQueue {
+class InlineQueue final : public WorkQueue {
  public:
-  void async(std::function<void()> work) override { work(); }
+  void post(std::function<void()> work) override { work(); }
 };
 
 }  // namespace
 
-std::shared_ptr<DispatchQueue> makeInlineQueue() {
+std::shared_ptr<WorkQueue> makeInlineQueue() {
   return std::make_shared<InlineQueue>();
 }
 
-void HoldableQueue::async(std::function<void()> work) {
+void HoldableQueue::post(std::function<void()> work) {
   {
     const std::lock_guard lock(mutex_);
     // Behind what waits or is being released, so that the order of submission holds.

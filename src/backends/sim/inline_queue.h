@@ -6,20 +6,20 @@
 #include <memory>
 #include <mutex>
 
-#include "ports/dispatch.h"
+#include "ports/work_queue.h"
 
 namespace quillby {
 
-// A queue that runs each piece of work at once, on the caller's thread, before async() returns.
+// A queue that runs each piece of work at once, on the caller's thread, before post() returns.
 // Used where a simulation wants work that would otherwise hop threads to happen deterministically.
-std::shared_ptr<DispatchQueue> makeInlineQueue();
+std::shared_ptr<WorkQueue> makeInlineQueue();
 
 // An inline queue that can be held: while held, work waits in order instead of running, as
 // transmits wait behind a write that does not return. Releasing runs what waits, on the releasing
 // thread, so a held write costs no thread and the run stays deterministic.
-class HoldableQueue final : public DispatchQueue {
+class HoldableQueue final : public WorkQueue {
  public:
-  void async(std::function<void()> work) override;
+  void post(std::function<void()> work) override;
 
   void hold();
   // Runs the waiting work in order, then runs work at once again. Work that the released work

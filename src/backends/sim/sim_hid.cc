@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "emulator/dongle_emulator.h"
+#include "ports/callbacks.h"
 
 namespace quillby {
 
@@ -77,7 +78,7 @@ void SimHidDevice::close(std::uint64_t connection) {
 
 void SimHidDevice::sendInputReport(Bytes report) {
   // Weak, so that work left on the queue does not keep the device, and with it the queue, alive.
-  mainQueue_->async([weak = weak_from_this(), report = std::move(report)] {
+  mainQueue_->post([weak = weak_from_this(), report = std::move(report)] {
     if (const auto self = weak.lock()) self->deliver(report);
   });
 }
@@ -209,20 +210,19 @@ void SimHid::unplug(const std::shared_ptr<SimHidDevice>& device) {
   if (found == plugged_.end()) return;
   plugged_.erase(found);
   device->setPlugged(false);
-  mainQueue_->async([weak = weak_from_this(), record = device->record()] {
+  mainQueue_->post([weak = weak_from_this(), record = device->record()] {
     const auto self = weak.lock();
     if (!self) return;
     const auto reported = std::find(self->reported_.begin(), self->reported_.end(), record.id);
     if (reported == self->reported_.end()) return;
     self->reported_.erase(reported);
-    const auto handler = self->handlers_.removed;
-    handler(record);
+    callCopy(self->handlers_.removed, record);
   });
 }
 
 void SimHid::offer(const std::shared_ptr<SimHidDevice>& device) {
   if (!discovery_) return;
-  mainQueue_->async([weak = weak_from_this(), weakDevice = std::weak_ptr(device)] {
+  mainQueue_->post([weak = weak_from_this(), weakDevice = std::weak_ptr(device)] {
     const auto self = weak.lock();
     const auto arrived = weakDevice.lock();
     if (!self || !arrived || !arrived->isPlugged() || self->wasReported(arrived->record().id) ||
@@ -230,8 +230,7 @@ void SimHid::offer(const std::shared_ptr<SimHidDevice>& device) {
       return;
     }
     self->reported_.push_back(arrived->record().id);
-    const auto handler = self->handlers_.arrived;
-    handler(arrived->record());
+    callCopy(self->handlers_.arrived, arrived->record());
   });
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "clock/clock_text.h"
+#include "ports/callbacks.h"
 
 namespace quillby {
 
@@ -17,8 +18,7 @@ void SimHistoryStore::setWrittenElsewhere(bool elsewhere) {
   const bool ended = elsewhere_ && !elsewhere;
   elsewhere_ = elsewhere;
   if (ended && open_) {
-    const auto callback = onWritable;
-    callback();
+    callCopy(onWritable);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include "ports/callbacks.h"
 #include "ports/history_window.h"
 
 namespace quillby {
@@ -25,10 +26,7 @@ class SimHistoryWindow final : public HistoryWindow {
 
   // Scripting: the user closes the window, or chooses another span in it.
   void close() { visible_ = false; }
-  void chooseDays(int days) {
-    const auto callback = onDaysChosen;
-    if (callback) callback(days);
-  }
+  void chooseDays(int days) { callCopy(onDaysChosen, days); }
 
   // The chart drawn now; none before the window was first shown.
   const std::optional<HistoryChart>& chart() const { return chart_; }

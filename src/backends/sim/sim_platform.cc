@@ -29,14 +29,14 @@ SimPlatform makeSimPlatform(const std::shared_ptr<MainQueue>& mainQueue,
   sim.sendQueue = fit(ports.sendQueue, std::make_shared<HoldableQueue>());
   sim.log = fit(ports.log, std::make_shared<SimSystemLog>());
   sim.statusBar = fit(ports.statusBar, std::make_shared<SimStatusBar>());
-  sim.loginItems = fit(ports.loginItems, std::make_shared<SimLoginItemService>());
+  sim.autostart = fit(ports.autostart, std::make_shared<SimAutostart>());
   sim.installRules = fit(ports.installRules, std::move(installRules));
   sim.settings = fit(ports.settings, std::make_shared<SimSettings>());
   sim.identity = fit(ports.identity, std::make_shared<SimAppIdentity>());
   sim.files = fit(ports.files, std::make_shared<SimFileSystem>());
   sim.workspace = fit(ports.workspace, std::make_shared<SimWorkspace>());
   sim.runningApps = fit(ports.runningApps, std::make_shared<SimRunningApps>());
-  sim.alerts = fit(ports.alerts, std::make_shared<SimAlerts>());
+  sim.questions = fit(ports.questions, std::make_shared<SimQuestions>());
   sim.application = fit(ports.application, std::make_shared<SimApplication>());
   sim.aboutPanel = fit(ports.aboutPanel, std::make_shared<SimAboutPanel>());
   sim.textWindows = fit(ports.textWindows, std::make_shared<SimTextWindows>());

@@ -4,15 +4,15 @@
 
 #include "backends/sim/inline_queue.h"
 #include "backends/sim/sim_about_panel.h"
-#include "backends/sim/sim_alerts.h"
 #include "backends/sim/sim_app_identity.h"
 #include "backends/sim/sim_application.h"
+#include "backends/sim/sim_autostart.h"
 #include "backends/sim/sim_file_system.h"
 #include "backends/sim/sim_hid.h"
 #include "backends/sim/sim_history_store.h"
 #include "backends/sim/sim_history_window.h"
-#include "backends/sim/sim_login_item_service.h"
 #include "backends/sim/sim_notifications.h"
+#include "backends/sim/sim_questions.h"
 #include "backends/sim/sim_running_apps.h"
 #include "backends/sim/sim_settings.h"
 #include "backends/sim/sim_status_bar.h"
@@ -32,14 +32,14 @@ struct SimPlatform {
   std::shared_ptr<SimHid> hid;
   std::shared_ptr<SimSystemLog> log;
   std::shared_ptr<SimStatusBar> statusBar;
-  std::shared_ptr<SimLoginItemService> loginItems;
+  std::shared_ptr<SimAutostart> autostart;
   std::shared_ptr<InstallRules> installRules;
   std::shared_ptr<SimSettings> settings;
   std::shared_ptr<SimAppIdentity> identity;
   std::shared_ptr<SimFileSystem> files;
   std::shared_ptr<SimWorkspace> workspace;
   std::shared_ptr<SimRunningApps> runningApps;
-  std::shared_ptr<SimAlerts> alerts;
+  std::shared_ptr<SimQuestions> questions;
   std::shared_ptr<SimApplication> application;
   std::shared_ptr<SimAboutPanel> aboutPanel;
   std::shared_ptr<SimTextWindows> textWindows;

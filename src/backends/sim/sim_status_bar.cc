@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <utility>
 
+#include "ports/callbacks.h"
+
 namespace quillby {
 
 class SimStatusBar::RowModel : public MenuItem {
  public:
-  RowModel(std::string title, MenuAction action, std::string keyEquivalent)
+  RowModel(std::string title, MenuAction action, std::string shortcut)
       : action_(std::move(action)) {
     row_.title = std::move(title);
-    row_.keyEquivalent = std::move(keyEquivalent);
+    row_.shortcut = std::move(shortcut);
     row_.action = action_.kind();
   }
 
@@ -61,9 +63,9 @@ class SimStatusBar::MenuModel : public Menu {
   MenuModel& operator=(const MenuModel&) = delete;
   ~MenuModel() override = default;
 
-  MenuItem& addItem(std::string title, MenuAction action, std::string keyEquivalent) override {
+  MenuItem& addItem(std::string title, MenuAction action, std::string shortcut) override {
     rows_.push_back(
-        std::make_unique<RowModel>(std::move(title), std::move(action), std::move(keyEquivalent)));
+        std::make_unique<RowModel>(std::move(title), std::move(action), std::move(shortcut)));
     return *rows_.back();
   }
   MenuItem& addChoice(std::string title, MenuAction action) override {
@@ -76,7 +78,6 @@ class SimStatusBar::MenuModel : public Menu {
     rows_.back()->submenu = std::make_unique<MenuModel>();
     return *rows_.back()->submenu;
   }
-  void setDelegate(MenuDelegate* delegate) override { delegate_ = delegate; }
 
   std::vector<Row> rows() const {  // NOLINT(misc-no-recursion): down the tree of submenus
     std::vector<Row> rows;
@@ -88,9 +89,7 @@ class SimStatusBar::MenuModel : public Menu {
     return rows;
   }
 
-  void willOpen() const {
-    if (delegate_) delegate_->menuWillOpen();
-  }
+  void opening() const { callCopy(onOpening); }
 
   // A copy, so the action may change the menu while it runs.
   // NOLINTNEXTLINE(misc-no-recursion): down the tree of submenus
@@ -112,7 +111,6 @@ class SimStatusBar::MenuModel : public Menu {
 
  private:
   std::vector<std::unique_ptr<RowModel>> rows_;
-  MenuDelegate* delegate_ = nullptr;
 };
 
 SimStatusBar::RowModel::~RowModel() = default;
@@ -171,11 +169,11 @@ std::vector<SimStatusBar::Row> SimStatusBar::rows() const {
 }
 
 bool SimStatusBar::open() {
-  // Held for the whole click, so whatever the delegate does cannot pull the menu away under it.
+  // Held for the whole click, so whatever onOpening does cannot pull the menu away under it.
   auto item = current();
   if (!item || !item->menu()) return false;
   auto menu = item->menu();
-  menu->willOpen();
+  menu->opening();
   return true;
 }
 
@@ -186,8 +184,7 @@ bool SimStatusBar::choose(std::string_view title) {
   auto action = menu->actionFor(title);
   if (!action) return false;
   if (action->kind() == MenuAction::Kind::terminate) {
-    auto terminate = onTerminate;
-    if (terminate) terminate();
+    callCopy(onTerminate);
   } else {
     action->run();
   }

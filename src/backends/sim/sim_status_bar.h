@@ -20,7 +20,7 @@ class SimStatusBar : public StatusBar {
   struct Row {  // NOLINT(misc-no-recursion): copied with its submenu's rows, a tree
     bool isSeparator = false;
     std::string title;
-    std::string keyEquivalent;
+    std::string shortcut;
     MenuAction::Kind action = MenuAction::Kind::none;
     bool enabled = true;
     bool hidden = false;
@@ -50,13 +50,13 @@ class SimStatusBar : public StatusBar {
   // Top to bottom, hidden rows included; empty without an item or an attached menu.
   std::vector<Row> rows() const;
 
-  // Clicks the item: its menu's delegate hears that the menu will open. False when there is
-  // nothing to click (no item or no menu).
+  // Clicks the item: its menu's onOpening runs. False when there is nothing to click (no item or
+  // no menu).
   bool open();
   // Picks the first enabled, visible row with this title from the menu as it stands and runs its
   // action; "Row > Other" picks a row of the menu that Row opens. False, and nothing runs, when no
   // such row has an action or there is nothing to click. Opening is a separate step: call open()
-  // first to have the delegate told, as a click would.
+  // first to have onOpening run, as a click would.
   bool choose(std::string_view title);
 
  private:

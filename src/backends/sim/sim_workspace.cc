@@ -18,12 +18,12 @@ void SimWorkspace::openNewInstance(const std::filesystem::path& application, Com
   deliver(std::move(done), std::move(error));
 }
 
-void SimWorkspace::recycle(const std::filesystem::path& item, Completion done) {
+void SimWorkspace::startMovingToTrash(const std::filesystem::path& item, Completion done) {
   std::optional<std::string> error;
   {
     const std::lock_guard lock(mutex_);
-    recycled_.push_back(item);
-    error = recycleError_;
+    trashed_.push_back(item);
+    error = trashError_;
   }
   deliver(std::move(done), std::move(error));
 }
@@ -38,9 +38,9 @@ void SimWorkspace::failOpen(std::optional<std::string> error) {
   openError_ = std::move(error);
 }
 
-void SimWorkspace::failRecycle(std::optional<std::string> error) {
+void SimWorkspace::failMoveToTrash(std::optional<std::string> error) {
   const std::lock_guard lock(mutex_);
-  recycleError_ = std::move(error);
+  trashError_ = std::move(error);
 }
 
 void SimWorkspace::deliverHeld() {
@@ -73,9 +73,9 @@ std::vector<std::filesystem::path> SimWorkspace::opened() const {
   return opened_;
 }
 
-std::vector<std::filesystem::path> SimWorkspace::recycled() const {
+std::vector<std::filesystem::path> SimWorkspace::trashed() const {
   const std::lock_guard lock(mutex_);
-  return recycled_;
+  return trashed_;
 }
 
 void SimWorkspace::deliver(Completion done, std::optional<std::string> error) {

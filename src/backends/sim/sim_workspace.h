@@ -11,7 +11,8 @@
 
 namespace quillby {
 
-// A workspace that records what it was asked to open or recycle and answers as scripted.
+// A workspace that records what it was asked to open or move to the trash, and answers as
+// scripted.
 class SimWorkspace : public Workspace {
  public:
   enum class Delivery {
@@ -27,12 +28,12 @@ class SimWorkspace : public Workspace {
   ~SimWorkspace() override;
 
   void openNewInstance(const std::filesystem::path& application, Completion done) override;
-  void recycle(const std::filesystem::path& item, Completion done) override;
+  void startMovingToTrash(const std::filesystem::path& item, Completion done) override;
 
   // Scripting: with a text, later calls of that kind fail with it.
   void setDelivery(Delivery delivery);
   void failOpen(std::optional<std::string> error);
-  void failRecycle(std::optional<std::string> error);
+  void failMoveToTrash(std::optional<std::string> error);
   // Runs the held completions on the caller's thread, in the order of the calls.
   void deliverHeld();
   // Waits until every completion sent to a thread of its own has returned.
@@ -40,7 +41,7 @@ class SimWorkspace : public Workspace {
 
   // Inspection.
   std::vector<std::filesystem::path> opened() const;
-  std::vector<std::filesystem::path> recycled() const;
+  std::vector<std::filesystem::path> trashed() const;
 
  private:
   void deliver(Completion done, std::optional<std::string> error);
@@ -48,9 +49,9 @@ class SimWorkspace : public Workspace {
   mutable std::mutex mutex_;
   Delivery delivery_;
   std::optional<std::string> openError_;
-  std::optional<std::string> recycleError_;
+  std::optional<std::string> trashError_;
   std::vector<std::filesystem::path> opened_;
-  std::vector<std::filesystem::path> recycled_;
+  std::vector<std::filesystem::path> trashed_;
   std::vector<std::pair<Completion, std::optional<std::string>>> held_;
   std::vector<std::thread> threads_;
 };

@@ -46,14 +46,14 @@ VirtualMainLoop::Duration VirtualMainLoop::later(Duration from, double seconds) 
   return from + toDuration(seconds, Duration::max() - from);
 }
 
-void VirtualMainLoop::async(std::function<void()> work) {
+void VirtualMainLoop::post(std::function<void()> work) {
   std::unique_lock lock(mutex_);
   const auto due = now_;
   lock.unlock();
   schedule(due, std::move(work), Duration::zero());
 }
 
-void VirtualMainLoop::asyncAfter(double seconds, std::function<void()> work) {
+void VirtualMainLoop::postAfter(double seconds, std::function<void()> work) {
   std::unique_lock lock(mutex_);
   const auto due = later(now_, seconds);
   lock.unlock();

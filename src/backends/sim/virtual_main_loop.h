@@ -24,8 +24,8 @@ class VirtualMainLoop final : public MainQueue {
   VirtualMainLoop(const VirtualMainLoop&) = delete;
   VirtualMainLoop& operator=(const VirtualMainLoop&) = delete;
 
-  void async(std::function<void()> work) override;
-  void asyncAfter(double seconds, std::function<void()> work) override;
+  void post(std::function<void()> work) override;
+  void postAfter(double seconds, std::function<void()> work) override;
   // A period of 0 or less would never let time move on: such a timer is not installed.
   void repeat(double period, std::function<void()> work) override;
   TimePoint now() const override;

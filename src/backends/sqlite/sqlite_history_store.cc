@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "clock/clock_text.h"
+#include "ports/callbacks.h"
 
 namespace quillby {
 namespace {
@@ -97,7 +98,7 @@ struct SqliteHistoryStore::LockWait {
 };
 
 SqliteHistoryStore::SqliteHistoryStore(std::filesystem::path path, std::function<TimePoint()> now,
-                                       std::shared_ptr<DispatchQueue> mainQueue)
+                                       std::shared_ptr<WorkQueue> mainQueue)
     : path_(std::move(path)), now_(std::move(now)), mainQueue_(std::move(mainQueue)) {}
 
 SqliteHistoryStore::~SqliteHistoryStore() {
@@ -181,7 +182,7 @@ void SqliteHistoryStore::awaitLock() {
       ::close(fd);
       return;
     }
-    queue->async([wait, fd] {
+    queue->post([wait, fd] {
       if (auto* store = wait->owner()) {
         store->lockTaken(fd);
       } else {
@@ -198,8 +199,7 @@ void SqliteHistoryStore::lockTaken(int fd) {
     return;
   }
   lockFd_ = fd;
-  const auto callback = onWritable;
-  callback();
+  callCopy(onWritable);
 }
 
 void SqliteHistoryStore::unlock() {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ports/dispatch.h"
 #include "ports/history_store.h"
+#include "ports/work_queue.h"
 
 struct sqlite3;
 
@@ -32,7 +32,7 @@ class SqliteHistoryStore final : public HistoryStore {
   // now names a file moved aside ("history.sqlite3.broken-20260101T120000Z"). onWritable runs on
   // mainQueue; without one the store does not wait for the writer's end.
   SqliteHistoryStore(std::filesystem::path path, std::function<TimePoint()> now,
-                     std::shared_ptr<DispatchQueue> mainQueue = nullptr);
+                     std::shared_ptr<WorkQueue> mainQueue = nullptr);
   ~SqliteHistoryStore() override;
   SqliteHistoryStore(const SqliteHistoryStore&) = delete;
   SqliteHistoryStore& operator=(const SqliteHistoryStore&) = delete;
@@ -76,7 +76,7 @@ class SqliteHistoryStore final : public HistoryStore {
 
   std::filesystem::path path_;
   std::function<TimePoint()> now_;
-  std::shared_ptr<DispatchQueue> mainQueue_;
+  std::shared_ptr<WorkQueue> mainQueue_;
   std::shared_ptr<LockWait> lockWait_;
   sqlite3* db_ = nullptr;
   int lockFd_ = -1;

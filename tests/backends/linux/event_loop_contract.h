@@ -39,7 +39,7 @@ class EventLoopContract : public ::testing::Test {
  protected:
   // Ends the run after seconds, whatever happens, so that a broken loop fails instead of hanging.
   int runFor(double seconds) {
-    loop->asyncAfter(seconds, [this] { loop->quit(99); });
+    loop->postAfter(seconds, [this] { loop->quit(99); });
     return loop->run();
   }
 
@@ -50,11 +50,11 @@ TYPED_TEST_SUITE_P(EventLoopContract);
 
 TYPED_TEST_P(EventLoopContract, RunsPostedWorkInOrderAndDelayedWorkByItsDueTime) {
   std::vector<std::string> ran;
-  this->loop->asyncAfter(0.05, [&] { ran.push_back("later"); });
-  this->loop->async([&] { ran.push_back("first"); });
-  this->loop->asyncAfter(0, [&] { ran.push_back("second"); });
-  this->loop->asyncAfter(-1, [&] { ran.push_back("third"); });
-  this->loop->asyncAfter(0.1, [&] { this->loop->quit(0); });
+  this->loop->postAfter(0.05, [&] { ran.push_back("later"); });
+  this->loop->post([&] { ran.push_back("first"); });
+  this->loop->postAfter(0, [&] { ran.push_back("second"); });
+  this->loop->postAfter(-1, [&] { ran.push_back("third"); });
+  this->loop->postAfter(0.1, [&] { this->loop->quit(0); });
   EXPECT_EQ(this->loop->run(), 0);
   EXPECT_EQ(ran, (std::vector<std::string>{"first", "second", "third", "later"}));
 }
@@ -66,16 +66,16 @@ TYPED_TEST_P(EventLoopContract, WorkPostedFromOtherThreadsRunsOnTheLoopThread) {
   for (int i = 0; i < 4; ++i) {
     posters.emplace_back([&] {
       for (int j = 0; j < 25; ++j) {
-        this->loop->async([&] { ranHere += std::this_thread::get_id() == loopThread ? 1 : 0; });
+        this->loop->post([&] { ranHere += std::this_thread::get_id() == loopThread ? 1 : 0; });
       }
-      this->loop->asyncAfter(0.01,
+      this->loop->postAfter(0.01,
                              [&] { ranHere += std::this_thread::get_id() == loopThread ? 1 : 0; });
     });
   }
   // Posted while the loop waits: the post must wake it.
   std::thread late([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    this->loop->async([&] { this->loop->quit(4); });
+    this->loop->post([&] { this->loop->quit(4); });
   });
   for (auto& poster : posters) poster.join();
   EXPECT_EQ(this->runFor(5), 4);
@@ -96,8 +96,8 @@ TYPED_TEST_P(EventLoopContract, RepeatsUntilTheLoopEndsAndIgnoresPeriodsThatNeve
 TYPED_TEST_P(EventLoopContract, WorkThatPostsWorkLetsTheLoopServeDescriptorsAndQuitInBetween) {
   // A chain of posts that never ends by itself must not keep a readable descriptor or a quit from
   // being seen.
-  std::function<void()> again = [&] { this->loop->async(again); };
-  this->loop->async(again);
+  std::function<void()> again = [&] { this->loop->post(again); };
+  this->loop->post(again);
   Pipe pipe;
   bool read = false;
   auto watch = this->loop->watchReadable(pipe.fds[0], [&] {
@@ -121,7 +121,7 @@ TYPED_TEST_P(EventLoopContract, TellsWhenADescriptorIsReadableUntilTheWatchIsLet
   });
   std::thread writer([&] { ASSERT_EQ(::write(pipe.fds[1], "abc", 3), 3); });
   writer.join();
-  this->loop->asyncAfter(0.1, [&] {
+  this->loop->postAfter(0.1, [&] {
     watch.reset();
     ASSERT_EQ(::write(pipe.fds[1], "def", 3), 3);
   });
@@ -160,7 +160,7 @@ TYPED_TEST_P(EventLoopContract, TerminationSignalsReachTheHandlerOnTheLoop) {
       onLoop = std::this_thread::get_id() == loopThread;
       this->loop->quit(7);
     });
-    this->loop->asyncAfter(0.01, [signal, fromAnotherThread] {
+    this->loop->postAfter(0.01, [signal, fromAnotherThread] {
       if (fromAnotherThread) {
         std::thread([signal] { ::kill(::getpid(), signal); }).join();
       } else {
@@ -173,14 +173,14 @@ TYPED_TEST_P(EventLoopContract, TerminationSignalsReachTheHandlerOnTheLoop) {
 }
 
 TYPED_TEST_P(EventLoopContract, WithoutAHandlerATerminationSignalQuitsCleanly) {
-  this->loop->asyncAfter(0.01, [] { std::raise(SIGINT); });
+  this->loop->postAfter(0.01, [] { std::raise(SIGINT); });
   EXPECT_EQ(this->runFor(2), 0);
 }
 
 TYPED_TEST_P(EventLoopContract, QuittingItselfIsNotATerminationRequest) {
   int handled = 0;
   this->loop->onTerminationRequest([&] { ++handled; });
-  this->loop->async([&] { this->loop->quit(5); });
+  this->loop->post([&] { this->loop->quit(5); });
   EXPECT_EQ(this->loop->run(), 5);
   EXPECT_EQ(handled, 0);
 }
@@ -203,13 +203,13 @@ TYPED_TEST_P(EventLoopContract, AClosedLoopDropsLatePostsAndOutlivingWatchesGoQu
   Pipe pipe;
   int calls = 0;
   auto watch = this->loop->watchReadable(pipe.fds[0], [&] { ++calls; });
-  this->loop->async([&] { ++calls; });
+  this->loop->post([&] { ++calls; });
 
   this->loop->close();
   std::thread sender([held = this->loop, watch = std::move(watch), &pipe, &calls]() mutable {
     ASSERT_EQ(::write(pipe.fds[1], "x", 1), 1);
-    held->async([&calls] { ++calls; });
-    held->asyncAfter(0.01, [&calls] { ++calls; });
+    held->post([&calls] { ++calls; });
+    held->postAfter(0.01, [&calls] { ++calls; });
     watch.reset();
   });
   sender.join();

@@ -33,7 +33,7 @@ class FdLineOutputTest : public ::testing::Test {
 
   // Lets the loop work for a while.
   void runFor(double seconds) {
-    loop->asyncAfter(seconds, [this] { loop->quit(0); });
+    loop->postAfter(seconds, [this] { loop->quit(0); });
     loop->run();
   }
 

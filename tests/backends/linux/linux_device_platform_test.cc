@@ -18,7 +18,7 @@ TEST(LinuxDevicePlatformTest, MakesALoopThatRunsAndPortsOnIt) {
     ASSERT_NE(platform.ports.hid, nullptr);
     ASSERT_NE(platform.ports.log, nullptr);
     EXPECT_EQ(platform.ports.mainQueue, platform.loop);
-    platform.loop->async([&] { platform.loop->quit(3); });
+    platform.loop->post([&] { platform.loop->quit(3); });
     EXPECT_EQ(platform.loop->run(), 3);
   }
 }

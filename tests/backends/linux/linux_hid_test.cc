@@ -334,10 +334,10 @@ class LinuxHidTest : public ::testing::Test {
         *active = false;
         loop->quit(met ? 0 : 1);
       } else if (const auto next = again.lock()) {
-        loop->asyncAfter(0.001, *next);
+        loop->postAfter(0.001, *next);
       }
     };
-    loop->asyncAfter(0.001, *check);
+    loop->postAfter(0.001, *check);
     loop->run();
     *active = false;
     return met;
@@ -347,9 +347,9 @@ class LinuxHidTest : public ::testing::Test {
   void settle() {
     bool first = false;
     bool second = false;
-    loop->async([&] {
+    loop->post([&] {
       first = true;
-      loop->async([&] { second = true; });
+      loop->post([&] { second = true; });
     });
     ASSERT_TRUE(runUntil([&] { return first && second; }));
   }

@@ -10,23 +10,23 @@ namespace {
 TEST(HoldableQueueTest, RunsAtOnceUntilHeldThenReleasesInOrder) {
   HoldableQueue queue;
   std::string ran;
-  queue.async([&] { ran += "a"; });
+  queue.post([&] { ran += "a"; });
   EXPECT_EQ(ran, "a");
 
   queue.hold();
-  queue.async([&] { ran += "b"; });
-  queue.async([&] {
+  queue.post([&] { ran += "b"; });
+  queue.post([&] {
     ran += "c";
-    queue.async([&] { ran += "e"; });  // submitted while released work runs: after it, in order
+    queue.post([&] { ran += "e"; });  // submitted while released work runs: after it, in order
   });
-  queue.async([&] { ran += "d"; });
+  queue.post([&] { ran += "d"; });
   EXPECT_EQ(ran, "a");
   EXPECT_EQ(queue.waiting(), 3U);
 
   queue.release();
   EXPECT_EQ(ran, "abcde");
   EXPECT_FALSE(queue.isHeld());
-  queue.async([&] { ran += "f"; });
+  queue.post([&] { ran += "f"; });
   EXPECT_EQ(ran, "abcdef");
 }
 
@@ -34,11 +34,11 @@ TEST(HoldableQueueTest, HoldingAgainFromReleasedWorkKeepsTheRestWaiting) {
   HoldableQueue queue;
   std::string ran;
   queue.hold();
-  queue.async([&] {
+  queue.post([&] {
     ran += "a";
     queue.hold();
   });
-  queue.async([&] { ran += "b"; });
+  queue.post([&] { ran += "b"; });
   queue.release();
   EXPECT_EQ(ran, "a");
   EXPECT_EQ(queue.waiting(), 1U);

@@ -17,7 +17,7 @@ const MainQueue::TimePoint start = MainQueue::TimePoint{} + seconds(1'700'000'00
 TEST(VirtualMainLoop, TimeMovesOnlyWhenAdvanced) {
   VirtualMainLoop loop(start);
   bool ran = false;
-  loop.asyncAfter(2, [&] { ran = true; });
+  loop.postAfter(2, [&] { ran = true; });
   EXPECT_EQ(loop.now(), start);
   EXPECT_EQ(loop.runUntilIdle(), 0U);
   EXPECT_EQ(loop.advance(1.5), 0U);
@@ -32,7 +32,7 @@ TEST(VirtualMainLoop, RunsDueWorkInTimeOrderWithTiesInSubmissionOrder) {
   VirtualMainLoop loop(start);
   std::string trace;
   auto at = [&](double when, std::string name) {
-    loop.asyncAfter(when, [&trace, &loop, name] {
+    loop.postAfter(when, [&trace, &loop, name] {
       trace += name + "@" + std::to_string(loop.elapsed()).substr(0, 3) + " ";
     });
   };
@@ -52,13 +52,13 @@ TEST(VirtualMainLoop, RunsDueWorkInTimeOrderWithTiesInSubmissionOrder) {
 TEST(VirtualMainLoop, WorkAddedWhileAdvancingRunsInTheSameAdvanceWhenDue) {
   VirtualMainLoop loop(start);
   std::string trace;
-  loop.asyncAfter(1, [&] {
+  loop.postAfter(1, [&] {
     trace += "first ";
-    loop.async([&] { trace += "posted-now "; });
-    loop.asyncAfter(0.5, [&] { trace += "half-later "; });
-    loop.asyncAfter(5, [&] { trace += "too-late "; });
+    loop.post([&] { trace += "posted-now "; });
+    loop.postAfter(0.5, [&] { trace += "half-later "; });
+    loop.postAfter(5, [&] { trace += "too-late "; });
   });
-  loop.asyncAfter(1.2, [&] { trace += "queued-before "; });
+  loop.postAfter(1.2, [&] { trace += "queued-before "; });
   loop.advance(2);
   EXPECT_EQ(trace, "first posted-now queued-before half-later ");
 }
@@ -80,9 +80,9 @@ std::string scenario() {
   std::string trace;
   for (int i = 0; i < 40; ++i) {
     const double when = (i * 7 % 11) * 0.25;
-    loop.asyncAfter(when, [&trace, &loop, i] {
+    loop.postAfter(when, [&trace, &loop, i] {
       trace += std::to_string(i) + ":" + std::to_string(loop.elapsed()) + " ";
-      if (i % 3 == 0) loop.asyncAfter(0.1 * i, [&trace, i] { trace += "+" + std::to_string(i); });
+      if (i % 3 == 0) loop.postAfter(0.1 * i, [&trace, i] { trace += "+" + std::to_string(i); });
     });
   }
   loop.repeat(0.7, [&trace] { trace += "tick "; });
@@ -101,7 +101,7 @@ TEST(VirtualMainLoop, WorkPostedFromAnotherThreadIsDueNowAndCanBeAwaited) {
   loop.advance(4);
   EXPECT_FALSE(loop.waitForWork(0));
   std::thread::id ranOn;
-  std::thread poster([&] { loop.async([&] { ranOn = std::this_thread::get_id(); }); });
+  std::thread poster([&] { loop.post([&] { ranOn = std::this_thread::get_id(); }); });
   ASSERT_TRUE(loop.runNextPosted(10));
   poster.join();
   EXPECT_EQ(ranOn, std::this_thread::get_id());
@@ -111,16 +111,16 @@ TEST(VirtualMainLoop, WorkPostedFromAnotherThreadIsDueNowAndCanBeAwaited) {
 
 TEST(VirtualMainLoop, WaitingIgnoresWorkThatIsNotYetDue) {
   VirtualMainLoop loop(start);
-  loop.asyncAfter(1, [] {});
+  loop.postAfter(1, [] {});
   EXPECT_FALSE(loop.waitForWork(0));
   EXPECT_FALSE(loop.runNextPosted(0));
   EXPECT_EQ(loop.pending(), 1U);
 }
 
-TEST(InlineQueue, RunsWorkBeforeAsyncReturns) {
+TEST(InlineQueue, RunsWorkBeforePostReturns) {
   auto queue = makeInlineQueue();
   std::thread::id ranOn;
-  queue->async([&] { ranOn = std::this_thread::get_id(); });
+  queue->post([&] { ranOn = std::this_thread::get_id(); });
   EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
@@ -132,7 +132,7 @@ TEST(VirtualMainLoopEndOfTime, TimeStopsAtTheLatestInstantWithoutWrappingRound) 
   EXPECT_NEAR(loop.remaining(), 7456103236.854775807, 1e-3);
 
   int ranFar = 0, ticks = 0;
-  loop.asyncAfter(1e300, [&] { ++ranFar; });
+  loop.postAfter(1e300, [&] { ++ranFar; });
   loop.repeat(3e9, [&] { ++ticks; });
   loop.advance(5e9);
   EXPECT_EQ(ticks, 1);

@@ -44,9 +44,9 @@ HistoryEntry reading(double seconds, int level, std::string headset = "11:22:33:
 }
 
 // A main queue whose work the test runs when it comes, from any thread.
-class WaitingQueue final : public DispatchQueue {
+class WaitingQueue final : public WorkQueue {
  public:
-  void async(std::function<void()> work) override {
+  void post(std::function<void()> work) override {
     const std::lock_guard guard(mutex_);
     work_.push_back(std::move(work));
     arrived_.notify_one();

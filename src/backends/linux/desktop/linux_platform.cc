@@ -8,10 +8,10 @@
 
 #include "backends/linux/desktop/linux_services.h"
 #include "backends/linux/desktop/qt_about_panel.h"
-#include "backends/linux/desktop/qt_alerts.h"
 #include "backends/linux/desktop/qt_application.h"
 #include "backends/linux/desktop/qt_event_loop.h"
 #include "backends/linux/desktop/qt_history_window.h"
+#include "backends/linux/desktop/qt_questions.h"
 #include "backends/linux/desktop/qt_text_windows.h"
 #include "backends/linux/desktop/tray_status_bar.h"
 #include "backends/linux/journal_log.h"
@@ -43,7 +43,7 @@ HostPlatform makeHostPlatform(int& argc, char** argv) {
   platform.statusBar = std::make_shared<TrayStatusBar>(
       platform.application, log, std::function<bool()>(), QDBusConnection::sessionBus());
   const Language language(catalog);
-  platform.alerts = std::make_shared<QtAlerts>(language);
+  platform.questions = std::make_shared<QtQuestions>(language);
   platform.aboutPanel = std::make_shared<QtAboutPanel>(language);
   platform.textWindows = std::make_shared<QtTextWindows>();
   platform.historyWindow = std::make_shared<QtHistoryWindow>(language);

@@ -28,7 +28,7 @@ void addLinuxServices(Platform& platform, const std::shared_ptr<SystemLog>& log)
   auto files =
       std::make_shared<LinuxFileSystem>(home, XdgPaths::dataHome(), Language(platform.catalog));
 
-  platform.loginItems = std::make_shared<XdgAutostart>(
+  platform.autostart = std::make_shared<XdgAutostart>(
       XdgPaths::configHome() / "autostart" / "quillby.desktop", identity->path());
   platform.workspace = std::make_shared<LinuxWorkspace>(files);
   platform.runningApps =

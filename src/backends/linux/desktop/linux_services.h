@@ -7,9 +7,9 @@
 
 namespace quillby {
 
-// Fills the Linux desktop's services into the bundle: login item (XDG autostart), the running copy,
-// files and trash, starting programs, running applications, install rules, wake from sleep. The
-// tray, dialogs and windows are filled by the assembly that owns the Qt application.
+// Fills the Linux desktop's services into the bundle: autostart (an XDG autostart entry), the
+// running copy, files and trash, starting programs, running applications, install rules, wake from
+// sleep. The tray, dialogs and windows are filled by the assembly that owns the Qt application.
 void addLinuxServices(Platform& platform, const std::shared_ptr<SystemLog>& log);
 
 }  // namespace quillby

@@ -20,7 +20,7 @@ void LinuxWorkspace::openNewInstance(const std::filesystem::path& application, C
   done(std::nullopt);
 }
 
-void LinuxWorkspace::recycle(const std::filesystem::path& item, Completion done) {
+void LinuxWorkspace::startMovingToTrash(const std::filesystem::path& item, Completion done) {
   done(files_->moveToTrash(item));
 }
 

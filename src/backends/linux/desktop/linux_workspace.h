@@ -8,8 +8,8 @@
 
 namespace quillby {
 
-// Starting programs and recycling files on Linux. Both answer before they return: the completion
-// runs inside the call, on the caller's thread.
+// Starting programs and moving files to the trash on Linux. Both answer before they return: the
+// completion runs inside the call, on the caller's thread.
 class LinuxWorkspace final : public Workspace {
  public:
   explicit LinuxWorkspace(std::shared_ptr<FileSystem> files);
@@ -18,7 +18,7 @@ class LinuxWorkspace final : public Workspace {
   // failure is one to start it at all (missing, not executable).
   void openNewInstance(const std::filesystem::path& application, Completion done) override;
   // The file system's trash, with its rule that nothing outside the home is touched.
-  void recycle(const std::filesystem::path& item, Completion done) override;
+  void startMovingToTrash(const std::filesystem::path& item, Completion done) override;
 
  private:
   std::shared_ptr<FileSystem> files_;

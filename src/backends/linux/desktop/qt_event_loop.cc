@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "ports/callbacks.h"
+
 namespace quillby {
 namespace {
 
@@ -86,19 +88,19 @@ void QtEventLoop::onLoopThread(std::function<void()> work) {
   if (QThread::currentThread() == thread_) {
     work();
   } else {
-    async(std::move(work));
+    post(std::move(work));
   }
 }
 
-void QtEventLoop::async(std::function<void()> work) {
+void QtEventLoop::post(std::function<void()> work) {
   const std::lock_guard lock(postMutex_);
   if (!context_) return;  // closed: nothing would ever run it
   QMetaObject::invokeMethod(context_.get(), std::move(work), Qt::QueuedConnection);
 }
 
-void QtEventLoop::asyncAfter(double seconds, std::function<void()> work) {
+void QtEventLoop::postAfter(double seconds, std::function<void()> work) {
   if (!(seconds > 0)) {
-    async(std::move(work));
+    post(std::move(work));
     return;
   }
   onLoopThread(
@@ -151,13 +153,12 @@ void QtEventLoop::onTerminationRequest(std::function<void()> handler) {
 }
 
 void QtEventLoop::requestTermination() {
-  async([this] { terminationRequested(); });
+  post([this] { terminationRequested(); });
 }
 
 void QtEventLoop::terminationRequested() {
   if (terminationHandler_) {
-    const auto handler = terminationHandler_;
-    handler();
+    callCopy(terminationHandler_);
   } else {
     quit(0);
   }

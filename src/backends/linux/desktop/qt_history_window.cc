@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "backends/linux/desktop/history_chart_painter.h"
+#include "ports/callbacks.h"
 
 namespace quillby {
 namespace {
@@ -116,8 +117,7 @@ void QtHistoryWindow::make() {
   // The span shown changes only when the shell shows the chart of the one chosen: until then,
   // and if it never does, the choice marks the span on screen.
   QObject::connect(&parts_->spans, &QButtonGroup::idClicked, &frame, [this](int days) {
-    const auto chosen = onDaysChosen;
-    if (chosen) chosen(days);
+    callCopy(onDaysChosen, days);
     if (auto* button = parts_->spans.button(parts_->shownDays)) button->setChecked(true);
   });
 

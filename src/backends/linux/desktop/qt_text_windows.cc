@@ -37,7 +37,7 @@ class Frame final : public QWidget {
 // Room around the text, as much on every side.
 constexpr int textInset = 16;
 // The fixed-width font the text is read in.
-constexpr Font textFont = Font::monospaced(12, Font::Weight::regular);
+constexpr Font textFont = Font::monospaced(12);
 
 Qt::WindowFlags flagsFor(const TextWindowSettings& settings) {
   Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -46,8 +46,8 @@ Qt::WindowFlags flagsFor(const TextWindowSettings& settings) {
   return flags;
 }
 
-int pixels(double points) {
-  return static_cast<int>(std::lround(std::max(points, 0.0)));
+int pixels(double size) {
+  return static_cast<int>(std::lround(std::max(size, 0.0)));
 }
 
 class QtTextWindow final : public TextWindow {

@@ -25,6 +25,7 @@
 #include "backends/linux/desktop/menu_placement.h"
 #include "backends/linux/desktop/status_notifier_item.h"
 #include "backends/linux/desktop/tray_icon_painter.h"
+#include "ports/callbacks.h"
 
 namespace quillby {
 namespace {
@@ -35,9 +36,9 @@ QString menuText(const std::string& title) {
 }
 
 // The platform's default modifier here is Ctrl.
-QKeySequence shortcutFor(const std::string& keyEquivalent) {
-  if (keyEquivalent.empty()) return {};
-  return QKeySequence(QStringLiteral("Ctrl+") + QString::fromStdString(keyEquivalent).toUpper());
+QKeySequence shortcutFor(const std::string& shortcut) {
+  if (shortcut.empty()) return {};
+  return QKeySequence(QStringLiteral("Ctrl+") + QString::fromStdString(shortcut).toUpper());
 }
 
 // QAction knows only checked and unchecked. The mixed state shows the style's own partly checked
@@ -99,10 +100,10 @@ class TrayMenu final : public Menu {
   TrayMenu(const TrayMenu&) = delete;
   TrayMenu& operator=(const TrayMenu&) = delete;
 
-  MenuItem& addItem(std::string title, MenuAction action, std::string keyEquivalent) override {
+  MenuItem& addItem(std::string title, MenuAction action, std::string shortcut) override {
     choices_ = nullptr;
     QAction* row = addRow(title, std::move(action));
-    row->setShortcut(shortcutFor(keyEquivalent));
+    row->setShortcut(shortcutFor(shortcut));
     row->setShortcutVisibleInContextMenu(true);
     return *rows_.back();
   }
@@ -129,7 +130,6 @@ class TrayMenu final : public Menu {
     submenus_.push_back(std::make_unique<TrayMenu>(application_, menu_->addMenu(menuText(title))));
     return *submenus_.back();
   }
-  void setDelegate(MenuDelegate* delegate) override { delegate_ = delegate; }
 
   QMenu& widget() { return *menu_; }
 
@@ -152,9 +152,7 @@ class TrayMenu final : public Menu {
       : application_(std::move(application)),
         owned_(std::move(owned)),
         menu_(owned_ ? owned_.get() : menu) {
-    QObject::connect(menu_, &QMenu::aboutToShow, menu_, [this] {
-      if (delegate_) delegate_->menuWillOpen();
-    });
+    QObject::connect(menu_, &QMenu::aboutToShow, menu_, [this] { callCopy(onOpening); });
   }
 
   std::shared_ptr<Application> application_;
@@ -165,7 +163,6 @@ class TrayMenu final : public Menu {
   QActionGroup* choices_ = nullptr;
   // Before the menu that holds theirs goes.
   std::vector<std::unique_ptr<TrayMenu>> submenus_;
-  MenuDelegate* delegate_ = nullptr;
 };
 
 // Trays ask for the icon at whatever size and density their panel has; it is drawn for each.

@@ -28,17 +28,16 @@ std::string failure(const fs::path& path, const std::string& description) {
 XdgAutostart::XdgAutostart(fs::path entry, fs::path program)
     : entry_(std::move(entry)), program_(std::move(program)) {}
 
-LoginItemStatus XdgAutostart::status() const {
+AutostartState XdgAutostart::state() const {
   std::error_code error;
-  if (!fs::is_regular_file(entry_, error)) return LoginItemStatus::notRegistered;
+  if (!fs::is_regular_file(entry_, error)) return AutostartState::off;
   const auto entry = fileContents(entry_);
   // An entry the session cannot read does not start anything either.
-  if (!entry) return LoginItemStatus::notRegistered;
-  return DesktopEntry::readLaunch(*entry).switchedOff ? LoginItemStatus::notRegistered
-                                                      : LoginItemStatus::enabled;
+  if (!entry) return AutostartState::off;
+  return DesktopEntry::readLaunch(*entry).switchedOff ? AutostartState::off : AutostartState::on;
 }
 
-std::optional<std::string> XdgAutostart::registerItem() {
+std::optional<std::string> XdgAutostart::enable() {
   const fs::path folder = entry_.parent_path();
   std::error_code error;
   fs::create_directories(folder, error);
@@ -54,14 +53,14 @@ std::optional<std::string> XdgAutostart::registerItem() {
   return std::nullopt;
 }
 
-std::optional<std::string> XdgAutostart::unregisterItem() {
+std::optional<std::string> XdgAutostart::disable() {
   std::error_code error;
   fs::remove(entry_, error);
   if (error) return failure(entry_, error.message());
   return std::nullopt;
 }
 
-void XdgAutostart::openLoginItemsSettings() {
+void XdgAutostart::openAutostartSettings() {
   const fs::path folder = entry_.parent_path();
   std::error_code error;
   if (!fs::is_directory(folder, error)) return;

@@ -37,7 +37,7 @@ TEST_F(LinuxServicesTest, FillsEveryServiceOnTheUsersOwnFolders) {
   Platform platform;
   addLinuxServices(platform, log);
 
-  ASSERT_TRUE(platform.loginItems && platform.identity && platform.files && platform.workspace &&
+  ASSERT_TRUE(platform.autostart && platform.identity && platform.files && platform.workspace &&
               platform.runningApps && platform.installRules && platform.wake &&
               platform.notifications);
 
@@ -45,7 +45,7 @@ TEST_F(LinuxServicesTest, FillsEveryServiceOnTheUsersOwnFolders) {
   EXPECT_EQ(platform.identity->identifier(), "local.quillby");
   EXPECT_EQ(platform.files->homeDirectory(), home.home());
 
-  EXPECT_EQ(platform.loginItems->registerItem(), std::nullopt);
+  EXPECT_EQ(platform.autostart->enable(), std::nullopt);
   const auto entry = TestFiles::read(home.config() / "autostart/quillby.desktop");
   ASSERT_TRUE(entry.has_value());
   EXPECT_NE(entry->find("Exec=\"" + platform.identity->path().string() + "\"\n"), std::string::npos)

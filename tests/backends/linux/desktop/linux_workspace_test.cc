@@ -27,12 +27,12 @@ class LinuxWorkspaceTest : public ::testing::Test {
   LinuxWorkspace workspace{std::make_shared<LinuxFileSystem>(home.home(), home.data(), Language{})};
 };
 
-TEST_F(LinuxWorkspaceTest, RecycleMovesTheItemToTheTrashAndAnswersInTheCall) {
+TEST_F(LinuxWorkspaceTest, StartMovingToTrashMovesTheItemAndAnswersInTheCall) {
   const fs::path bin = home.home() / ".local/bin/quillby";
   TestFiles::write(bin, "program");
   Answer answer;
 
-  workspace.recycle(bin, [&](std::optional<std::string> error) { answer = error; });
+  workspace.startMovingToTrash(bin, [&](std::optional<std::string> error) { answer = error; });
 
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(*answer, std::nullopt);
@@ -40,9 +40,10 @@ TEST_F(LinuxWorkspaceTest, RecycleMovesTheItemToTheTrashAndAnswersInTheCall) {
   EXPECT_EQ(TestFiles::read(home.data() / "Trash/files/quillby"), "program");
 }
 
-TEST_F(LinuxWorkspaceTest, RecycleRefusesACopyOfThePackageManager) {
+TEST_F(LinuxWorkspaceTest, MovingToTrashRefusesACopyOfThePackageManager) {
   Answer answer;
-  workspace.recycle("/usr/bin/quillby", [&](std::optional<std::string> error) { answer = error; });
+  workspace.startMovingToTrash("/usr/bin/quillby",
+                               [&](std::optional<std::string> error) { answer = error; });
   ASSERT_TRUE(answer.has_value());
   ASSERT_TRUE(answer->has_value());
   EXPECT_NE((*answer)->find("sudo apt remove quillby"), std::string::npos) << **answer;

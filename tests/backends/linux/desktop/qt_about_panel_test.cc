@@ -35,7 +35,7 @@ std::string label(QDialog& dialog, const char* name) {
 
 AboutOptions options(std::string shortVersion, std::string build) {
   return {{"Shows the battery.\n\nIndependent software.", Font::system(11),
-           AboutCredits::Alignment::centred, AboutCredits::Colour::label},
+           AboutCredits::Alignment::centred},
           std::move(shortVersion),
           std::move(build)};
 }

@@ -42,7 +42,7 @@ TEST_F(QtEventLoopTest, TheProcessCanAskToEndTheWayASignalDoes) {
 TEST_F(QtEventLoopTest, ALoopThatQtEndsByItselfStillRunsTheHandler) {
   int handled = 0;
   loop->onTerminationRequest([&] { ++handled; });
-  loop->async([] { QCoreApplication::exit(0); });
+  loop->post([] { QCoreApplication::exit(0); });
   EXPECT_EQ(runFor(2), 0);
   EXPECT_EQ(handled, 1);
 }

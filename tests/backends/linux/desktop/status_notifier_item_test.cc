@@ -115,7 +115,7 @@ class StatusNotifierItemTest : public DesktopTest {
         application, std::make_shared<QuietLog>(), [] { return true; },
         bus.connect(QStringLiteral("app")));
     menu = std::make_unique<StatusMenu>(*bar);
-    menu->apply(reading, LoginMenuState::off);
+    menu->apply(reading, MenuItemState::off);
   }
   void TearDown() override {
     menu.reset();
@@ -287,7 +287,7 @@ TEST_F(StatusNotifierItemTest, LowBatteryAtIsExportedAsRadioItems) {
   const int forty = layout(opener).at(3).id;
   EXPECT_EQ(menuEvent(forty, QStringLiteral("clicked")).type(), QDBusMessage::ReplyMessage);
   EXPECT_EQ(chosen, 40);
-  menu->apply(reading, LoginMenuState::off, AlertSettings{40, true});
+  menu->apply(reading, MenuItemState::off, AlertSettings{40, true});
   EXPECT_EQ(choices(),
             (std::vector{radio("10%", 0), radio("20%", 0), radio("30%", 0), radio("40%", 1)}));
 }
@@ -307,7 +307,7 @@ TEST_F(StatusNotifierItemTest, ClicksOnRowsReachTheirCommands) {
 
 TEST_F(StatusNotifierItemTest, EachOpeningIsHeardOnceHoweverTheHostSaysIt) {
   int opened = 0;
-  menu->onWillOpen = [&] { ++opened; };
+  menu->onOpening = [&] { ++opened; };
   const auto aboutToShow = [&] {
     ask(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
         QStringLiteral("AboutToShow"), {0});
@@ -343,7 +343,7 @@ TEST_F(StatusNotifierItemTest, ActivateOffX11LeavesTheMenuToTheHost) {
 TEST_F(StatusNotifierItemTest, TheHostReadsRowsAsTheyAreNow) {
   StatusDisplay low = reading;
   low.batteryRow = "Headset battery: 20%";
-  menu->apply(low, LoginMenuState::on);
+  menu->apply(low, MenuItemState::on);
   EXPECT_NE(idOf(QStringLiteral("Headset battery: 20%")), -1);
   EXPECT_EQ(layout()[7].properties.value(QStringLiteral("toggle-state")).toInt(), 1);
 }

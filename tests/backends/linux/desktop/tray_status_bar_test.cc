@@ -152,7 +152,7 @@ class TrayStatusBarTest : public DesktopTest {
 };
 
 TEST_F(TrayStatusBarTest, LaysTheMenuOutInItsOrder) {
-  menu.apply(reading, LoginMenuState::on);
+  menu.apply(reading, MenuItemState::on);
   Row login = command("Launch at login");
   login.checkable = true;
   login.checked = true;
@@ -193,7 +193,7 @@ TEST_F(TrayStatusBarTest, TheNoticeRowShowsOnlyWithANotice) {
       {reading, info("", false)},
   };
   for (const auto& step : steps) {
-    menu.apply(step.display, LoginMenuState::off);
+    menu.apply(step.display, MenuItemState::off);
     EXPECT_EQ(rows().at(4), step.notice);
   }
 }
@@ -201,7 +201,7 @@ TEST_F(TrayStatusBarTest, TheNoticeRowShowsOnlyWithANotice) {
 TEST_F(TrayStatusBarTest, LowBatteryAtOpensItsChoicesAsRadioItemsWithTheChosenOneMarked) {
   int chosen = 0;
   menu.onLowPercent = [&](int percent) { chosen = percent; };
-  menu.apply(reading, LoginMenuState::off, AlertSettings{30, true});
+  menu.apply(reading, MenuItemState::off, AlertSettings{30, true});
   QAction* opener = find("Low battery at");
   ASSERT_NE(opener, nullptr);
   ASSERT_NE(opener->menu(), nullptr);
@@ -222,7 +222,7 @@ TEST_F(TrayStatusBarTest, LowBatteryAtOpensItsChoicesAsRadioItemsWithTheChosenOn
   EXPECT_EQ(chosen, 40);
   EXPECT_EQ(rowsOf(*opener->menu()), (std::vector<Row>{choice("10%", false), choice("20%", false),
                                                        choice("30%", false), choice("40%", true)}));
-  menu.apply(reading, LoginMenuState::off, AlertSettings{10, true});
+  menu.apply(reading, MenuItemState::off, AlertSettings{10, true});
   EXPECT_EQ(rowsOf(*opener->menu()),
             (std::vector<Row>{choice("10%", true), choice("20%", false), choice("30%", false),
                               choice("40%", false)}));
@@ -261,16 +261,16 @@ TEST_F(TrayStatusBarTest, ChoicesOneAfterAnotherAreOneGroupThatAnyOtherRowEnds) 
 
 TEST_F(TrayStatusBarTest, TheLoginRowShowsEachOfItsThreeStates) {
   struct Case {
-    LoginMenuState state;
+    MenuItemState state;
     bool checkable;
     bool checked;
     bool mark;
   };
   const Case cases[] = {
-      {LoginMenuState::on, true, true, false},
-      {LoginMenuState::off, true, false, false},
-      {LoginMenuState::mixed, false, false, true},
-      {LoginMenuState::off, true, false, false},
+      {MenuItemState::on, true, true, false},
+      {MenuItemState::off, true, false, false},
+      {MenuItemState::mixed, false, false, true},
+      {MenuItemState::off, true, false, false},
   };
   for (const auto& c : cases) {
     menu.apply(reading, c.state);
@@ -299,7 +299,7 @@ TEST_F(TrayStatusBarTest, ChoosingARowReachesItsCallback) {
   menu.onAbout = [&] { ++calls["about"]; };
   menu.onLicense = [&] { ++calls["license"]; };
   menu.onUninstall = [&] { ++calls["uninstall"]; };
-  menu.apply(reading, LoginMenuState::off);
+  menu.apply(reading, MenuItemState::off);
   const std::pair<std::string, std::string> cases[] = {
       {"Refresh now", "refresh"},   {"Launch at login", "toggleLogin"}, {"About Quillby", "about"},
       {"License\u2026", "license"}, {"Uninstall\u2026", "uninstall"},
@@ -331,7 +331,7 @@ TEST_F(TrayStatusBarTest, RowsDoNothingBeforeTheCallbacksAreInstalled) {
 
 TEST_F(TrayStatusBarTest, OpeningTheMenuTellsTheDelegateEachTime) {
   int opened = 0;
-  menu.onWillOpen = [&] { ++opened; };
+  menu.onOpening = [&] { ++opened; };
   qmenu().popup(QPoint(10, 10));
   EXPECT_EQ(opened, 1);
   qmenu().hide();
@@ -344,7 +344,7 @@ TEST_F(TrayStatusBarTest, OpeningTheMenuTellsTheDelegateEachTime) {
 // place for it, as here. A menu popped at the pointer would then land away from the icon, as a
 // window of its own on Wayland; the host shows its own copy of the menu instead.
 TEST_F(TrayStatusBarTest, NoClickOpensAMenuAwayFromAnIconWhosePlaceIsUnknown) {
-  menu.apply(reading, LoginMenuState::off);
+  menu.apply(reading, MenuItemState::off);
   ASSERT_FALSE(icon().geometry().isValid());
   for (const auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::Context,
                             QSystemTrayIcon::DoubleClick, QSystemTrayIcon::MiddleClick}) {
@@ -358,17 +358,17 @@ TEST_F(TrayStatusBarTest, NoClickOpensAMenuAwayFromAnIconWhosePlaceIsUnknown) {
 }
 
 TEST_F(TrayStatusBarTest, TheIconTurnsRedWhenLowAndBackWhenNot) {
-  menu.apply(reading, LoginMenuState::off);
+  menu.apply(reading, MenuItemState::off);
   EXPECT_EQ(redPixels(iconImage()), 0);
-  menu.apply(lowReading, LoginMenuState::off);
+  menu.apply(lowReading, MenuItemState::off);
   EXPECT_GT(redPixels(iconImage()), 0);
-  menu.apply(reading, LoginMenuState::off);
+  menu.apply(reading, MenuItemState::off);
   EXPECT_EQ(redPixels(iconImage()), 0);
 }
 
 // Sizes between the usual ones too (a 20 px panel, 22 px at 1.5): drawn for the size, not scaled.
 TEST_F(TrayStatusBarTest, TheTrayGetsTheIconDrawnForTheSizeItAsks) {
-  menu.apply(lowReading, LoginMenuState::off);
+  menu.apply(lowReading, MenuItemState::off);
   for (const int side : {16, 20, 30, 33, 44, 64}) {
     QImage given = iconImage(side);
     given.setDevicePixelRatio(1);
@@ -380,9 +380,9 @@ TEST_F(TrayStatusBarTest, TheTrayGetsTheIconDrawnForTheSizeItAsks) {
 }
 
 TEST_F(TrayStatusBarTest, TheIconFadesWithoutAPercentage) {
-  menu.apply(reading, LoginMenuState::off);
+  menu.apply(reading, MenuItemState::off);
   const QImage awake = iconImage();
-  menu.apply(headsetOff, LoginMenuState::off);
+  menu.apply(headsetOff, MenuItemState::off);
   const QImage off = iconImage();
   int awakeAlpha = 0, offAlpha = 0;
   for (int y = 0; y < 32; ++y) {
@@ -398,11 +398,11 @@ TEST_F(TrayStatusBarTest, TheIconFadesWithoutAPercentage) {
 TEST_F(TrayStatusBarTest, TheTooltipCarriesTheTitleAndTheInformationRows) {
   StatusDisplay withNotice = reading;
   withNotice.noticeRow = "Approve Quillby in Startup Applications";
-  menu.apply(withNotice, LoginMenuState::mixed);
+  menu.apply(withNotice, MenuItemState::mixed);
   EXPECT_EQ(icon().toolTip().toStdString(),
             "Quillby 80%\nHeadset battery: 80%\nRaw reading: 00 07\nUpdated: 12:00:00\n"
             "Approve Quillby in Startup Applications");
-  menu.apply(headsetOff, LoginMenuState::off);
+  menu.apply(headsetOff, MenuItemState::off);
   EXPECT_EQ(
       icon().toolTip().toStdString(),
       "Quillby \u2013\nHeadset is off or not connected\nRaw reading: none yet\nNo reading yet");
@@ -411,7 +411,7 @@ TEST_F(TrayStatusBarTest, TheTooltipCarriesTheTitleAndTheInformationRows) {
 TEST_F(TrayStatusBarTest, RowTitlesWithAnAmpersandShowIt) {
   StatusDisplay display = reading;
   display.batteryRow = "Rock & Roll";
-  menu.apply(display, LoginMenuState::off);
+  menu.apply(display, MenuItemState::off);
   EXPECT_EQ(rows().at(0), info("Rock & Roll"));
 }
 
@@ -442,7 +442,7 @@ TEST_F(NoTrayTest, SaysOnceWhatToInstallAndShowsTheIconWhenATrayAppears) {
   EXPECT_FALSE(bar.trayIcon()->isVisible());
 
   // The menu keeps working meanwhile.
-  menu.apply(reading, LoginMenuState::on);
+  menu.apply(reading, MenuItemState::on);
   bar.lookForTray();
   bar.lookForTray();
   EXPECT_EQ(log->lines.size(), 1u);

@@ -34,9 +34,9 @@ class XdgAutostartTest : public ::testing::Test {
 
 TEST_F(XdgAutostartTest, RegisterWritesAnEntryThatStartsTheProgramAndMakesTheFolder) {
   ASSERT_FALSE(fs::exists(folder()));
-  EXPECT_EQ(autostart.status(), LoginItemStatus::notRegistered);
+  EXPECT_EQ(autostart.state(), AutostartState::off);
 
-  EXPECT_EQ(autostart.registerItem(), std::nullopt);
+  EXPECT_EQ(autostart.enable(), std::nullopt);
 
   const std::string path = program.string();
   const auto text = TestFiles::read(entry()).value_or("");
@@ -47,46 +47,46 @@ TEST_F(XdgAutostartTest, RegisterWritesAnEntryThatStartsTheProgramAndMakesTheFol
   EXPECT_NE(text.find("\nComment=Shows the battery of the headset"), std::string::npos) << text;
   EXPECT_EQ(text.find("Exec=quillby\n"), std::string::npos) << text;
   EXPECT_TRUE(text.ends_with("\nX-GNOME-Autostart-enabled=true\n")) << text;
-  EXPECT_EQ(autostart.status(), LoginItemStatus::enabled);
+  EXPECT_EQ(autostart.state(), AutostartState::on);
 }
 
 TEST_F(XdgAutostartTest, UnregisterRemovesTheEntryAndSucceedsWhenThereIsNone) {
-  ASSERT_EQ(autostart.registerItem(), std::nullopt);
+  ASSERT_EQ(autostart.enable(), std::nullopt);
 
-  EXPECT_EQ(autostart.unregisterItem(), std::nullopt);
+  EXPECT_EQ(autostart.disable(), std::nullopt);
   EXPECT_FALSE(fs::exists(entry()));
-  EXPECT_EQ(autostart.status(), LoginItemStatus::notRegistered);
-  EXPECT_EQ(autostart.unregisterItem(), std::nullopt);
+  EXPECT_EQ(autostart.state(), AutostartState::off);
+  EXPECT_EQ(autostart.disable(), std::nullopt);
 }
 
 TEST_F(XdgAutostartTest, RegisterReplacesAnEntryWholeAndLeavesNoTemporaryFileBehind) {
   TestFiles::write(entry(), "[Desktop Entry]\nExec=/old/quillby --stale\nHidden=true\n");
-  ASSERT_EQ(autostart.status(), LoginItemStatus::notRegistered);
+  ASSERT_EQ(autostart.state(), AutostartState::off);
 
-  EXPECT_EQ(autostart.registerItem(), std::nullopt);
+  EXPECT_EQ(autostart.enable(), std::nullopt);
 
   EXPECT_EQ(TestFiles::read(entry()), DesktopEntry::autostartEntry(program));
   EXPECT_EQ(namesInFolder(), std::vector<std::string>{"quillby.desktop"});
-  EXPECT_EQ(autostart.status(), LoginItemStatus::enabled);
+  EXPECT_EQ(autostart.state(), AutostartState::on);
 }
 
 // Permissions do not stop root, so the folder is made impossible instead: a file takes its name.
 TEST_F(XdgAutostartTest, RegisterFailsWithTheSystemsWordsWhenTheFolderCannotBeMade) {
   TestFiles::write(folder(), "not a folder");
 
-  const auto failure = autostart.registerItem();
+  const auto failure = autostart.enable();
 
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->rfind(folder().string() + ": ", 0), 0u) << *failure;
   EXPECT_GT(failure->size(), folder().string().size() + 2) << "no description after the path";
   EXPECT_EQ(TestFiles::read(folder()), "not a folder");
-  EXPECT_EQ(autostart.status(), LoginItemStatus::notRegistered);
+  EXPECT_EQ(autostart.state(), AutostartState::off);
 }
 
 TEST_F(XdgAutostartTest, RegisterFailsWhenTheEntryCannotBeReplaced) {
   fs::create_directories(entry() / "inside");
 
-  const auto failure = autostart.registerItem();
+  const auto failure = autostart.enable();
 
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->rfind(entry().string() + ": ", 0), 0u) << *failure;
@@ -96,30 +96,29 @@ TEST_F(XdgAutostartTest, RegisterFailsWhenTheEntryCannotBeReplaced) {
 TEST_F(XdgAutostartTest, StatusReadsWhetherTheEntryIsSwitchedOff) {
   struct Case {
     std::string content;
-    LoginItemStatus status;
+    AutostartState status;
   };
   const std::vector<Case> cases = {
-      {"[Desktop Entry]\nExec=quillby\n", LoginItemStatus::enabled},
-      {"", LoginItemStatus::enabled},
-      {"[Desktop Entry]\nHidden=true\n", LoginItemStatus::notRegistered},
-      {"[Desktop Entry]\nHidden = true\n", LoginItemStatus::notRegistered},
-      {"[Desktop Entry]\r\nHidden=true\r\n", LoginItemStatus::notRegistered},
-      {"[Desktop Entry]\nHidden=false\n", LoginItemStatus::enabled},
-      {"[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n", LoginItemStatus::notRegistered},
-      {"[Desktop Entry]\nX-GNOME-Autostart-enabled=true\n", LoginItemStatus::enabled},
-      {"# Hidden=true\n[Desktop Entry]\nName=Quillby\n", LoginItemStatus::enabled},
-      {"[Desktop Entry]\nName=Quillby\n[Desktop Action x]\nHidden=true\n",
-       LoginItemStatus::enabled},
+      {"[Desktop Entry]\nExec=quillby\n", AutostartState::on},
+      {"", AutostartState::on},
+      {"[Desktop Entry]\nHidden=true\n", AutostartState::off},
+      {"[Desktop Entry]\nHidden = true\n", AutostartState::off},
+      {"[Desktop Entry]\r\nHidden=true\r\n", AutostartState::off},
+      {"[Desktop Entry]\nHidden=false\n", AutostartState::on},
+      {"[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n", AutostartState::off},
+      {"[Desktop Entry]\nX-GNOME-Autostart-enabled=true\n", AutostartState::on},
+      {"# Hidden=true\n[Desktop Entry]\nName=Quillby\n", AutostartState::on},
+      {"[Desktop Entry]\nName=Quillby\n[Desktop Action x]\nHidden=true\n", AutostartState::on},
   };
   for (const auto& c : cases) {
     TestFiles::write(entry(), c.content);
-    EXPECT_EQ(autostart.status(), c.status) << c.content;
+    EXPECT_EQ(autostart.state(), c.status) << c.content;
   }
 }
 
 TEST_F(XdgAutostartTest, AFolderWhereTheEntryShouldBeIsNoEntry) {
   fs::create_directories(entry());
-  EXPECT_EQ(autostart.status(), LoginItemStatus::notRegistered);
+  EXPECT_EQ(autostart.state(), AutostartState::off);
 }
 
 }  // namespace

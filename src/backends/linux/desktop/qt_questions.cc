@@ -1,4 +1,4 @@
-#include "backends/linux/desktop/qt_alerts.h"
+#include "backends/linux/desktop/qt_questions.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -10,13 +10,13 @@
 namespace quillby {
 namespace {
 
-QMessageBox::Icon iconFor(Alert::Style style) {
+QMessageBox::Icon iconFor(Question::Style style) {
   switch (style) {
-    case Alert::Style::informational:
+    case Question::Style::informational:
       return QMessageBox::Information;
-    case Alert::Style::critical:
+    case Question::Style::critical:
       return QMessageBox::Critical;
-    case Alert::Style::warning:
+    case Question::Style::warning:
       break;
   }
   return QMessageBox::Warning;
@@ -24,16 +24,16 @@ QMessageBox::Icon iconFor(Alert::Style style) {
 
 }  // namespace
 
-AlertAnswer QtAlerts::runModal(const Alert& alert) {
+Answer QtQuestions::ask(const Question& question) {
   QMessageBox box;
   box.setWindowTitle(QGuiApplication::applicationDisplayName());
-  box.setIcon(iconFor(alert.style));
-  box.setText(QString::fromStdString(alert.messageText));
-  box.setInformativeText(QString::fromStdString(alert.informativeText));
+  box.setIcon(iconFor(question.style));
+  box.setText(QString::fromStdString(question.title));
+  box.setInformativeText(QString::fromStdString(question.text));
 
   // One role for all, so the desktop's button order does not rearrange them.
   std::vector<QPushButton*> buttons;
-  for (const auto& title : alert.buttons) {
+  for (const auto& title : question.buttons) {
     buttons.push_back(box.addButton(QString::fromStdString(title), QMessageBox::ActionRole));
   }
   if (buttons.empty()) {
@@ -44,20 +44,19 @@ AlertAnswer QtAlerts::runModal(const Alert& alert) {
   box.setDefaultButton(buttons.front());
   box.setEscapeButton(buttons.back());
 
-  if (alert.showsSuppressionButton) {
-    const QString title = QString::fromStdString(alert.suppressionTitle.empty()
-                                                     ? language_.text(defaultSuppressionTitle)
-                                                     : alert.suppressionTitle);
-    box.setCheckBox(new QCheckBox(title, &box));
+  if (const auto& label = question.dontAskAgainLabel) {
+    const QString text =
+        QString::fromStdString(label->empty() ? language_.text(defaultDontAskAgainLabel) : *label);
+    box.setCheckBox(new QCheckBox(text, &box));
   }
 
   box.exec();
 
   const auto pressed = std::find(buttons.begin(), buttons.end(), box.clickedButton());
-  AlertAnswer answer;
+  Answer answer;
   answer.button = pressed == buttons.end() ? buttons.size() - 1
                                            : static_cast<std::size_t>(pressed - buttons.begin());
-  answer.suppressed = box.checkBox() != nullptr && box.checkBox()->isChecked();
+  answer.dontAskAgain = box.checkBox() != nullptr && box.checkBox()->isChecked();
   return answer;
 }
 

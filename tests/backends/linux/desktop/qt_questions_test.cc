@@ -1,4 +1,4 @@
-#include "backends/linux/desktop/qt_alerts.h"
+#include "backends/linux/desktop/qt_questions.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 namespace quillby {
 namespace {
 
-// What the test saw of the alert while it was up.
+// What the test saw of the dialog while it was up.
 struct Seen {
   QString text;
   QString informativeText;
@@ -31,7 +31,7 @@ struct Seen {
   std::string checkBoxText;
 };
 
-// Queued, so it runs inside the alert's own loop: looks, ticks the box if asked, presses a button
+// Queued, so it runs inside the dialog's own loop: looks, ticks the box if asked, presses a button
 // by its title.
 void answerWhenShown(Seen& seen, std::string press, bool tick) {
   QTimer::singleShot(0, [&seen, press = std::move(press), tick] {
@@ -63,20 +63,19 @@ void answerWhenShown(Seen& seen, std::string press, bool tick) {
   });
 }
 
-using QtAlertsTest = DesktopTest;
+using QtQuestionsTest = DesktopTest;
 
-TEST_F(QtAlertsTest, AnswersWithTheButtonPressedAndTheBox) {
-  Alert alert;
-  alert.messageText = "Move to the Applications folder?";
-  alert.informativeText = "It is running from Downloads.";
-  alert.style = Alert::Style::informational;
-  alert.buttons = {"Move to Applications Folder", "Do Not Move"};
-  alert.showsSuppressionButton = true;
-  alert.suppressionTitle = "Don\u2019t ask again";
+TEST_F(QtQuestionsTest, AnswersWithTheButtonPressedAndTheBox) {
+  Question question;
+  question.title = "Move to the Applications folder?";
+  question.text = "It is running from Downloads.";
+  question.style = Question::Style::informational;
+  question.buttons = {"Move to Applications Folder", "Do Not Move"};
+  question.dontAskAgainLabel = "Don\u2019t ask again";
   struct Case {
     std::string press;
     bool tick;
-    AlertAnswer answer;
+    Answer answer;
   };
   const Case cases[] = {
       {"Move to Applications Folder", false, {0, false}},
@@ -87,88 +86,88 @@ TEST_F(QtAlertsTest, AnswersWithTheButtonPressedAndTheBox) {
   for (const auto& c : cases) {
     Seen seen;
     answerWhenShown(seen, c.press, c.tick);
-    EXPECT_EQ(QtAlerts(Language{}).runModal(alert), c.answer) << c.press << " ticked " << c.tick;
-    EXPECT_EQ(seen.text, QString::fromStdString(alert.messageText));
-    EXPECT_EQ(seen.informativeText, QString::fromStdString(alert.informativeText));
+    EXPECT_EQ(QtQuestions(Language{}).ask(question), c.answer) << c.press << " ticked " << c.tick;
+    EXPECT_EQ(seen.text, QString::fromStdString(question.title));
+    EXPECT_EQ(seen.informativeText, QString::fromStdString(question.text));
     EXPECT_EQ(seen.icon, QMessageBox::Information);
-    EXPECT_EQ(seen.buttonsLeftToRight, alert.buttons);
+    EXPECT_EQ(seen.buttonsLeftToRight, question.buttons);
     EXPECT_EQ(seen.defaultButton, "Move to Applications Folder");
     EXPECT_TRUE(seen.hasCheckBox);
     EXPECT_EQ(seen.checkBoxText, "Don\u2019t ask again");
   }
 }
 
-TEST_F(QtAlertsTest, ShowsTheIconOfItsStyle) {
-  const std::pair<Alert::Style, QMessageBox::Icon> cases[] = {
-      {Alert::Style::warning, QMessageBox::Warning},
-      {Alert::Style::informational, QMessageBox::Information},
-      {Alert::Style::critical, QMessageBox::Critical},
+TEST_F(QtQuestionsTest, ShowsTheIconOfItsStyle) {
+  const std::pair<Question::Style, QMessageBox::Icon> cases[] = {
+      {Question::Style::warning, QMessageBox::Warning},
+      {Question::Style::informational, QMessageBox::Information},
+      {Question::Style::critical, QMessageBox::Critical},
   };
   for (const auto& [style, icon] : cases) {
-    Alert alert;
-    alert.messageText = "Uninstall Quillby?";
-    alert.style = style;
-    alert.buttons = {"Uninstall", "Cancel"};
+    Question question;
+    question.title = "Uninstall Quillby?";
+    question.style = style;
+    question.buttons = {"Uninstall", "Cancel"};
     Seen seen;
     answerWhenShown(seen, "Cancel", false);
-    EXPECT_EQ(QtAlerts(Language{}).runModal(alert), (AlertAnswer{1, false}));
+    EXPECT_EQ(QtQuestions(Language{}).ask(question), (Answer{1, false}));
     EXPECT_EQ(seen.icon, icon);
     EXPECT_FALSE(seen.hasCheckBox);
   }
 }
 
-TEST_F(QtAlertsTest, WithoutButtonsOneOkAnswersZero) {
-  Alert alert;
-  alert.messageText = "Could not move Quillby to the Trash";
-  alert.style = Alert::Style::critical;
+TEST_F(QtQuestionsTest, WithoutButtonsOneOkAnswersZero) {
+  Question question;
+  question.title = "Could not move Quillby to the Trash";
+  question.style = Question::Style::critical;
   Seen seen;
   const std::string ok = QMessageBox(QMessageBox::NoIcon, {}, {}, QMessageBox::Ok)
                              .button(QMessageBox::Ok)
                              ->text()
                              .toStdString();
   answerWhenShown(seen, ok, false);
-  EXPECT_EQ(QtAlerts(Language{}).runModal(alert), (AlertAnswer{0, false}));
+  EXPECT_EQ(QtQuestions(Language{}).ask(question), (Answer{0, false}));
   EXPECT_EQ(seen.buttonsLeftToRight, std::vector<std::string>{ok});
 }
 
-TEST_F(QtAlertsTest, ASuppressionBoxWithoutTitleGetsTheUsualWords) {
-  Alert alert;
-  alert.messageText = "Start Quillby at login?";
-  alert.buttons = {"Start at Login", "Not Now"};
-  alert.showsSuppressionButton = true;
+TEST_F(QtQuestionsTest, ADontAskAgainBoxWithoutLabelGetsTheUsualWords) {
+  Question question;
+  question.title = "Start Quillby at login?";
+  question.buttons = {"Start at Login", "Not Now"};
+  question.dontAskAgainLabel = "";
   Seen seen;
   answerWhenShown(seen, "Not Now", true);
-  EXPECT_EQ(QtAlerts(Language{}).runModal(alert), (AlertAnswer{1, true}));
-  EXPECT_EQ(seen.checkBoxText, QtAlerts::defaultSuppressionTitle);
+  EXPECT_EQ(QtQuestions(Language{}).ask(question), (Answer{1, true}));
+  EXPECT_EQ(seen.checkBoxText, QtQuestions::defaultDontAskAgainLabel);
 }
 
 // Its own button and box, not Qt's, so that they read in the user's language.
-TEST_F(QtAlertsTest, TheWordsItAddsAreInTheUsersLanguage) {
+TEST_F(QtQuestionsTest, TheWordsItAddsAreInTheUsersLanguage) {
   const Language german = testing::languageWith(
       "de", {{"OK", "Verstanden"},
              {"Do not show this message again", "Diese Meldung nicht mehr zeigen"}});
-  Alert alert;
-  alert.messageText = "Quillby konnte nicht in den Papierkorb verschoben werden";
-  alert.showsSuppressionButton = true;
+  Question question;
+  question.title = "Quillby konnte nicht in den Papierkorb verschoben werden";
+  question.dontAskAgainLabel = "";
   Seen seen;
   answerWhenShown(seen, "Verstanden", true);
-  EXPECT_EQ(QtAlerts(german).runModal(alert), (AlertAnswer{0, true}));
+  EXPECT_EQ(QtQuestions(german).ask(question), (Answer{0, true}));
   EXPECT_EQ(seen.buttonsLeftToRight, std::vector<std::string>{"Verstanden"});
   EXPECT_EQ(seen.defaultButton, "Verstanden");
   EXPECT_EQ(seen.checkBoxText, "Diese Meldung nicht mehr zeigen");
 }
 
-TEST_F(QtAlertsTest, EscapeAnswersTheLastButton) {
-  Alert alert;
-  alert.messageText = "Uninstall Quillby?";
-  alert.buttons = {"Uninstall", "Cancel"};
+TEST_F(QtQuestionsTest, EscapeAnswersTheLastButton) {
+  Question question;
+  question.title = "Uninstall Quillby?";
+  question.buttons = {"Uninstall", "Cancel"};
   QTimer::singleShot(0, [] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     ASSERT_NE(box, nullptr);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(box, &escape);
   });
-  EXPECT_EQ(QtAlerts(Language{}).runModal(alert), (AlertAnswer{1, false}));
+  EXPECT_EQ(QtQuestions(Language{}).ask(question), (Answer{1, false}));
 }
 
 }  // namespace

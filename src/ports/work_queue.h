@@ -5,10 +5,10 @@
 namespace quillby {
 
 // Somewhere to run work later, in submission order.
-class DispatchQueue {
+class WorkQueue {
  public:
-  virtual ~DispatchQueue() = default;
-  virtual void async(std::function<void()> work) = 0;
+  virtual ~WorkQueue() = default;
+  virtual void post(std::function<void()> work) = 0;
 };
 
 }  // namespace quillby

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <utility>
+
+#include "ports/catalog.h"
+#include "ports/questions.h"
+#include "text/language.h"
+
+namespace quillby {
+
+// Questions as QMessageBox: the buttons left to right in the question's order, the first the
+// default and, with more than one, the last the one that Escape or closing the window presses. The
+// words it adds of its own (the button of a question that names none, the "Don't ask again" box's)
+// are in language.
+class QtQuestions final : public Questions {
+ public:
+  explicit QtQuestions(Language language) : language_(std::move(language)) {}
+
+  Answer ask(const Question& question) override;
+
+  // The "Don't ask again" box's label when the question gives an empty one.
+  static constexpr const char* defaultDontAskAgainLabel = N_("Do not show this message again");
+
+ private:
+  Language language_;
+};
+
+}  // namespace quillby
