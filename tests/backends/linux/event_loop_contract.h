@@ -69,7 +69,7 @@ TYPED_TEST_P(EventLoopContract, WorkPostedFromOtherThreadsRunsOnTheLoopThread) {
         this->loop->post([&] { ranHere += std::this_thread::get_id() == loopThread ? 1 : 0; });
       }
       this->loop->postAfter(0.01,
-                             [&] { ranHere += std::this_thread::get_id() == loopThread ? 1 : 0; });
+                            [&] { ranHere += std::this_thread::get_id() == loopThread ? 1 : 0; });
     });
   }
   // Posted while the loop waits: the post must wake it.
