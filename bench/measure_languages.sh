@@ -10,19 +10,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 minutes=${1:-3}
 build=$(realpath "${BUILD:-build/default}")
-for program in quillby quillby-tray quillby_fake_dongle quillby_bare_tray; do
-  [ -x "$build/$program" ] || { echo "no $build/$program: build it first" >&2; exit 1; }
-done
-
 source bench/tray_host.sh
+require_programs "$build" quillby quillby-tray quillby_fake_dongle quillby_bare_tray
 start_tray_host
 
 # tray_in LANGUAGE HOME: the tray application in that language (empty: English), in that home.
 tray_in() {
   local language=$1 home=$2
   answered_home "$home" "$build"
-  env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-    XDG_STATE_HOME="$home/.local/state" LANGUAGE="$language" LC_ALL= LC_MESSAGES= LANG=C.UTF-8 \
+  mapfile -t variables < <(home_variables "$home")
+  env "${variables[@]}" LANGUAGE="$language" LC_ALL= LC_MESSAGES= LANG=C.UTF-8 \
     "$build/quillby_fake_dongle" -- "$build/quillby" >/dev/null 2>&1 &
   pids+=($!)
 }

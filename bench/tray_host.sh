@@ -12,6 +12,22 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# require_programs BUILD PROGRAM...: ends the script unless each program is built in BUILD.
+require_programs() {
+  local build=$1 program
+  shift
+  for program in "$@"; do
+    [ -x "$build/$program" ] || { echo "no $build/$program: build it first" >&2; exit 1; }
+  done
+}
+
+# home_variables DIR: what makes DIR the home of a program started next (HOME and the XDG
+# folders), a NAME=VALUE line each, for export or env.
+home_variables() {
+  printf '%s\n' "HOME=$1" "XDG_CONFIG_HOME=$1/.config" "XDG_DATA_HOME=$1/.local/share" \
+    "XDG_STATE_HOME=$1/.local/state"
+}
+
 # answered_home DIR [BUILD]: settings in DIR/.config that skip the first-launch questions, so no
 # dialog waits on the screen. With HISTORY=year, also the history of a user of a year in
 # DIR/.local/state, written by BUILD's quillby_seed_history (BUILD=build/default by default):

@@ -15,14 +15,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=$(realpath "${BUILD:-build/default}")
-for program in quillby quillby-tray quillby_fake_dongle quillby_bare_tray \
-  ${HISTORY:+quillby_seed_history}; do
-  [ -x "$build/$program" ] || { echo "no $build/$program: build it first" >&2; exit 1; }
-done
-
 source bench/tray_host.sh
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_STATE_HOME=$work/home/.local/state
+require_programs "$build" quillby quillby-tray quillby_fake_dongle quillby_bare_tray \
+  ${HISTORY:+quillby_seed_history}
+mapfile -t home < <(home_variables "$work/home")
+export "${home[@]}"
 answered_home "$HOME" "$build"
 start_tray_host
 

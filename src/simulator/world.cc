@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -412,9 +413,13 @@ std::string World::shownTitle(const std::string& title) const {
     const auto end = rest.find(" > ");
     const std::string part(rest.substr(0, end));
     // The threshold's choices are percentages, written as the language writes them.
-    const bool isPercent = part.size() > 1 && part.back() == '%' &&
-                           part.find_first_not_of("0123456789") == part.size() - 1;
-    shown += isPercent ? language.percent(std::stoi(part)) : language.text(part);
+    int percent = 0;
+    const auto digits = std::string_view(part).substr(0, part.size() - 1);
+    const auto [last, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), percent);
+    const bool isPercent = !digits.empty() && part.back() == '%' && error == std::errc{} &&
+                           last == digits.data() + digits.size();
+    shown += isPercent ? language.percent(percent) : language.text(part);
     if (end == std::string_view::npos) break;
     shown += " > ";
     rest.remove_prefix(end + 3);
@@ -429,6 +434,7 @@ std::string World::display() const {
     display.isLow = face->isLow;
   }
   MenuItemState login = MenuItemState::off;
+  const std::string loginTitle = Language(options_.catalog).text("Launch at login");
   const auto rows = sim_.statusBar->rows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const auto& row = rows[i];
@@ -437,9 +443,7 @@ std::string World::display() const {
     if (i == 2) display.rawRow = row.title;
     if (i == 3) display.updatedRow = row.title;
     if (i == 4 && !row.hidden) display.noticeRow = row.title;
-    if (row.title == Language(options_.catalog).text("Launch at login")) {
-      login = row.state;
-    }
+    if (row.title == loginTitle) login = row.state;
   }
   return Transcript::describeDisplay(display, login);
 }

@@ -111,6 +111,9 @@ TEST(Simulation, StopsAtTheFirstLineItCannotReadOrCarryOut) {
       {"unplug device 5\n", "quillby: line 1: no device 5 is plugged\n"},
       {"start\nmenu choose Nothing\n",
        "quillby: line 2: the menu has no item \"Nothing\" to choose\n"},
+      // A percentage past what a number holds is a title like any other, not a crash.
+      {"start\nmenu choose 99999999999999999999%\n",
+       "quillby: line 2: the menu has no item \"99999999999999999999%\" to choose\n"},
       {"start\nquit\nwait 1\n", "quillby: line 3: the application has quit\n"},
       // Virtual time ends where a 64-bit count of nanoseconds since 1970 does, in 2262.
       {"start\nwait 9223372037\n",

@@ -1,6 +1,8 @@
 #include "backends/linux/desktop/linux_services.h"
 
 #include <QDBusConnection>
+#include <filesystem>
+#include <vector>
 
 #include "backends/linux/desktop/dbus_notifications.h"
 #include "backends/linux/desktop/linux_file_system.h"
@@ -34,7 +36,12 @@ void addLinuxServices(Platform& platform, const std::shared_ptr<SystemLog>& log)
   platform.runningApps =
       std::make_shared<LinuxRunningApps>("/proc", running.filename().string(), home);
   platform.installRules = std::make_shared<LinuxInstallRules>(
-      std::filesystem::path{}, running, ProgramFiles::catalogues(identity->path()));
+      std::filesystem::path{}, running,
+      // The package manager's copy is never moved nor trashed by Quillby: its translations, among
+      // every other program's in /usr/share/locale, need no looking for at start.
+      LinuxInstallRules::isSystemCopy(identity->path())
+          ? std::vector<std::filesystem::path>{}
+          : ProgramFiles::catalogues(identity->path()));
   platform.wake = std::make_shared<LogindWakeNotifier>(QDBusConnection::systemBus(), log);
   platform.notifications =
       std::make_shared<DbusNotifications>(QDBusConnection::sessionBus(), QStringLiteral("quillby"));
