@@ -1,8 +1,8 @@
-# cmake -DREADME=.../README.md -DLAYERS=.../layers.cmake -P CheckLayers.cmake
+# cmake -DLAYOUT_DOC=.../docs/layout.md -DLAYERS=.../layers.cmake -P CheckLayers.cmake
 #
 # Checks the layers whole, from what each target of src/ links as configured (LAYERS, written by
 # quillby_write_layout):
-# - each target links exactly what the "may use" column of its row in the README's Layout table
+# - each target links exactly what the "may use" column of its row in the Layout table
 #   names;
 # - no library of the core or the ports links the shell, a backend, the simulator or an entry point;
 # - no platform's backend links another platform's, and no store (QUILLBY_STORES) any platform's.
@@ -33,7 +33,7 @@ function(documented_links section target out_var)
   set(${out_var} ${links} PARENT_SCOPE)
 endfunction()
 
-# What TARGET links, by the names the README uses: a folder or group for a target of src/.
+# What TARGET links, by the names the Layout table uses: a folder or group for a target of src/.
 function(named_links target out_var)
   set(names)
   foreach(link ${links_${target}})
@@ -105,7 +105,7 @@ function(check_rows section)
   foreach(target ${targets})
     documented_links("${section}" ${target} documented)
     if(documented STREQUAL "-")
-      list(APPEND found "${target} has no row in the README's Layout table")
+      list(APPEND found "${target} has no row in the Layout table")
       continue()
     endif()
     named_links(${target} built)
@@ -117,7 +117,7 @@ function(check_rows section)
     if(built)
       list(REMOVE_ITEM unbuilt ${built})
     endif()
-    set(row "its \"may use\" in the README's Layout table")
+    set(row "its \"may use\" in the Layout table")
     if(undocumented)
       list(JOIN undocumented ", " shown)
       list(APPEND found "${target} links what ${row} omits: ${shown}")
@@ -196,7 +196,7 @@ function(check_platforms)
   set(problems ${problems} ${found} PARENT_SCOPE)
 endfunction()
 
-file(READ ${README} readme)
+file(READ ${LAYOUT_DOC} readme)
 string(REGEX MATCH "\n## Layout\n.*" section "${readme}")
 string(REGEX REPLACE "\n## [^L].*" "" section "${section}")
 # Only the target and "may use" columns are read; a ";" elsewhere would split CMake's lists.
@@ -212,5 +212,5 @@ if(problems)
   message(FATAL_ERROR "The tree's layers:\n  ${problems}")
 endif()
 list(LENGTH targets count)
-message(STATUS "Layers: ${count} targets link what the README says, the core no upper layer, "
+message(STATUS "Layers: ${count} targets link what the Layout table says, the core no upper layer, "
                "no backend another platform's")

@@ -1,13 +1,13 @@
 # cmake -DSOURCE_DIR=... -DLAYOUT=... -P CheckTree.cmake
 #
-# Checks what the build cannot: that the README's Layout table names exactly the folders and
+# Checks what the build cannot: that the Layout table (docs/layout.md) names exactly the folders and
 # targets the build defines (LAYOUT, written at configure time as FOLDER=TARGET lines), that every
 # folder under src/ with code in it is one of them, and that no include climbs out of the include
 # roots with "../".
 file(STRINGS ${LAYOUT} built)
 list(SORT built)
 
-file(READ ${SOURCE_DIR}/README.md readme)
+file(READ ${SOURCE_DIR}/docs/layout.md readme)
 string(REGEX MATCH "\n## Layout\n.*" layout_section "${readme}")
 string(REGEX REPLACE "\n## [^L].*" "" layout_section "${layout_section}")
 string(REGEX MATCHALL "\n\\| `src/[^`]+` \\| `[^`]+`" rows "${layout_section}")
@@ -24,8 +24,8 @@ if(NOT documented STREQUAL built)
   list(REMOVE_ITEM missing ${documented})
   set(extra ${documented})
   list(REMOVE_ITEM extra ${built})
-  list(APPEND problems "README Layout table and build differ: not in the README: ${missing}; "
-                       "in the README but not built: ${extra}")
+  list(APPEND problems "The Layout table (docs/layout.md) and the build differ: not in the table: ${missing}; "
+                       "in the table but not built: ${extra}")
 endif()
 
 # Every folder with code is a library or executable of its own.
@@ -57,4 +57,4 @@ if(problems)
   message(FATAL_ERROR "The tree's layout:\n  ${problems}")
 endif()
 list(LENGTH built count)
-message(STATUS "Layout: ${count} folders, each one target, as the README says; no \"../\" includes")
+message(STATUS "Layout: ${count} folders, each one target, as the Layout table says; no \"../\" includes")

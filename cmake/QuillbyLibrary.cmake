@@ -14,10 +14,10 @@
 # quillby_NAME, a library of no code of its own that links DEPS, for those that use them all.
 #
 # The first two record FOLDER and the target in the global property QUILLBY_LAYOUT, a group NAME and
-# its target in QUILLBY_GROUPS; the layout checks compare them and what they link with the README
-# (quillby_write_layout). With QUILLBY_CHECK_HEADERS, each header of the folder is also compiled
-# alone (twice included) against what the target uses and nothing else, so a header that leans on
-# an include its users happen to make first fails to build.
+# its target in QUILLBY_GROUPS; the layout checks compare them and what they link with the Layout
+# table of docs/layout.md (quillby_write_layout). With QUILLBY_CHECK_HEADERS, each header of the
+# folder is also compiled alone (twice included) against what the target uses and nothing else, so
+# a header that leans on an include its users happen to make first fails to build.
 function(quillby_library folder)
   cmake_parse_arguments(ARG "" "" "DEPS;EXTRA_SOURCES" ${ARGN})
   string(REPLACE "/" "_" name "quillby_${folder}")

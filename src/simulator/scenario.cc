@@ -111,7 +111,7 @@ struct LineReader {
   std::optional<ScenarioCommand> read();
 };
 
-// The scenario language, one row a command: whole, it reads as the README's table.
+// The scenario language, one row a command: whole, it reads as the table in docs/testing.md.
 // NOLINTNEXTLINE(readability-function-size,readability-function-cognitive-complexity)
 std::optional<ScenarioCommand> LineReader::read() {
   const auto n = w.size();

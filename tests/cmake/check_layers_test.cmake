@@ -57,13 +57,13 @@ set(stores backends/sqlite backends/gettext)
 ]=])
 
 file(MAKE_DIRECTORY ${WORK_DIR})
-file(WRITE ${WORK_DIR}/README.md "${readme}")
+file(WRITE ${WORK_DIR}/layout.md "${readme}")
 set(failures)
 
 # The check's output on the fixture tree with CHANGE made to what it links.
 function(run_check change result_var output_var)
   file(WRITE ${WORK_DIR}/layers.cmake "${layers}${change}\n")
-  execute_process(COMMAND ${CMAKE_COMMAND} -DREADME=${WORK_DIR}/README.md
+  execute_process(COMMAND ${CMAKE_COMMAND} -DLAYOUT_DOC=${WORK_DIR}/layout.md
                           -DLAYERS=${WORK_DIR}/layers.cmake -P ${CHECK}
                   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   set(${result_var} ${result} PARENT_SCOPE)
@@ -92,11 +92,11 @@ expect_pass("")
 expect_pass("set(stores backends/gettext backends/sqlite)")
 
 expect_failure("list(APPEND links_quillby_backends_sim quillby_protocol)"
-               "quillby_backends_sim links what its \"may use\" in the README's Layout table omits: protocol")
+               "quillby_backends_sim links what its \"may use\" in the Layout table omits: protocol")
 expect_failure("list(REMOVE_ITEM links_quillby_backends_linux quillby_backends_gettext)"
-               "quillby_backends_linux does not link what its \"may use\" in the README's Layout table names: backends/gettext")
+               "quillby_backends_linux does not link what its \"may use\" in the Layout table names: backends/gettext")
 expect_failure("target(quillby_text text STATIC_LIBRARY quillby_ports)"
-               "quillby_text has no row in the README's Layout table")
+               "quillby_text has no row in the Layout table")
 
 expect_failure("list(APPEND links_quillby_status quillby_backends_sim)"
                "quillby_status, of the core, links a backend: quillby_status -> quillby_backends_sim")
