@@ -14,10 +14,12 @@ class QDBusServiceWatcher;
 
 namespace quillby {
 
+class DbusMenuExporter;
+
 // The item as a StatusNotifierItem host (KDE Plasma, GNOME's AppIndicator extension, waybar) sees
-// it, with its menu exported as com.canonical.dbusmenu. Published by us rather than by Qt's tray
-// icon, which says ItemIsMenu false and drops Activate's position and its answer: hosts then have
-// nothing to open on a left click. Main thread only.
+// it, with its menu exported as com.canonical.dbusmenu (DbusMenuExporter). Published by us rather
+// than by Qt's tray icon, which says ItemIsMenu false and drops Activate's position and its answer:
+// hosts then have nothing to open on a left click. Main thread only.
 class StatusNotifierItem final {
  public:
   // Activate's handler, given where the host says the click was. False answers the host that the
@@ -48,14 +50,13 @@ class StatusNotifierItem final {
 
  private:
   class ItemObject;
-  class MenuObject;
 
   void registerWithWatcher();
 
   QDBusConnection bus_;
   QString serviceName_;
   std::unique_ptr<ItemObject> item_;
-  std::unique_ptr<MenuObject> menu_;
+  std::unique_ptr<DbusMenuExporter> menu_;
   std::unique_ptr<QDBusServiceWatcher> watcher_;
   bool published_ = false;
 };

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
@@ -13,12 +14,14 @@
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QWidget>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "backends/linux/desktop/dbus_interfaces.h"
 #include "backends/linux/desktop/tray_status_bar.h"
 #include "backends/linux/private_bus.h"
 #include "desktop_test.h"
@@ -98,6 +101,29 @@ std::vector<LayoutRow> rowsOf(const QDBusArgument& layout) {
   layout.endArray();
   layout.endStructure();
   return rows;
+}
+
+// The properties an interface's introspection data declares, with their D-Bus types.
+std::vector<std::pair<QString, QString>> declaredProperties(const char* xml) {
+  std::vector<std::pair<QString, QString>> found;
+  QXmlStreamReader reader{QByteArray(xml)};
+  while (!reader.atEnd()) {
+    if (reader.readNext() == QXmlStreamReader::StartElement &&
+        reader.name() == QLatin1String("property")) {
+      found.emplace_back(reader.attributes().value(QLatin1String("name")).toString(),
+                         reader.attributes().value(QLatin1String("type")).toString());
+    }
+  }
+  EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+  return found;
+}
+
+// The D-Bus type of a value as it came off the bus.
+QString signatureOf(const QVariant& value) {
+  if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
+    return value.value<QDBusArgument>().currentSignature();
+  }
+  return QString::fromLatin1(QDBusMetaType::typeToSignature(value.metaType()));
 }
 
 class StatusNotifierItemTest : public DesktopTest {
@@ -226,6 +252,39 @@ TEST_F(StatusNotifierItemTest, PublishesAnItemThatIsAMenuInsteadOfQtsIcon) {
   EXPECT_EQ(title, QStringLiteral("Quillby 80%"));
   EXPECT_EQ(body,
             QStringLiteral("Headset battery: 80%<br/>Raw reading: 00 07<br/>Updated: 12:00:00"));
+}
+
+// What a host reads is what the introspection data promises: each property declared is there, of
+// the declared type.
+TEST_F(StatusNotifierItemTest, EveryDeclaredPropertyIsServedWithItsType) {
+  const struct {
+    const char* path;
+    const char* interface;
+    const char* xml;
+  } objects[] = {
+      {"/StatusNotifierItem", "org.kde.StatusNotifierItem", statusNotifierItemInterfaceXml()},
+      {"/MenuBar", "com.canonical.dbusmenu", dbusMenuInterfaceXml()},
+  };
+  for (const auto& object : objects) {
+    const auto declared = declaredProperties(object.xml);
+    EXPECT_FALSE(declared.empty()) << object.interface;
+    for (const auto& [name, type] : declared) {
+      const auto answer =
+          ask(QString::fromLatin1(object.path), QStringLiteral("org.freedesktop.DBus.Properties"),
+              QStringLiteral("Get"), {QString::fromLatin1(object.interface), name});
+      ASSERT_EQ(answer.type(), QDBusMessage::ReplyMessage)
+          << object.interface << ' ' << name.toStdString();
+      const QVariant value = answer.arguments().value(0).value<QDBusVariant>().variant();
+      EXPECT_EQ(signatureOf(value).toStdString(), type.toStdString())
+          << object.interface << ' ' << name.toStdString();
+    }
+    const auto introspection =
+        ask(QString::fromLatin1(object.path), QStringLiteral("org.freedesktop.DBus.Introspectable"),
+            QStringLiteral("Introspect"));
+    EXPECT_TRUE(introspection.arguments().value(0).toString().contains(
+        QStringLiteral("<interface name=\"%1\">").arg(QString::fromLatin1(object.interface))))
+        << object.interface;
+  }
 }
 
 TEST_F(StatusNotifierItemTest, TheMenuIsExportedRowByRow) {

@@ -1,0 +1,254 @@
+#include "backends/linux/desktop/dbus_menu_exporter.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QBuffer>
+#include <QDBusMessage>
+#include <QIcon>
+#include <QImage>
+#include <QKeySequence>
+#include <QMenu>
+#include <QStringList>
+#include <QVariantMap>
+
+#include "backends/linux/desktop/dbus_interfaces.h"
+
+namespace quillby {
+namespace {
+
+const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
+
+// Qt marks a mnemonic with & and a literal one with &&; dbusmenu marks it with _ and a literal
+// underscore with __.
+QString dbusMenuLabel(const QString& text) {
+  QString label;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == QLatin1Char('&')) {
+      if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+        label += QLatin1Char('&');
+        ++i;
+      } else {
+        label += QLatin1Char('_');
+      }
+    } else if (c == QLatin1Char('_')) {
+      label += QStringLiteral("__");
+    } else {
+      label += c;
+    }
+  }
+  return label;
+}
+
+// dbusmenu's shortcut: one list of key names for each chord.
+QList<QStringList> dbusMenuShortcut(const QKeySequence& sequence) {
+  QList<QStringList> chords;
+  for (uint i = 0; i < static_cast<uint>(sequence.count()); ++i) {
+    QStringList keys = QKeySequence(sequence[i]).toString(QKeySequence::PortableText).split('+');
+    for (QString& key : keys) {
+      if (key == QLatin1String("Ctrl")) key = QStringLiteral("Control");
+      if (key == QLatin1String("Meta")) key = QStringLiteral("Super");
+      if (key.size() == 1) key = key.toLower();
+    }
+    chords.push_back(keys);
+  }
+  return chords;
+}
+
+QByteArray pngOf(const QIcon& icon) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  icon.pixmap(QSize(16, 16), 1.0).toImage().save(&buffer, "PNG");
+  return png;
+}
+
+QVariantMap propertiesOf(const QAction& action) {
+  QVariantMap properties;
+  properties.insert(QStringLiteral("visible"), action.isVisible());
+  if (action.isSeparator()) {
+    properties.insert(QStringLiteral("type"), QStringLiteral("separator"));
+    return properties;
+  }
+  properties.insert(QStringLiteral("label"), dbusMenuLabel(action.text()));
+  properties.insert(QStringLiteral("enabled"), action.isEnabled());
+  if (action.isCheckable()) {
+    // A row of an exclusive group is one choice of several: the host draws a radio item.
+    const QActionGroup* group = action.actionGroup();
+    const bool choice = group != nullptr && group->isExclusive();
+    properties.insert(QStringLiteral("toggle-type"),
+                      choice ? QStringLiteral("radio") : QStringLiteral("checkmark"));
+    properties.insert(QStringLiteral("toggle-state"), action.isChecked() ? 1 : 0);
+  }
+  if (!action.icon().isNull()) properties.insert(QStringLiteral("icon-data"), pngOf(action.icon()));
+  if (!action.shortcut().isEmpty()) {
+    properties.insert(QStringLiteral("shortcut"),
+                      QVariant::fromValue(dbusMenuShortcut(action.shortcut())));
+  }
+  if (action.menu() != nullptr) {
+    properties.insert(QStringLiteral("children-display"), QStringLiteral("submenu"));
+  }
+  return properties;
+}
+
+}  // namespace
+
+DbusMenuExporter::DbusMenuExporter(QDBusConnection bus) : bus_(std::move(bus)) {
+  registerDbusWireTypes();
+  relayout_.setSingleShot(true);
+  relayout_.setInterval(0);
+  QObject::connect(&relayout_, &QTimer::timeout, &relayout_, [this] {
+    ++revision_;
+    QDBusMessage changed = QDBusMessage::createSignal(QString::fromLatin1(path), menuInterface,
+                                                      QStringLiteral("LayoutUpdated"));
+    changed << revision_ << 0;
+    bus_.send(changed);
+  });
+}
+
+void DbusMenuExporter::setMenu(QMenu* menu) {
+  root_ = menu;
+  relayout_.start();
+}
+
+QString DbusMenuExporter::introspect(const QString& /*path*/) const {
+  return QString::fromUtf8(dbusMenuInterfaceXml());
+}
+
+bool DbusMenuExporter::handleMessage(const QDBusMessage& message,
+                                     const QDBusConnection& connection) {
+  if (isPropertiesCall(message)) {
+    return answerPropertiesCall(message, connection,
+                                {{QStringLiteral("Version"), uint{3}},
+                                 {QStringLiteral("TextDirection"), QStringLiteral("ltr")},
+                                 {QStringLiteral("Status"), QStringLiteral("normal")},
+                                 {QStringLiteral("IconThemePath"), QStringList()}});
+  }
+  const QString member = message.member();
+  const auto args = message.arguments();
+  if (member == QLatin1String("GetLayout") && args.size() == 3) {
+    const MenuLayout layout = layoutOf(args[0].toInt(), args[1].toInt());
+    connection.send(message.createReply({revision_, QVariant::fromValue(layout)}));
+  } else if (member == QLatin1String("GetGroupProperties") && !args.empty()) {
+    connection.send(message.createReply(QVariant::fromValue(groupProperties(args[0]))));
+  } else if (member == QLatin1String("GetProperty") && args.size() == 2) {
+    connection.send(property(message, args[0].toInt(), args[1].toString()));
+  } else if (member == QLatin1String("Event") && args.size() == 4) {
+    connection.send(message.createReply());
+    handleEvent(args[0].toInt(), args[1].toString());
+  } else if (member == QLatin1String("EventGroup") && !args.empty()) {
+    connection.send(message.createReply(QVariant::fromValue(QList<int>())));
+    eventGroup(args[0].value<QDBusArgument>());
+  } else if (member == QLatin1String("AboutToShow") && args.size() == 1) {
+    connection.send(message.createReply(QVariant(false)));
+    aboutToShow(args[0].toInt());
+  } else if (member == QLatin1String("AboutToShowGroup") && !args.empty()) {
+    connection.send(message.createReply(
+        {QVariant::fromValue(QList<int>()), QVariant::fromValue(QList<int>())}));
+    for (const int id : qdbus_cast<QList<int>>(args[0])) aboutToShow(id);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+QList<MenuItemProperties> DbusMenuExporter::groupProperties(const QVariant& ids) const {
+  QList<MenuItemProperties> found;
+  for (const int id : qdbus_cast<QList<int>>(ids)) {
+    if (QAction* action = actionFor(id)) found << MenuItemProperties{id, propertiesOf(*action)};
+  }
+  return found;
+}
+
+QDBusMessage DbusMenuExporter::property(const QDBusMessage& message, int id,
+                                        const QString& name) const {
+  QAction* action = actionFor(id);
+  const QVariantMap properties = action ? propertiesOf(*action) : QVariantMap();
+  const auto found = properties.constFind(name);
+  return found == properties.cend()
+             ? unknownPropertyReply(message)
+             : message.createReply(QVariant::fromValue(QDBusVariant(*found)));
+}
+
+// The root is number 0; each row gets the next number the first time it is seen.
+int DbusMenuExporter::idFor(QAction* action) {
+  const auto known = ids_.constFind(action);
+  if (known != ids_.cend()) return *known;
+  const int id = static_cast<int>(actions_.size()) + 1;
+  ids_.insert(action, id);
+  actions_.emplace_back(action);
+  QObject::connect(action, &QAction::changed, &relayout_, [this] { relayout_.start(); });
+  QObject::connect(action, &QAction::visibleChanged, &relayout_, [this] { relayout_.start(); });
+  return id;
+}
+
+QAction* DbusMenuExporter::actionFor(int id) const {
+  if (id < 1 || id > static_cast<int>(actions_.size())) return nullptr;
+  return actions_[static_cast<std::size_t>(id - 1)];
+}
+
+QMenu* DbusMenuExporter::menuFor(int id) const {
+  if (id == 0) return root_;
+  QAction* action = actionFor(id);
+  return action ? action->menu() : nullptr;
+}
+
+// Down the menu's tree, which is a few levels deep.
+// NOLINTNEXTLINE(misc-no-recursion): a walk down the menus
+MenuLayout DbusMenuExporter::layoutOf(int id, int depth) {
+  MenuLayout layout{id, {}, {}};
+  if (id != 0) {
+    QAction* action = actionFor(id);
+    if (action == nullptr) return layout;
+    layout.properties = propertiesOf(*action);
+  } else {
+    layout.properties.insert(QStringLiteral("children-display"), QStringLiteral("submenu"));
+  }
+  QMenu* menu = menuFor(id);
+  if (menu == nullptr || depth == 0) return layout;
+  for (QAction* child : menu->actions()) {
+    const MenuLayout below = layoutOf(idFor(child), depth < 0 ? depth : depth - 1);
+    layout.children << QDBusVariant(QVariant::fromValue(below));
+  }
+  return layout;
+}
+
+void DbusMenuExporter::eventGroup(const QDBusArgument& events) {
+  events.beginArray();
+  while (!events.atEnd()) {
+    int id = 0;
+    QString name;
+    QDBusVariant data;
+    uint timestamp = 0;
+    events.beginStructure();
+    events >> id >> name >> data >> timestamp;
+    events.endStructure();
+    handleEvent(id, name);
+  }
+  events.endArray();
+}
+
+// Hosts say a menu opens with AboutToShow, with an "opened" event or with both: the menu hears
+// it once each time.
+void DbusMenuExporter::handleEvent(int id, const QString& name) {
+  if (name == QLatin1String("clicked")) {
+    if (QAction* action = actionFor(id); action && action->isEnabled() && !action->menu()) {
+      action->trigger();
+    }
+  } else if (name == QLatin1String("opened")) {
+    if (!announced_.remove(id)) announce(id);
+  } else if (name == QLatin1String("closed")) {
+    announced_.remove(id);
+  }
+}
+
+void DbusMenuExporter::aboutToShow(int id) {
+  announced_.insert(id);
+  announce(id);
+}
+
+void DbusMenuExporter::announce(int id) {
+  if (QMenu* menu = menuFor(id)) Q_EMIT menu->aboutToShow();
+}
+
+}  // namespace quillby
