@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -15,7 +16,8 @@ TEST(SerialQueue, RunsWorkInSubmissionOrderOffTheCallersThread) {
   std::vector<int> order;
   std::vector<std::thread::id> threads;
   {
-    auto queue = makeSerialQueue("test.order");
+    auto queue = std::make_shared<SerialQueue>("test.order");
+    EXPECT_EQ(queue->label(), "test.order");
     for (int i = 0; i < 50; ++i) {
       queue->post([&, i] {
         const std::lock_guard lock(mutex);
@@ -50,41 +52,49 @@ TEST(SerialQueue, FinishesQueuedWorkWhenLetGoWhileBusy) {
   EXPECT_TRUE(lastRan);
 }
 
-TEST(SerialQueue, CanBeLetGoFromItsOwnWorkItem) {
-  // The queue's last owner is a work item: the thread must not wait for itself, and work queued
-  // behind that item still runs.
-  std::promise<void> firstDone;
-  std::promise<void> secondDone;
-  auto queue = makeSerialQueue("test.self");
-  auto* raw = queue.get();
-  std::promise<void> go;
-  auto goFuture = go.get_future().share();
-  raw->post([goFuture, owner = std::move(queue), &firstDone]() mutable {
-    goFuture.wait();
-    owner.reset();
-    firstDone.set_value();
-  });
-  raw->post([&secondDone] { secondDone.set_value(); });
-  go.set_value();
-  firstDone.get_future().wait();
-  secondDone.get_future().wait();
-}
+// The queue's last owner is one of its work items: the thread must not wait for itself, the queue
+// goes on that thread, and work queued behind that item still runs there. A thread that waited
+// for itself would hang: the deadline makes that a failure.
+TEST(SerialQueue, ItsLastOwnerMayBeOneOfItsOwnWorkItems) {
+  struct Case {
+    const char* name;
+    // Whether the item lets the queue go in its body, or only by being destroyed once it ran.
+    bool inItsBody;
+  };
+  for (const auto& c :
+       {Case{"let go in the item's body", true}, Case{"held by the item, gone with it", false}}) {
+    SCOPED_TRACE(c.name);
+    auto queue = std::make_shared<SerialQueue>("test.self");
+    const std::weak_ptr<SerialQueue> watch = queue;
+    auto* raw = queue.get();
+    std::promise<void> go;
+    auto goFuture = go.get_future().share();
+    struct Second {
+      std::thread::id thread;
+      bool queueGone = false;
+    };
+    // Shared with the items: a promise may still be finishing its set_value when its future wakes.
+    const auto first = std::make_shared<std::promise<std::thread::id>>();
+    const auto second = std::make_shared<std::promise<Second>>();
+    auto firstRan = first->get_future();
+    auto secondRan = second->get_future();
+    raw->post([goFuture, owner = std::move(queue), first, inItsBody = c.inItsBody]() mutable {
+      goFuture.wait();
+      if (inItsBody) owner.reset();
+      first->set_value(std::this_thread::get_id());
+    });
+    raw->post([second, watch] {
+      second->set_value({std::this_thread::get_id(), watch.expired()});
+    });
+    go.set_value();
 
-TEST(SerialQueue, LastReferenceHeldByTheWorkItemItselfGoesWithIt) {
-  std::promise<void> done;
-  auto queue = std::make_shared<SerialQueue>("test.capture");
-  EXPECT_EQ(queue->label(), "test.capture");
-  std::weak_ptr<SerialQueue> watch = queue;
-  auto* raw = queue.get();
-  std::promise<void> go;
-  auto goFuture = go.get_future().share();
-  raw->post([goFuture, keep = std::move(queue)] { goFuture.wait(); });
-  raw->post([&done] { done.set_value(); });
-  go.set_value();
-  done.get_future().wait();
-  // The first item, and with it the queue, was destroyed on the worker thread before the second
-  // item ran.
-  EXPECT_TRUE(watch.expired());
+    ASSERT_EQ(secondRan.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    const auto firstThread = firstRan.get();
+    const auto [secondThread, queueGone] = secondRan.get();
+    EXPECT_EQ(secondThread, firstThread);
+    EXPECT_NE(secondThread, std::this_thread::get_id());
+    EXPECT_TRUE(queueGone);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace quillby {
@@ -28,10 +29,13 @@ TEST(CallCopy, ACallbackThatClearsItselfRunsToItsEnd) {
   EXPECT_TRUE(watch.expired());
 }
 
-TEST(CallCopy, AnEmptyCallbackDoesNothing) {
+// Calling an empty std::function throws std::bad_function_call: a part whose callback was never
+// installed would end the process.
+TEST(CallCopy, AnEmptyCallbackIsNotCalled) {
   const std::function<void()> empty;
-  callCopy(empty);
-  SUCCEED();
+  EXPECT_NO_THROW(callCopy(empty));
+  const std::function<void(int, const std::string&)> emptyWithArguments;
+  EXPECT_NO_THROW(callCopy(emptyWithArguments, 1, "two"));
 }
 
 // Counts into a total that outlives it.

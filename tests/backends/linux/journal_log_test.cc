@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -94,12 +96,36 @@ TEST(JournalLogTest, AnEntryGoesToTheSocketAsOneDatagram) {
                                   "QUILLBY_SUBSYSTEM=local.quillby", "QUILLBY_CATEGORY=dongle"}));
 }
 
-// Whether or not a journal listens here, sending never fails the caller.
-TEST(JournalLogTest, TheJournalsOwnSinkTakesAnEntry) {
-  JournalLog log;
-  log.write("state", LogLevel::info, "journal log test");
-  JournalLog::sendTo("/nonexistent/journal", {"MESSAGE=nobody listens"});
-  SUCCEED();
+std::size_t openDescriptors() {
+  return static_cast<std::size_t>(std::distance(
+      std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{}));
+}
+
+// Where no journal listens, a line is lost, never the caller's: it is sent nowhere else, and the
+// socket it was sent from is closed again (the tray logs for months).
+TEST(JournalLogTest, WhereNoJournalListensNothingArrivesElsewhereAndNoSocketStaysOpen) {
+  const TempHome home;
+  // A path longer than a socket address holds, whose first bytes name a socket that listens: a
+  // path cut to fit would reach it.
+  std::string cut = (home.home() / "j").string();
+  cut.resize(sizeof(sockaddr_un::sun_path) - 1, 'j');
+  const int listener = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  cut.copy(address.sun_path, sizeof(address.sun_path) - 1);
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the socket API's address type
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+
+  const std::size_t before = openDescriptors();
+  for (const auto& path : {(home.home() / "no-journal").string(), cut + std::string(100, 'j')}) {
+    JournalLog log(false, [&path](const Fields& entry) { JournalLog::sendTo(path, entry); });
+    log.write("state", LogLevel::error, "nobody listens");
+    EXPECT_EQ(openDescriptors(), before) << path;
+  }
+  std::array<char, 4096> received{};
+  EXPECT_LT(::recv(listener, received.data(), received.size(), MSG_DONTWAIT), 0);
+  ::close(listener);
 }
 
 }  // namespace

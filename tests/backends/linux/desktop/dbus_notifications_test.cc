@@ -140,13 +140,46 @@ TEST_F(DbusNotificationsTest, ANewWarningReplacesTheShownOneAndWithdrawingCloses
   server.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
 }
 
-TEST_F(DbusNotificationsTest, WithoutASessionBusNothingIsShownAndNothingBreaks) {
-  DbusNotifications notifications(
-      QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), "no-session"),
-      QStringLiteral("quillby"));
+// A session without a notification server (none running, none to start): the warning is lost,
+// and what the server that comes later gets is a warning of its own, replacing nothing, with no
+// close for what was never shown.
+TEST_F(DbusNotificationsTest, WithoutAServerNothingIsShownAndALaterServerGetsAFreshWarning) {
+  PrivateBus bus;
+  if (!bus.isRunning()) GTEST_SKIP() << "no dbus-daemon to run a bus of the test's own";
+  auto session = bus.connect("session");
+  DbusNotifications notifications(session, QStringLiteral("quillby"));
+  // The bus answers each connection in order: once a later call is answered, so was the one
+  // before it, with an error here.
+  const auto answered = [&session] {
+    const auto reply = session.call(
+        QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")),
+        QDBus::BlockWithGui, 20000);
+    QCoreApplication::processEvents();
+    return reply.type() == QDBusMessage::ReplyMessage;
+  };
   notifications.notify("Headset battery low", "At 20%", NotificationUrgency::normal);
+  ASSERT_TRUE(answered());
+
+  auto server = bus.connect("server");
+  FakeServer fake;
+  ASSERT_TRUE(
+      server.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), &fake));
+  ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.Notifications")));
   notifications.withdraw();
-  QCoreApplication::processEvents();
+  notifications.notify("Headset battery nearly empty", "At 10%", NotificationUrgency::critical);
+  const QDeadlineTimer deadline(20000);
+  while (fake.calls.empty() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  ASSERT_TRUE(answered());
+  ASSERT_EQ(fake.calls.size(), 1u);
+  EXPECT_EQ(fake.calls[0].arguments()[3].toString(),
+            QStringLiteral("Headset battery nearly empty"));
+  EXPECT_EQ(fake.calls[0].arguments()[1].toUInt(), 0u);
+  EXPECT_EQ(fake.closed, std::vector<uint>{});
+  server.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
 }
 
 }  // namespace
