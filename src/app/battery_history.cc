@@ -31,6 +31,8 @@ void BatteryHistory::start(TimePoint now) {
     }
     lastClaim_ = now;
     pruneDue_ = writing_;
+    // Tried just now: the next try waits its turn.
+    if (opening_) retryLater();
   }
   record(recorder_.start(now), now);
 }
@@ -55,6 +57,11 @@ void BatteryHistory::stop(TimePoint now) {
   // The last chance to write: whatever a retry still waits for goes now or not at all.
   retryWaiting_ = false;
   record(recorder_.stop(now), now);
+  if (!unwritten_.empty() && log_) {
+    log_->write("history", LogLevel::error,
+                "The battery history lost " + std::to_string(unwritten_.size()) +
+                    " entries that could not be written");
+  }
 }
 
 void BatteryHistory::takeOver(TimePoint now) {
@@ -68,14 +75,16 @@ void BatteryHistory::retry(TimePoint now) {
 }
 
 void BatteryHistory::claim(TimePoint now, bool whenever) {
-  if (!store_ || writing_ || access_ == HistoryAccess::read) return;
+  // While opening fails, the retries try it.
+  if (!store_ || writing_ || opening_ || access_ == HistoryAccess::read) return;
   if (!whenever && lastClaim_ && now >= *lastClaim_ &&
       now - *lastClaim_ < std::chrono::duration<double>(claimSeconds)) {
     return;
   }
   lastClaim_ = now;
   opened(store_->claimWriting());
-  if (!writing_) return;
+  if (!writing_ && !opening_) return;
+  if (opening_) retryLater();
   // The process that wrote has ended: what is seen now is written as new after a start.
   auto entries = recorder_.start(now);
   if (lastSeen_) {
@@ -94,11 +103,14 @@ void BatteryHistory::opened(const HistoryOpening& opening) {
   }
   if (opening.problem) problem(*opening.problem);
   writing_ = opening.writing;
+  // Not the writer because another process writes: that one records what is seen meanwhile.
+  // Because the history could not be opened to write: this process keeps it until it can.
+  opening_ = !writing_ && opening.problem && access_ == HistoryAccess::write;
 }
 
 void BatteryHistory::record(const std::vector<HistoryEntry>& entries, TimePoint now) {
   if (entries.empty()) return;
-  if (writing_) unwritten_.insert(unwritten_.end(), entries.begin(), entries.end());
+  if (writing_ || opening_) keep(entries);
   for (const auto& entry : entries) {
     sessions_.add(entry);
     recent_.push_back(entry);
@@ -107,8 +119,34 @@ void BatteryHistory::record(const std::vector<HistoryEntry>& entries, TimePoint 
   write(now);
 }
 
+void BatteryHistory::keep(const std::vector<HistoryEntry>& entries) {
+  unwritten_.insert(unwritten_.end(), entries.begin(), entries.end());
+  if (unwritten_.size() <= unwrittenLimit) return;
+  // The oldest go, and the first kept starts after a gap, as a recorder's start says: nothing
+  // measured across what is missing counts.
+  const auto dropped = static_cast<std::ptrdiff_t>(unwritten_.size() - unwrittenLimit + 1);
+  unwritten_.erase(unwritten_.begin(), unwritten_.begin() + dropped);
+  unwritten_.insert(
+      unwritten_.begin(),
+      HistoryEntry{unwritten_.front().time, HistoryEntry::Kind::recorderStarted, {}, {}});
+  if (!droppedTold_ && log_) {
+    log_->write("history", LogLevel::error,
+                "The battery history waits for the disk with " + std::to_string(unwrittenLimit) +
+                    " entries; older ones are dropped");
+  }
+  droppedTold_ = true;
+}
+
+bool BatteryHistory::reopen() {
+  opened(store_->claimWriting());
+  if (opening_) retryLater();
+  if (writing_) pruneDue_ = true;
+  return writing_;
+}
+
 void BatteryHistory::write(TimePoint now) {
-  if (!writing_ || retryWaiting_ || (unwritten_.empty() && !pruneDue_)) return;
+  if (retryWaiting_ || (opening_ && !reopen())) return;
+  if (!writing_ || (unwritten_.empty() && !pruneDue_)) return;
   if (!unwritten_.empty()) {
     if (const auto error = store_->append(unwritten_)) return failed(*error);
     unwritten_.clear();
@@ -120,10 +158,15 @@ void BatteryHistory::write(TimePoint now) {
   }
   retryDelay_.reset();
   told_ = false;
+  droppedTold_ = false;
 }
 
 void BatteryHistory::failed(const std::string& text) {
   problem(text);
+  retryLater();
+}
+
+void BatteryHistory::retryLater() {
   if (!started_) return;
   retryDelay_ = retryDelay_ ? std::min(*retryDelay_ * 2, longestRetrySeconds) : firstRetrySeconds;
   retryWaiting_ = true;

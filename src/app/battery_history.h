@@ -20,9 +20,11 @@ namespace quillby {
 // The battery history as one process sees it: it records each change it observes (written when
 // this process is the writer; otherwise it takes the writing over when the writer ends), and keeps
 // every headset's sessions and the last month's entries for the estimate and the chart. A history
-// that cannot be opened or written is told once in the log; a failed write is kept and tried
-// again later, ever less often, so that recording resumes by itself once the disk has room.
-// Main thread only.
+// that cannot be opened or written is told once in the log; what could not be written is kept (up
+// to unwrittenLimit entries) and tried again later, ever less often, so that recording resumes by
+// itself, losing nothing, once the disk has room. That holds alike for a history that could not
+// be opened to write at all (a full or read-only disk at start), and a last try is made at the
+// end. Main thread only.
 class BatteryHistory {
  public:
   using TimePoint = std::chrono::system_clock::time_point;
@@ -32,6 +34,9 @@ class BatteryHistory {
   static constexpr double longestRetrySeconds = 300;
   static constexpr int keptDays = 365;
   static constexpr int chartDays = 30;
+  // What waits for the disk at most: about two years of daily use, under a megabyte. Beyond it the
+  // oldest go, and a gap is marked where they were.
+  static constexpr std::size_t unwrittenLimit = 10000;
 
   // A null store keeps the history in memory only; one opened to read is never written.
   BatteryHistory(std::shared_ptr<HistoryStore> store, std::shared_ptr<SystemLog> log,
@@ -46,7 +51,7 @@ class BatteryHistory {
   void stop(TimePoint now);
   // The writer has ended: takes the writing over at once, with what was observed last.
   void takeOver(TimePoint now);
-  // Writes what a failed write left, as retryAfter asked.
+  // Writes what a failed write or open left, as retryAfter asked.
   void retry(TimePoint now);
 
   // The key of the headset seen last; empty before any.
@@ -59,7 +64,7 @@ class BatteryHistory {
 
   // Whether this process is the writer (also while its writes fail and wait to be tried again).
   bool writing() const { return writing_; }
-  // Entries recorded but not yet written, after a failed write.
+  // Entries recorded but not yet written, after a failed write or open.
   std::size_t unwritten() const { return unwritten_.size(); }
 
  private:
@@ -67,7 +72,11 @@ class BatteryHistory {
   void record(const std::vector<HistoryEntry>& entries, TimePoint now);
   void claim(TimePoint now, bool whenever);
   void write(TimePoint now);
+  // Tries again to open the history to write; whether it is written now.
+  bool reopen();
+  void keep(const std::vector<HistoryEntry>& entries);
   void failed(const std::string& text);
+  void retryLater();
   void problem(const std::string& text);
 
   std::shared_ptr<HistoryStore> store_;
@@ -81,7 +90,10 @@ class BatteryHistory {
   std::optional<HeadsetObservation> lastSeen_;
   bool started_ = false;
   bool writing_ = false;
-  // Recorded as the writer, not yet written (a write failed), oldest first.
+  // This process means to write, but the history could not be opened to write (nor was it
+  // because another process writes): what is recorded waits, and opening is tried again.
+  bool opening_ = false;
+  // Recorded as the writer, or while opening, not yet written, oldest first.
   std::vector<HistoryEntry> unwritten_;
   bool pruneDue_ = false;
   // The wait before the next retry; none while writes succeed.
@@ -89,6 +101,8 @@ class BatteryHistory {
   bool retryWaiting_ = false;
   // A problem was told, and nothing has been written since: the next one is not told again.
   bool told_ = false;
+  // Entries were dropped beyond unwrittenLimit, and nothing has been written since.
+  bool droppedTold_ = false;
   std::optional<TimePoint> lastClaim_;
   std::optional<TimePoint> lastPrune_;
 };

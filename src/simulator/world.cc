@@ -112,7 +112,8 @@ World::Error World::needsApplication() const {
 // One case per scenario command, each a step or two.
 // NOLINTNEXTLINE(readability-function-size,readability-function-cognitive-complexity)
 World::Error World::execute(const ScenarioCommand& command) {
-  if (quit_) return "the application has quit";
+  // What the history file holds outlives the application.
+  if (quit_ && command.kind != Kind::showHistory) return "the application has quit";
   Error error;
   switch (command.kind) {
     case Kind::start:

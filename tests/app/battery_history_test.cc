@@ -1,9 +1,18 @@
 #include "app/battery_history.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 
 #include "backends/sim/sim_history_store.h"
 #include "backends/sim/sim_system_log.h"
+#include "backends/sqlite/sqlite_history_store.h"
 
 namespace quillby {
 namespace {
@@ -129,6 +138,188 @@ TEST_F(BatteryHistoryTest, AFailedWriteIsToldOnceRetriedLessOftenAndNothingIsLos
   EXPECT_EQ(logged().size(), 2u);
   EXPECT_EQ(logged().back(), "The battery history is not kept: disk I/O error");
   EXPECT_EQ(retries.back(), 1);
+}
+
+std::vector<Kind> kindsOf(const std::vector<HistoryEntry>& entries) {
+  std::vector<Kind> kinds;
+  for (const auto& entry : entries) kinds.push_back(entry.kind);
+  return kinds;
+}
+
+// A disk full before the start: the history cannot even be opened to write. What is seen is kept
+// as when a write fails while running, and written once there is room, by the next retry or by
+// the last try at the end.
+TEST_F(BatteryHistoryTest, AHistoryThatCannotBeOpenedKeepsWhatIsSeenAndWritesItOnceItCan) {
+  struct Case {
+    const char* name;
+    // Whether the disk has room again before the end, and whether a retry comes before it.
+    bool room;
+    bool retryBeforeTheEnd;
+    std::vector<Kind> written;
+    std::vector<std::string> logged;
+  };
+  const std::string full =
+      "The battery history is not kept: cannot open "
+      "/home/user/.local/state/quillby/history.sqlite3: "
+      "database or disk is full";
+  const std::vector<Kind> seen = {Kind::recorderStarted, Kind::dongleArrived, Kind::headsetOn,
+                                  Kind::reading,         Kind::reading,       Kind::reading,
+                                  Kind::reading,         Kind::reading,       Kind::reading};
+  auto stopped = seen;
+  stopped.push_back(Kind::recorderStopped);
+  const std::vector<Case> cases = {
+      {"room again, then a retry", true, true, stopped, {full}},
+      {"room again, then the end", true, false, stopped, {full}},
+      {"no room until the end",
+       false,
+       false,
+       {},
+       {full, "The battery history lost 10 entries that could not be written"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store_ = std::make_shared<SimHistoryStore>("/home/user/.local/state/quillby/history.sqlite3",
+                                               [] { return at(0); });
+    log_ = std::make_shared<SimSystemLog>();
+    store_->failWrites("database or disk is full");
+    BatteryHistory history(store_, log_);
+    std::vector<double> retries;
+    history.retryAfter = [&retries](double seconds) { retries.push_back(seconds); };
+    history.start(at(0));
+    // Five changes of the level, each after the retries asked for so far.
+    for (int level = 9; level >= 4; --level) {
+      history.observe(on(level), at(9 - level));
+      history.retry(at(9 - level));
+    }
+    EXPECT_FALSE(history.writing());
+    EXPECT_TRUE(store_->entries().empty());
+    EXPECT_EQ(history.unwritten(), seen.size());
+    // The same waits as for a failed write, and no claim at each poll besides.
+    EXPECT_EQ(retries, (std::vector<double>{1, 2, 4, 8, 16, 32, 64}));
+    // The estimate does not wait for the disk.
+    EXPECT_NEAR(*history.minutesLeft(4, at(5)), 5, 1e-6);
+
+    if (c.room) store_->failWrites(std::nullopt);
+    if (c.retryBeforeTheEnd) {
+      history.retry(at(6));
+      EXPECT_TRUE(history.writing());
+      EXPECT_EQ(kindsOf(store_->entries()), seen);
+    }
+    history.stop(at(7));
+    EXPECT_EQ(kindsOf(store_->entries()), c.written);
+    EXPECT_EQ(logged(), c.logged);
+  }
+}
+
+TEST_F(BatteryHistoryTest, WhatWaitsForTheDiskIsBoundedTheNewestKeptAfterAGap) {
+  store_->failWrites("database or disk is full");
+  BatteryHistory history(store_, log_);
+  history.start(at(0));
+  // Off and on again, over and over: two entries a minute.
+  const auto changes = static_cast<int>(BatteryHistory::unwrittenLimit);
+  for (int minute = 0; minute < changes; ++minute) {
+    history.observe({true, minute % 2 == 0, {}, address}, at(minute));
+  }
+  EXPECT_EQ(history.unwritten(), BatteryHistory::unwrittenLimit);
+  store_->failWrites(std::nullopt);
+  history.retry(at(changes));
+  const auto& written = store_->entries();
+  ASSERT_EQ(written.size(), BatteryHistory::unwrittenLimit);
+  // What was dropped is a gap, as after a restart; the newest change is there.
+  EXPECT_EQ(written.front().kind, Kind::recorderStarted);
+  EXPECT_EQ(written.front().time, written[1].time);
+  EXPECT_EQ(written.back().time, at(changes - 1));
+  EXPECT_EQ(written.back().kind, Kind::headsetOff);
+  EXPECT_EQ(logged().size(), 2u);
+  EXPECT_EQ(logged().back(),
+            "The battery history waits for the disk with 10000 entries; older ones are dropped");
+}
+
+// While this process waited to open the history, another began to write it: that one records
+// from its start; what only this one saw before is written when it takes over.
+TEST_F(BatteryHistoryTest, WhatWaitedToOpenIsWrittenWhenTheWritingIsTakenOver) {
+  store_->failWrites("database or disk is full");
+  BatteryHistory history(store_, log_);
+  history.start(at(0));
+  history.observe(on(7), at(0.5));
+  store_->failWrites(std::nullopt);
+  store_->setWrittenElsewhere(true);
+  history.retry(at(1));
+  EXPECT_FALSE(history.writing());
+  history.observe(on(6), at(20));
+  store_->setWrittenElsewhere(false);
+  history.takeOver(at(30));
+  EXPECT_TRUE(history.writing());
+  EXPECT_EQ(history.unwritten(), 0u);
+  std::vector<std::optional<int>> levels;
+  for (const auto& entry : store_->entries()) {
+    if (entry.kind == Kind::reading) levels.push_back(entry.level);
+  }
+  EXPECT_EQ(kindsOf(store_->entries()),
+            (std::vector<Kind>{Kind::recorderStarted, Kind::dongleArrived, Kind::headsetOn,
+                               Kind::reading, Kind::recorderStarted, Kind::dongleArrived,
+                               Kind::headsetOn, Kind::reading}));
+  EXPECT_EQ(levels, (std::vector<std::optional<int>>{7, 6}));
+}
+
+// Runs work in a child process, for what a test may not do to itself; its exit status, or -1.
+int inChild(const std::function<int()>& work) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(work());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The same on the real store: the soft file size limit stands in for a disk full before the
+// start (no file of the history may grow: it cannot be made), and raising it for room made again.
+TEST(BatteryHistoryOnDiskTest, AHistoryThatCannotBeMadeOnAFullDiskIsWrittenWholeOnceThereIsRoom) {
+  for (const bool retryBeforeTheEnd : {true, false}) {
+    SCOPED_TRACE(retryBeforeTheEnd ? "room again, then a retry" : "room again, then the end");
+    char name[] = "/tmp/quillby-history-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::filesystem::path root = name;
+    const auto path = root / "state" / "quillby" / "history.sqlite3";
+    const int status = inChild([&path, retryBeforeTheEnd] {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{};
+      getrlimit(RLIMIT_FSIZE, &limit);
+      const rlimit full{0, limit.rlim_max};
+      if (setrlimit(RLIMIT_FSIZE, &full) != 0) return 10;
+      const auto store = std::make_shared<SqliteHistoryStore>(path, [] { return at(0); });
+      const auto log = std::make_shared<SimSystemLog>();
+      BatteryHistory history(store, log);
+      int retries = 0;
+      history.retryAfter = [&retries](double) { ++retries; };
+      history.start(at(0));
+      for (int level = 9; level >= 4; --level) {
+        history.observe(on(level), at(9 - level));
+        history.retry(at(9 - level));
+      }
+      if (history.writing() || retries == 0 || log->entries().size() != 1) return 11;
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 12;
+      if (retryBeforeTheEnd) {
+        history.retry(at(6));
+        if (!history.writing() || history.unwritten() != 0) return 13;
+      }
+      history.stop(at(7));
+      return history.unwritten() == 0 && log->entries().size() == 1 ? 0 : 14;
+    });
+    EXPECT_EQ(status, 0);
+
+    SqliteHistoryStore written(path, [] { return at(0); });
+    ASSERT_TRUE(written.open(HistoryAccess::read).readable);
+    const auto read = written.read(at(-1));
+    std::vector<int> levels;
+    for (const auto& entry : read.entries) {
+      if (entry.level) levels.push_back(*entry.level);
+    }
+    EXPECT_EQ(levels, (std::vector<int>{9, 8, 7, 6, 5, 4}));
+    ASSERT_FALSE(read.entries.empty());
+    EXPECT_EQ(read.entries.front(), (HistoryEntry{at(0), Kind::recorderStarted, {}, {}}));
+    EXPECT_EQ(read.entries.back(), (HistoryEntry{at(7), Kind::recorderStopped, {}, {}}));
+    std::filesystem::remove_all(root);
+  }
 }
 
 TEST_F(BatteryHistoryTest, AReaderTakesOverWhenTheWriterEnds) {

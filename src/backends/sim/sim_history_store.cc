@@ -26,6 +26,11 @@ HistoryOpening SimHistoryStore::claimWriting() {
   HistoryOpening opening;
   opening.readable = open_ && !broken_;
   if (!open_ || elsewhere_) return opening;
+  // A full disk before the writing began: the file cannot be made ready to write.
+  if (!writer_ && writeError_) {
+    opening.problem = "cannot open " + path_.string() + ": " + *writeError_;
+    return opening;
+  }
   if (!writer_ && broken_) {
     std::filesystem::path aside = path_.string() + ".broken-" + ClockText::compactUtc(now_());
     setAside_.push_back(aside);

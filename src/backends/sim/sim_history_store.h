@@ -32,7 +32,8 @@ class SimHistoryStore final : public HistoryStore {
   void breakFile() { broken_ = true; }
   // Another process writes (or no longer does: as the real store does, it then tells onWritable).
   void setWrittenElsewhere(bool elsewhere);
-  // Every write fails with this text from now on (a full or read-only disk); none lets them pass.
+  // Every write fails with this text from now on (a full or read-only disk), and so does opening
+  // to write; none lets them pass.
   void failWrites(std::optional<std::string> error) { writeError_ = std::move(error); }
   // Entries written before the process starts.
   void seed(std::vector<HistoryEntry> entries) { entries_ = std::move(entries); }
