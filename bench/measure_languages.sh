@@ -2,8 +2,8 @@
 # What the translations cost the tray application, side by side for MINUTES (default 3): the tray
 # in the product's English (no catalogue loaded), the same tray in German (LANGUAGE=de, its
 # catalogue loaded), and the bare tray icon program, each beside an emulated dongle, each tray in a
-# home of its own, on one virtual display with a tray. For each: peak RSS (VmHWM), and what of the
-# catalogue is resident (the Rss of its mapping in /proc/PID/smaps).
+# home of its own, on one virtual display with a tray. For each: peak RSS (VmHWM), and its heap's
+# resident size (the Rss of [heap] in /proc/PID/smaps), where the catalogue is held once read.
 #
 # usage: bench/measure_languages.sh [MINUTES]   (BUILD=build/default by default)
 set -euo pipefail
@@ -36,15 +36,15 @@ german=$(process_of "$german_tool")
 bare=$(process_of "$bare_tool")
 sleep $((minutes * 60))
 
-catalogue_kb() {
-  awk '/^[0-9a-f]+-[0-9a-f]+ / { inside = ($NF ~ /quillby\.mo$/) } inside && /^Rss:/ { kb += $2 }
+heap_kb() {
+  awk '/^[0-9a-f]+-[0-9a-f]+ / { inside = ($NF == "[heap]") } inside && /^Rss:/ { kb += $2 }
        END { print kb + 0 }' "/proc/$1/smaps"
 }
-printf '%-28s %12s %20s\n' "process" "peak RSS MB" "catalogue resident kB"
+printf '%-28s %12s %12s\n' "process" "peak RSS MB" "heap kB"
 for entry in "quillby-tray, English:$english" "quillby-tray, LANGUAGE=de:$german" \
   "bare tray icon:$bare"; do
   name=${entry%%:*} pid=${entry##*:}
   hwm=$(awk '/^VmHWM/{print $2}' "/proc/$pid/status")
-  awk -v n="$name" -v h="$hwm" -v c="$(catalogue_kb "$pid")" \
-    'BEGIN { printf "%-28s %12.1f %20d\n", n, h / 1024, c }'
+  awk -v n="$name" -v h="$hwm" -v c="$(heap_kb "$pid")" \
+    'BEGIN { printf "%-28s %12.1f %12d\n", n, h / 1024, c }'
 done

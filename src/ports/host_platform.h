@@ -23,7 +23,8 @@ struct DevicePlatform {
 };
 
 // The translations into the user's language as the host keeps them; null for the product's own
-// English. Once per process, before its threads start: it may set the process's message locale.
+// English. Once per process, before its threads start: it may set the process's locale for the
+// platform's own messages.
 std::shared_ptr<const Catalog> makeHostCatalog();
 
 // Makes the process's event loop (once per process) and the device ports on it, with no desktop

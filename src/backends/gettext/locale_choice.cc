@@ -1,5 +1,6 @@
 #include "backends/gettext/locale_choice.h"
 
+#include <cstdlib>
 #include <vector>
 
 namespace quillby {
@@ -26,7 +27,17 @@ std::vector<std::string_view> listed(std::string_view list) {
   return names;
 }
 
+std::string variable(const char* name) {
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): read at start, before any thread.
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
 }  // namespace
+
+LocaleVariables LocaleVariables::fromEnvironment() {
+  return {variable("LANGUAGE"), variable("LC_ALL"), variable("LC_MESSAGES"), variable("LANG")};
+}
 
 std::optional<std::string> chooseCatalogLanguage(
     const LocaleVariables& variables, const std::function<bool(std::string_view)>& shipped) {

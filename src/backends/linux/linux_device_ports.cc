@@ -1,8 +1,10 @@
 #include "backends/linux/linux_device_ports.h"
 
+#include <clocale>
 #include <utility>
 
-#include "backends/gettext/gettext_catalog.h"
+#include "backends/gettext/mo_catalog.h"
+#include "backends/linux/file_contents.h"
 #include "backends/linux/ini_settings.h"
 #include "backends/linux/linux_app_identity.h"
 #include "backends/linux/linux_hid.h"
@@ -14,8 +16,18 @@
 namespace quillby {
 
 std::shared_ptr<const Catalog> makeHostCatalog() {
-  return GettextCatalog::forUser(
-      ProgramFiles::catalogueFolders(LinuxAppIdentity::runningExecutable()));
+  auto catalog = MoCatalog::forUser(
+      LocaleVariables::fromEnvironment(),
+      ProgramFiles::catalogueFolders(LinuxAppIdentity::runningExecutable()), fileContents);
+  if (catalog) {
+    // Our texts need no locale; the C library's own (strerror) follow the user's where it is
+    // installed, in its encoding, and stay English where it is not.
+    // NOLINTBEGIN(concurrency-mt-unsafe): once at start, before any thread.
+    static_cast<void>(std::setlocale(LC_MESSAGES, ""));
+    static_cast<void>(std::setlocale(LC_CTYPE, ""));
+    // NOLINTEND(concurrency-mt-unsafe)
+  }
+  return catalog;
 }
 
 DevicePorts linuxDevicePorts(std::shared_ptr<MainQueue> mainQueue,

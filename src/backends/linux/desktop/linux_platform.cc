@@ -28,7 +28,6 @@ HostPlatform makeHostPlatform(int& argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("quillby"));
   // There is no main window: closing About or License must not end the program.
   QApplication::setQuitOnLastWindowClosed(false);
-  // After Qt has adopted the user's locale, which would undo the message locale the catalogue sets.
   const auto catalog = makeHostCatalog();
   auto loop = std::make_shared<QtEventLoop>(std::move(application));
   auto log = std::make_shared<JournalLog>(true);
