@@ -112,7 +112,9 @@ void BatteryHistory::record(const std::vector<HistoryEntry>& entries, TimePoint 
   if (entries.empty()) return;
   if (writing_ || opening_) keep(entries);
   for (const auto& entry : entries) {
-    sessions_.add(entry);
+    // A process that only reads leaves no mark in the record, so its own start and the dongle it
+    // finds are no gap in the discharge that the writer watches: it estimates as the writer does.
+    if (access_ == HistoryAccess::write || !entry.headset.empty()) sessions_.add(entry);
     recent_.push_back(entry);
   }
   while (!recent_.empty() && recent_.front().time < now - day * chartDays) recent_.pop_front();

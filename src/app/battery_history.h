@@ -56,6 +56,10 @@ class BatteryHistory {
 
   // The key of the headset seen last; empty before any.
   const std::string& headset() const { return headset_; }
+  // Whether what was observed of the headset waits for its address before it is recorded.
+  bool awaitsAddress() const { return recorder_.awaitsAddress(); }
+  // Whether the history could estimate the time left once the headset's address is known.
+  bool mayEstimate() const { return sessions_.knowsAHeadset(); }
   // Unrounded minutes left for that headset at the level code shown now; none while no level is
   // shown (off, stale, not understood) or without a rate.
   std::optional<double> minutesLeft(std::optional<int> shownLevel, TimePoint now) const;

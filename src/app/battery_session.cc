@@ -26,7 +26,7 @@ void BatterySession::start() {
       },
       [self = weak_from_this()](const Request& request) {
         const auto session = self.lock();
-        return session && session->sending_ && session->monitor_->permits(request);
+        return session && session->permits(request);
       },
       [self = weak_from_this()](const Request& request) {
         const auto session = self.lock();
@@ -110,6 +110,28 @@ void BatterySession::run(const std::vector<Action>& actions) {
 
 void BatterySession::refresh() {
   run(monitor_->refresh());
+}
+
+bool BatterySession::permits(const Request& request) const {
+  if (!sending_ || !monitor_->permits(request)) return false;
+  if (request.kind() != Request::Kind::openLink) return true;
+  switch (linkOpening_) {
+    case LinkOpening::always:
+      return true;
+    case LinkOpening::withoutReading:
+      return !monitor_->percent();
+    case LinkOpening::never:
+      return false;
+  }
+  return false;
+}
+
+void BatterySession::askHeadsetAddress() {
+  run({Action(Request::linkStatus())});
+}
+
+bool BatterySession::awaitsHeadsetAddress() const {
+  return channel_->isAttached() && monitor_->connected() != false && history_.awaitsAddress();
 }
 
 void BatterySession::changed() {

@@ -39,6 +39,11 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
   static constexpr double batteryPollSeconds = 60.0;
   static constexpr double closeTimeout = 1.0;
 
+  // When the headset's control link may be opened: whenever the monitor asks (the application),
+  // only while no percentage is known (a command that ends on its reading leaves the link as it
+  // found it), or no more (a command on its way out).
+  enum class LinkOpening { always, withoutReading, never };
+
   // Makes the monitor (on the main queue's clock: wall time on a real platform, virtual time in a
   // simulation) and the channel, touching no device. The history is recorded, or with
   // HistoryAccess::read only read (for the estimate).
@@ -53,6 +58,11 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
   void stopSending();
   // Asks the dongle afresh, as the monitor's refresh says (nothing once sending has stopped).
   void refresh();
+  void setLinkOpening(LinkOpening opening) { linkOpening_ = opening; }
+  // Asks the dongle at once for the link's status, which tells the headset's address.
+  void askHeadsetAddress();
+  // Whether the headset is there and its entries in the history wait for its address.
+  bool awaitsHeadsetAddress() const;
   // The quit path: ends the history's recording and closes the control link if this process
   // opened it and no other application uses it, waiting at most a second.
   void closeLink(bool linkUsedByAnotherApp = false);
@@ -75,6 +85,7 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
  private:
   // Hands the monitor's actions to the scheduler (nothing once sending has stopped).
   void run(const std::vector<Action>& actions);
+  bool permits(const Request& request) const;
   void connectParts();
   void changed();
   void attached();
@@ -89,6 +100,7 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
   std::shared_ptr<DongleChannel> channel_;
   std::shared_ptr<ActionScheduler> scheduler_;
   bool sending_ = true;
+  LinkOpening linkOpening_ = LinkOpening::always;
   BatteryHistory history_;
 };
 

@@ -20,6 +20,7 @@ void StatusCommand::start() {
   session_->onChange = [this, finished = std::weak_ptr(finished_)] {
     if (const auto done = finished.lock(); done && !*done) check();
   };
+  session_->setLinkOpening(BatterySession::LinkOpening::withoutReading);
   session_->start();
   // Devices present at start are reported as work already queued; this runs after them.
   mainQueue_->post([this, finished = std::weak_ptr(finished_)] {
@@ -42,8 +43,15 @@ void StatusCommand::terminate() {
 
 void StatusCommand::check() {
   const auto input = session_->input();
-  // A percentage, or a headset that the dongle says is not there: nothing more will come.
-  if (input.percent || (input.dongleAttached && input.connected == false)) finish();
+  // A headset that the dongle says is not there: nothing more will come.
+  if (input.dongleAttached && input.connected == false) return finish();
+  if (!input.percent) return;
+  // The estimate is the headset's own: with a history to estimate from, it waits for the address,
+  // which the link's status tells a moment after the first reading.
+  if (input.minutesLeft || session_->monitor().headsetAddress() ||
+      !session_->history().mayEstimate()) {
+    finish();
+  }
 }
 
 int StatusCommand::exitStatus(const StatusInput& input) const {

@@ -10,8 +10,10 @@
 namespace quillby {
 
 // `quillby status`: finds the dongle, asks as the application does when a dongle arrives, and ends
-// as soon as the first battery percentage is known, the answer is known to be none, or the timeout
-// has passed. After that nothing more is written but the quit-time close request.
+// as soon as the first battery percentage is known (and, when the history could estimate the time
+// left, the headset's address), the answer is known to be none, or the timeout has passed. Once a
+// percentage is known it opens no link; after the end nothing more is written but the quit-time
+// close request of a link it opened.
 class StatusCommand {
  public:
   enum ExitStatus : int { read = 0, noDongle = 1, usage = 2, noPercentage = 3, noAccess = 4 };

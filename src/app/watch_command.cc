@@ -17,7 +17,9 @@ void WatchCommand::start() {
     if (alive.lock()) terminate();
   };
   session_->onChange = [this, alive = std::weak_ptr(alive_)] {
-    if (alive.lock()) show();
+    if (!alive.lock()) return;
+    if (closing_ && !session_->awaitsHeadsetAddress()) return finish();
+    show();
   };
   session_->start();
   // The first line waits for the devices present at start, which are reported as queued work.
@@ -29,6 +31,17 @@ void WatchCommand::start() {
 }
 
 void WatchCommand::terminate() {
+  if (finished_ || closing_) return;
+  if (!session_->awaitsHeadsetAddress()) return finish();
+  closing_ = true;
+  session_->setLinkOpening(BatterySession::LinkOpening::never);
+  session_->askHeadsetAddress();
+  mainQueue_->postAfter(addressWaitSeconds, [this, alive = std::weak_ptr(alive_)] {
+    if (alive.lock()) finish();
+  });
+}
+
+void WatchCommand::finish() {
   if (finished_) return;
   finished_ = true;
   session_->closeLink();
@@ -36,7 +49,7 @@ void WatchCommand::terminate() {
 }
 
 void WatchCommand::show() {
-  if (!started_ || finished_) return;
+  if (!started_ || finished_ || closing_) return;
   // The view reads the threshold afresh: the tray application may change it while this runs.
   const auto view = session_->view();
   auto line = json_ ? StatusReport::watchJson(view.input, view.display, session_->monitor().level())

@@ -21,11 +21,16 @@ class WatchCommand {
   std::function<void(int)> onFinished = [](int) {};
 
   void start();
-  // Ctrl-C or a termination signal: closes the link if it is ours, and ends.
+  // Ctrl-C or a termination signal: closes the link if it is ours, and ends. When the history
+  // still waits for the headset's address, asks for it first and waits for it a moment, so that
+  // what was recorded names the headset.
   void terminate();
+
+  static constexpr double addressWaitSeconds = 1.0;
 
  private:
   void show();
+  void finish();
 
   std::shared_ptr<MainQueue> mainQueue_;
   std::shared_ptr<BatterySession> session_;
@@ -34,6 +39,8 @@ class WatchCommand {
   std::string shown_;
   bool started_ = false;
   bool finished_ = false;
+  // Waiting for the headset's address on the way out.
+  bool closing_ = false;
   // Work left on the queue checks this before it touches the command.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

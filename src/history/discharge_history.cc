@@ -1,6 +1,9 @@
 #include "history/discharge_history.h"
 
+#include <algorithm>
 #include <numeric>
+
+#include "history/history_recorder.h"
 
 namespace quillby {
 namespace {
@@ -116,6 +119,14 @@ const DischargeSession* DischargeHistory::current(const std::string& headset) co
   const auto found = headsets_.find(headset);
   if (found == headsets_.end() || !found->second.current) return nullptr;
   return &*found->second.current;
+}
+
+bool DischargeHistory::knowsAHeadset() const {
+  return std::ranges::any_of(headsets_, [](const auto& known) {
+    const auto& [key, headset] = known;
+    return key != HistoryRecorder::unknownHeadset &&
+           (headset.current || !headset.pastRates.empty());
+  });
 }
 
 std::span<const double> DischargeHistory::pastRates(const std::string& headset) const {

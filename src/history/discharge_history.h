@@ -55,6 +55,9 @@ class DischargeHistory {
   const DischargeSession* current(const std::string& headset) const;
   // The rates (seconds per step) of the headset's earlier sessions that have one, oldest first.
   std::span<const double> pastRates(const std::string& headset) const;
+  // Whether any headset known by its address has a session or a rate: whether an estimate can be
+  // had once the address of the headset at hand is known.
+  bool knowsAHeadset() const;
 
  private:
   struct Headset {

@@ -40,6 +40,8 @@ class HistoryRecorder {
   std::vector<HistoryEntry> observe(const HeadsetObservation& observation, TimePoint now);
   // Recording ends; what still waits for an address is written first.
   std::vector<HistoryEntry> stop(TimePoint now);
+  // Whether headset entries wait for the headset's address.
+  bool awaitsAddress() const { return !waiting_.empty() && !address_; }
 
  private:
   // A headset entry waits for the headset's key.

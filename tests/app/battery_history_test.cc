@@ -364,6 +364,24 @@ TEST_F(BatteryHistoryTest, TakesOverAtOnceWhenTheWriterEndsWithWhatIsSeenThen) {
   EXPECT_EQ(store_->entries().size(), 4u);
 }
 
+// A process that only reads (quillby status) estimates as the writer does at the same moment: its
+// own start is no gap in the discharge the writer watches.
+TEST_F(BatteryHistoryTest, AReaderEstimatesAsTheWriterDoes) {
+  BatteryHistory writer(store_, log_);
+  writer.start(at(0));
+  for (double minute = 0; minute <= 140; minute += 0.25) {
+    writer.observe(on(minute < 30 ? 9 : minute < 78 ? 8 : minute < 126 ? 7 : 6), at(minute));
+  }
+  BatteryHistory reader(store_, log_, HistoryAccess::read);
+  reader.start(at(140));
+  reader.observe({true, std::nullopt, std::nullopt, std::nullopt}, at(140));
+  reader.observe(on(6), at(141));
+  // Six steps of 48 minutes, and what is left of the one entered 16 minutes ago.
+  ASSERT_TRUE(writer.minutesLeft(6, at(142)));
+  EXPECT_NEAR(*writer.minutesLeft(6, at(142)), 6 * 48.0 + 32, 1e-6);
+  EXPECT_EQ(reader.minutesLeft(6, at(142)), writer.minutesLeft(6, at(142)));
+}
+
 TEST_F(BatteryHistoryTest, PrunesWhatIsOlderThanAYearAtStartAndDaily) {
   store_->seed(
       {{at(-366 * 24 * 60), Kind::reading, key, 9}, {at(-364 * 24 * 60), Kind::reading, key, 8}});

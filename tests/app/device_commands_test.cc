@@ -265,6 +265,26 @@ TEST_F(WatchCommandTest, TerminationClosesTheLinkItOpenedAndEnds) {
   EXPECT_EQ(written.size(), before);
 }
 
+// Ended after the first reading, before the link's status told the headset's address: it asks for
+// the address, opens no link, and what it recorded names the headset.
+TEST_F(WatchCommandTest, TerminationBeforeTheAddressAsksForItFirst) {
+  startWatch(false);
+  plugDongle();
+  loop->advance(1.5);
+  ASSERT_TRUE(command);
+  command->terminate();
+  command->terminate();  // a second request while it waits changes nothing
+  EXPECT_EQ(exit, std::nullopt);
+  loop->advance(WatchCommand::addressWaitSeconds);
+  EXPECT_EQ(exit, 0);
+  EXPECT_EQ(written, (std::vector<std::string>{"17/9", "2/3", "17/7"}));
+  std::vector<std::string> headsets;
+  for (const auto& entry : sim.history->entries()) {
+    if (!entry.headset.empty()) headsets.push_back(entry.headset);
+  }
+  EXPECT_THAT(headsets, ElementsAre("11:22:33:44:55:66", "11:22:33:44:55:66"));
+}
+
 TEST_F(WatchCommandTest, AReaderThatGoesAwayEndsItWithTheLinkClosed) {
   startWatch(true);
   const auto emulator = plugDongle();

@@ -1,0 +1,129 @@
+// What a newcomer meets on the command line, run as the quillby executable itself beside an
+// emulated dongle (quillby_fake_dongle), in a home of its own.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/process.h"
+
+namespace quillby::e2e {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr const char* headset = "11:22:33:44:55:66";
+
+std::vector<std::string> lines(const std::string& out) {
+  std::vector<std::string> found;
+  std::istringstream text(out);
+  for (std::string line; std::getline(text, line);) found.push_back(line);
+  return found;
+}
+
+// The value of a key in a JSON line as written there (null, a number), empty when absent.
+std::string member(const std::string& line, const std::string& key) {
+  const std::regex pattern("\"" + key + "\":(null|-?\\d+)");
+  std::smatch found;
+  return std::regex_search(line, found, pattern) ? found[1].str() : "";
+}
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  // The history and settings of the test's own; no session bus or display of the machine's.
+  std::vector<std::string> environment() const {
+    return {"XDG_STATE_HOME=" + dir.path("state"),
+            "XDG_CONFIG_HOME=" + dir.path("config"),
+            "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus",
+            "DISPLAY=",
+            "WAYLAND_DISPLAY=",
+            "LC_ALL=C"};
+  }
+
+  // quillby with ARGUMENTS beside an emulated dongle given OPTIONS.
+  ProcessResult quillby(const std::vector<std::string>& options,
+                        const std::vector<std::string>& arguments) const {
+    std::vector<std::string> command{QUILLBY_FAKE_DONGLE};
+    command.insert(command.end(), options.begin(), options.end());
+    command.insert(command.end(), {"--", QUILLBY_EXECUTABLE});
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return runProcess(command, environment(), 90);
+  }
+
+  // A year of daily use of the emulated headset, as the tray would have recorded it.
+  void seedAYear() const {
+    const auto seeded = runProcess(
+        {QUILLBY_SEED_HISTORY, dir.path("state/quillby/history.sqlite3"), headset, "--year"},
+        environment());
+    ASSERT_EQ(seeded.exit, 0) << seeded.err;
+  }
+
+  // The last day's entries, "headset,event" each.
+  std::vector<std::string> recent() const {
+    const auto history =
+        runProcess({QUILLBY_EXECUTABLE, "history", "--days", "1", "--csv"}, environment());
+    EXPECT_EQ(history.exit, 0) << history.err;
+    std::vector<std::string> found;
+    for (const auto& line : lines(history.out)) {
+      // time,headset,event,level,percent
+      const auto fields = line.substr(line.find(',') + 1);
+      found.push_back(fields.substr(0, fields.find(',', fields.find(',') + 1)));
+    }
+    return found;
+  }
+
+  TempDir dir;
+};
+
+// status gives the estimate that watch (and the tray, which runs the same session) gives on the
+// same history, and what either writes names the headset, even when it ends at once.
+TEST_F(CommandLineTest, StatusGivesTheTrayEstimateAndEntriesNameTheHeadset) {
+  seedAYear();
+  const auto watch =
+      quillby({"--after-output", "--steps", "at 6 signal TERM"}, {"watch", "--json"});
+  ASSERT_EQ(watch.exit, 0) << watch.err;
+  const auto settled = member(lines(watch.out).back(), "minutes_left");
+  ASSERT_THAT(settled, AllOf(Not(""), Not("null"))) << watch.out;
+
+  const auto json = quillby({}, {"status", "--json"});
+  EXPECT_EQ(json.exit, 0) << json.err;
+  EXPECT_EQ(member(json.out, "minutes_left"), settled) << json.out;
+  const auto text = quillby({}, {"status"});
+  EXPECT_EQ(text.exit, 0) << text.err;
+  EXPECT_THAT(text.out, AllOf(HasSubstr("Headset battery: 80% (about "), HasSubstr(" left)\n")));
+
+  // A reader that goes after the first reading (the third line: nothing, the headset on, the
+  // reading), before the link's status has told the address.
+  const auto piped =
+      runProcess({QUILLBY_FAKE_DONGLE, "--", "sh", "-c",
+                  "'" + std::string(QUILLBY_EXECUTABLE) + "' watch --json | head -3 >/dev/null"},
+                 environment(), 90);
+  EXPECT_EQ(piped.exit, 0) << piped.err;
+  const auto written = recent();
+  EXPECT_THAT(written, Contains(std::string(headset) + ",reading"));
+  EXPECT_THAT(written, Not(Contains(HasSubstr("unknown headset")))) << piped.err;
+}
+
+// With a history to estimate from, status asks for the link's status, which tells the address,
+// and opens no link once it has its reading; without one it ends on the reading.
+TEST_F(CommandLineTest, StatusAsksForTheAddressOnlyWhenTheEstimateNeedsIt) {
+  auto status = quillby({"--record", dir.path("written")}, {"status", "--json"});
+  EXPECT_EQ(status.exit, 0) << status.err;
+  EXPECT_EQ(member(status.out, "minutes_left"), "null");
+  EXPECT_EQ(lines(dir.read("written")), (std::vector<std::string>{"17/9", "2/3"}));
+
+  seedAYear();
+  status = quillby({"--record", dir.path("written")}, {"status", "--json"});
+  EXPECT_EQ(status.exit, 0) << status.err;
+  EXPECT_NE(member(status.out, "minutes_left"), "null");
+  EXPECT_EQ(lines(dir.read("written")), (std::vector<std::string>{"17/9", "2/3", "17/7"}));
+}
+
+}  // namespace
+}  // namespace quillby::e2e
