@@ -1,6 +1,7 @@
 #include "history/history_chart_builder.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quillby::HistoryChartBuilder {
 namespace {
@@ -35,7 +36,7 @@ class Tracer {
   }
 
   void finish(TimePoint end) {
-    if (open_) close(std::max(end, open_->points.back().time));
+    if (isOpen()) close(std::max(end, open_.points.back().time));
   }
 
   std::vector<HistoryChart::Stretch> stretches;
@@ -46,22 +47,25 @@ class Tracer {
   void reading(int percent, TimePoint time) {
     if (lastPercent_ && percent > *lastPercent_) charges.push_back({time, *lastPercent_, percent});
     lastPercent_ = percent;
-    if (!open_) {
+    if (!isOpen()) {
       open_ = HistoryChart::Stretch{{{time, percent}}, time};
-    } else if (open_->points.back().percent != percent) {
-      open_->points.push_back({time, percent});
+    } else if (open_.points.back().percent != percent) {
+      open_.points.push_back({time, percent});
     }
   }
 
   void close(TimePoint end) {
-    if (!open_) return;
-    open_->end = std::max(end, open_->points.back().time);
-    stretches.push_back(std::move(*open_));
-    open_.reset();
+    if (!isOpen()) return;
+    open_.end = std::max(end, open_.points.back().time);
+    stretches.push_back(std::exchange(open_, {}));
   }
 
+  // A stretch always has its first point: one without points is none. Not an optional stretch,
+  // whose vector GCC 14 takes to be used uninitialized where it is moved out.
+  bool isOpen() const { return !open_.points.empty(); }
+
   const std::string& headset_;
-  std::optional<HistoryChart::Stretch> open_;
+  HistoryChart::Stretch open_;  // the stretch being followed, if isOpen()
   std::optional<int> lastPercent_;
   std::optional<TimePoint> lastTime_;
 };

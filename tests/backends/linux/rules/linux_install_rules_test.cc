@@ -164,7 +164,9 @@ TEST(LinuxInstallRulesTest, SystemCopiesAreThoseOfThePackageManager) {
 }
 
 TEST(LinuxInstallRulesTest, SpeaksOfLinuxPlacesAndNeverOfTheMacs) {
-  const auto& words = LinuxInstallRules().words();
+  // The rules outlive their words: the port promises no more (GCC 14 warns of a temporary's).
+  const LinuxInstallRules rules;
+  const auto& words = rules.words();
   EXPECT_EQ(words.moveTitle, "Install Quillby for this user?");
   EXPECT_EQ(words.moveButton, "Install");
   EXPECT_EQ(words.declineButton, "Not Now");
