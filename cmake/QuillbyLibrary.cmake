@@ -1,8 +1,9 @@
-# quillby_library(FOLDER [DEPS target...] [EXTRA_SOURCES file...])
+# quillby_library(FOLDER [DEPS target...] [EXTRA_SOURCES file...] [EXCLUDE file...])
 #
 # The library of src/FOLDER, named after it: quillby_<FOLDER, with "/" as "_">. Its headers are
 # reached as "FOLDER/header.h" through an include root of the library's own, which holds links to
-# the folder's headers only. A target therefore sees the headers of the libraries it links (directly
+# the folder's headers only. EXCLUDE names sources of the folder left out (another system's
+# implementation of a header). A target therefore sees the headers of the libraries it links (directly
 # or through them) and nothing else: a wrong include fails to build.
 #
 # quillby_executable(FOLDER NAME name [DEPS target...])
@@ -19,9 +20,12 @@
 # folder is also compiled alone (twice included) against what the target uses and nothing else, so
 # a header that leans on an include its users happen to make first fails to build.
 function(quillby_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXTRA_SOURCES;EXCLUDE" ${ARGN})
   string(REPLACE "/" "_" name "quillby_${folder}")
   quillby_folder_sources(${folder} ${name} headers sources include_root)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/src/${folder}/${excluded})
+  endforeach()
   list(APPEND sources ${ARG_EXTRA_SOURCES})
 
   if(sources)

@@ -1,19 +1,15 @@
 #include "backends/sqlite/sqlite_history_store.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string_view>
-#include <system_error>
 #include <thread>
 
+#include "backends/sqlite/file_lock.h"
 #include "clock/clock_text.h"
 #include "ports/callbacks.h"
 
@@ -66,12 +62,25 @@ class Statement {
   sqlite3_stmt* statement_ = nullptr;
 };
 
+// A path as SQLite takes names: UTF-8, whatever the system's own encoding of paths.
+std::string utf8(const std::filesystem::path& path) {
+  const auto text = path.u8string();
+  return {text.begin(), text.end()};
+}
+
+// A path with a suffix added to its file name ("history.sqlite3" and ".lock").
+std::filesystem::path suffixed(std::filesystem::path path, const std::string& suffix) {
+  return path += suffix;
+}
+
 // A path as a file: URI, which SQLite reads with its parameters; every byte that is not plainly
-// part of a path is escaped, so no name can add a parameter of its own.
-std::string fileUri(const std::string& path) {
+// part of a path is escaped, so no name can add a parameter of its own. A drive ("C:") follows an
+// empty authority, as SQLite reads Windows paths: file:///C:/...
+std::string fileUri(const std::filesystem::path& path) {
   constexpr std::string_view digits = "0123456789ABCDEF";
-  std::string uri = "file:";
-  for (const char c : path) {
+  std::string uri = path.has_root_name() ? "file:///" : "file:";
+  const auto generic = path.generic_u8string();
+  for (const char c : std::string(generic.begin(), generic.end())) {
     const auto byte = static_cast<unsigned char>(c);
     if (std::isalnum(byte) != 0 || std::strchr("/-._~", c) != nullptr) {
       uri += c;
@@ -149,63 +158,46 @@ HistoryOpening SqliteHistoryStore::state() const {
 }
 
 bool SqliteHistoryStore::lock(std::optional<std::string>& problem) {
-  if (lockFd_ >= 0) return true;
+  if (lockFile_) return true;
   // The waiting thread takes the lock when it is let go, and hands it over.
   if (lockWait_) return false;
-  const int fd = ::open(lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    problem = "cannot write history " + path_.string() + ": " +
-              std::error_code(errno, std::generic_category()).message();
+  std::string error;
+  auto file = FileLock::open(lockPath(), true, error);
+  if (!file) {
+    problem = "cannot write history " + utf8(path_) + ": " + error;
     return false;
   }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return false;
-  }
-  lockFd_ = fd;
+  if (!file->tryLock()) return false;
+  lockFile_ = std::move(file);
   return true;
 }
 
 void SqliteHistoryStore::awaitLock() {
   if (!mainQueue_ || lockWait_) return;
-  const int fd = ::open(lockPath().c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return;
+  std::string ignored;
+  std::shared_ptr<FileLock> file = FileLock::open(lockPath(), false, ignored);
+  if (!file) return;
   lockWait_ = std::make_shared<LockWait>();
   lockWait_->store = this;
-  // A blocking flock cannot be called off: a thread whose store has gone by the time it gets the
+  // A blocking lock cannot be called off: a thread whose store has gone by the time it gets the
   // lock lets it go at once. Until then it only sleeps in the kernel.
-  std::thread([wait = lockWait_, queue = mainQueue_, fd] {
-    int status = 0;
-    while ((status = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-    }
-    if (status != 0 || !wait->owner()) {
-      ::close(fd);
-      return;
-    }
-    queue->post([wait, fd] {
-      if (auto* store = wait->owner()) {
-        store->lockTaken(fd);
-      } else {
-        ::close(fd);
-      }
+  std::thread([wait = lockWait_, queue = mainQueue_, file = std::move(file)] {
+    if (!file->lock() || !wait->owner()) return;
+    queue->post([wait, file] {
+      if (auto* store = wait->owner()) store->lockTaken(file);
     });
   }).detach();
 }
 
-void SqliteHistoryStore::lockTaken(int fd) {
+void SqliteHistoryStore::lockTaken(const std::shared_ptr<FileLock>& file) {
   lockWait_.reset();
-  if (lockFd_ >= 0) {
-    ::close(fd);
-    return;
-  }
-  lockFd_ = fd;
+  if (lockFile_) return;
+  lockFile_ = file;
   callCopy(onWritable);
 }
 
 void SqliteHistoryStore::unlock() {
-  if (lockFd_ < 0) return;
-  ::close(lockFd_);
-  lockFd_ = -1;
+  lockFile_.reset();
 }
 
 void SqliteHistoryStore::openToWrite(HistoryOpening& opening) {
@@ -248,7 +240,7 @@ void SqliteHistoryStore::openToWrite(HistoryOpening& opening) {
 }
 
 std::optional<std::string> SqliteHistoryStore::openDatabase(int flags, const std::string& uri) {
-  const auto name = path_.string();
+  const auto name = utf8(path_);
   sqlite3* db = nullptr;
   const int status = sqlite3_open_v2(uri.empty() ? name.c_str() : uri.c_str(), &db, flags, nullptr);
   if (status != SQLITE_OK) {
@@ -306,21 +298,21 @@ SqliteHistoryStore::Check SqliteHistoryStore::check(std::string& error) {
 }
 
 std::optional<std::string> SqliteHistoryStore::setAside(std::filesystem::path& movedTo) {
-  const auto base = path_.string() + ".broken-" + ClockText::compactUtc(now_());
+  const auto base = suffixed(path_, ".broken-" + ClockText::compactUtc(now_()));
   std::error_code error;
   movedTo = base;
   for (int n = 2; std::filesystem::exists(movedTo, error) || error; ++n) {
-    if (error) return "cannot move " + path_.string() + " aside: " + error.message();
-    movedTo = base + "-" + std::to_string(n);
+    if (error) return "cannot move " + utf8(path_) + " aside: " + error.message();
+    movedTo = suffixed(base, "-" + std::to_string(n));
   }
   std::filesystem::rename(path_, movedTo, error);
-  if (error) return "cannot move " + path_.string() + " aside: " + error.message();
+  if (error) return "cannot move " + utf8(path_) + " aside: " + error.message();
   // What SQLite kept beside it belongs to it: a journal left there would be played into the new
   // file.
   for (const char* suffix : companions) {
-    const std::filesystem::path companion = path_.string() + suffix;
+    const auto companion = suffixed(path_, suffix);
     if (std::filesystem::exists(companion, error)) {
-      std::filesystem::rename(companion, movedTo.string() + suffix, error);
+      std::filesystem::rename(companion, suffixed(movedTo, suffix), error);
     }
   }
   return std::nullopt;
@@ -359,7 +351,7 @@ std::optional<std::string> SqliteHistoryStore::openToRead() {
     close();
     // Immutable: nobody writes where nobody can, so nothing need be made beside the file.
     for (const char* mode : {"?mode=ro", "?immutable=1"}) {
-      if (openDatabase(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, fileUri(path_.string()) + mode)) {
+      if (openDatabase(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, fileUri(path_) + mode)) {
         continue;
       }
       text.clear();
@@ -464,13 +456,13 @@ void SqliteHistoryStore::close() {
 std::optional<std::string> SqliteHistoryStore::exec(const char* sql) {
   char* message = nullptr;
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return std::nullopt;
-  std::string text = "history " + path_.string() + ": " + (message ? message : "failed");
+  std::string text = "history " + utf8(path_) + ": " + (message ? message : "failed");
   sqlite3_free(message);
   return text;
 }
 
 std::string SqliteHistoryStore::failure(const std::string& what) const {
-  return "cannot " + what + " history " + path_.string() + ": " +
+  return "cannot " + what + " history " + utf8(path_) + ": " +
          (db_ ? sqlite3_errmsg(db_) : "not open");
 }
 

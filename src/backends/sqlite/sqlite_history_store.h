@@ -16,6 +16,8 @@ struct sqlite3;
 
 namespace quillby {
 
+class FileLock;
+
 // The history in one SQLite database file, shared by the user's processes. The writer is whoever
 // holds an exclusive lock on a file beside it (path + ".lock"): the kernel lets it go when the
 // process ends, however it ends. A process that means to write and finds the lock held waits for
@@ -54,11 +56,11 @@ class SqliteHistoryStore final : public HistoryStore {
   // Whether this process holds the writer's lock now; problem tells why it cannot be had at all.
   bool lock(std::optional<std::string>& problem);
   void unlock();
-  std::string lockPath() const { return path_.string() + ".lock"; }
+  std::filesystem::path lockPath() const { return std::filesystem::path(path_) += ".lock"; }
   // Waits on a thread for the lock that another process holds.
   void awaitLock();
-  // On the main thread: the wait took the lock, held through fd.
-  void lockTaken(int fd);
+  // On the main thread: the wait took the lock, held through file.
+  void lockTaken(const std::shared_ptr<FileLock>& file);
   // Opens the file to write, moving it aside first when it holds no history of ours.
   void openToWrite(HistoryOpening& opening);
   // Whether the open database is a history of ours; error tells what failed otherwise.
@@ -79,7 +81,7 @@ class SqliteHistoryStore final : public HistoryStore {
   std::shared_ptr<WorkQueue> mainQueue_;
   std::shared_ptr<LockWait> lockWait_;
   sqlite3* db_ = nullptr;
-  int lockFd_ = -1;
+  std::shared_ptr<FileLock> lockFile_;
   bool writer_ = false;
   std::size_t commits_ = 0;
 };

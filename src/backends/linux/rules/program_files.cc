@@ -1,7 +1,5 @@
 #include "backends/linux/rules/program_files.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <system_error>
 
@@ -10,9 +8,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A file with an execute bit: plain C++, so that the rules build wherever the simulator does.
 bool isExecutableFile(const fs::path& path) {
   std::error_code error;
-  return fs::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
+  const auto status = fs::status(path, error);
+  constexpr auto executable =
+      fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  return !error && fs::is_regular_file(status) &&
+         (status.permissions() & executable) != fs::perms::none;
 }
 
 }  // namespace
