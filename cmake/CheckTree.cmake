@@ -1,11 +1,25 @@
-# cmake -DSOURCE_DIR=... -DLAYOUT=... -P CheckTree.cmake
+# cmake -DSOURCE_DIR=... -DLAYOUT=... -DPLATFORM=... -P CheckTree.cmake
 #
 # Checks what the build cannot: that the Layout table (docs/layout.md) names exactly the folders and
 # targets the build defines (LAYOUT, written at configure time as FOLDER=TARGET lines), that every
 # folder under src/ with code in it is one of them, and that no include climbs out of the include
-# roots with "../".
+# roots with "../". The backend of a platform other than the one configured (PLATFORM) is not built
+# here: its folders and rows count only where that platform's build makes them.
 file(STRINGS ${LAYOUT} built)
 list(SORT built)
+
+# Whether FOLDER (of src/) belongs to another platform's backend that this build leaves out.
+function(other_platform folder out_var)
+  set(other FALSE)
+  if(folder MATCHES "^backends/([^/]+)")
+    set(platform ${CMAKE_MATCH_1})
+    if(NOT "${built}" MATCHES "(^|;)${folder}=" AND NOT platform STREQUAL PLATFORM
+       AND EXISTS ${SOURCE_DIR}/src/backends/${platform}/CMakeLists.txt)
+      set(other TRUE)
+    endif()
+  endif()
+  set(${out_var} ${other} PARENT_SCOPE)
+endfunction()
 
 file(READ ${SOURCE_DIR}/docs/layout.md readme)
 string(REGEX MATCH "\n## Layout\n.*" layout_section "${readme}")
@@ -14,7 +28,11 @@ string(REGEX MATCHALL "\n\\| `src/[^`]+` \\| `[^`]+`" rows "${layout_section}")
 set(documented)
 foreach(row ${rows})
   string(REGEX REPLACE "\n\\| `src/([^`]+)` \\| `([^`]+)`" "\\1=\\2" pair "${row}")
-  list(APPEND documented ${pair})
+  string(REGEX REPLACE "=.*" "" folder "${pair}")
+  other_platform(${folder} other)
+  if(NOT other)
+    list(APPEND documented ${pair})
+  endif()
 endforeach()
 list(SORT documented)
 
@@ -37,7 +55,8 @@ foreach(file ${code})
 endforeach()
 list(REMOVE_DUPLICATES folders)
 foreach(folder ${folders})
-  if(NOT "${built}" MATCHES "(^|;)${folder}=")
+  other_platform(${folder} other)
+  if(NOT other AND NOT "${built}" MATCHES "(^|;)${folder}=")
     list(APPEND problems "src/${folder} holds code but is no library or executable of the build")
   endif()
 endforeach()

@@ -1,0 +1,55 @@
+#include "backends/windows/hid_reports.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "backends/windows/wide_text.h"
+
+namespace quillby::HidReports {
+
+std::vector<std::uint8_t> sized(std::span<const std::uint8_t> report, std::size_t length) {
+  std::vector<std::uint8_t> bytes(length, 0);
+  std::copy_n(report.begin(), std::min(report.size(), length), bytes.begin());
+  return bytes;
+}
+
+namespace {
+
+bool deviceGone(unsigned long error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_BAD_COMMAND:
+    case ERROR_INVALID_HANDLE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+HidResult openFailure(unsigned long error) {
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) {
+    return HidResult::notPermitted(std::string(accessWords), error);
+  }
+  if (deviceGone(error)) return HidResult::gone(error, systemMessage(error));
+  return HidResult::failed(error, systemMessage(error));
+}
+
+HidResult writeFailure(unsigned long error) {
+  if (deviceGone(error) || error == ERROR_OPERATION_ABORTED) {
+    return HidResult::gone(error, systemMessage(error));
+  }
+  return HidResult::failed(error, systemMessage(error));
+}
+
+bool readEnds(unsigned long error) {
+  return deviceGone(error) || error == ERROR_OPERATION_ABORTED || error == ERROR_GEN_FAILURE;
+}
+
+}  // namespace quillby::HidReports

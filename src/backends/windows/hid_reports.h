@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "ports/catalog.h"
+#include "ports/hid_port.h"
+
+namespace quillby {
+
+// The plain rules of the dongle's HID collection on Windows, apart from the calls that need one.
+namespace HidReports {
+
+// What to do when the dongle's collection may not be opened: the answer of such an open. Windows
+// lets any user open a HID collection that is not a keyboard or a mouse, so a refusal means that
+// another program holds it for itself, or that a policy of the machine denies it.
+inline constexpr std::string_view accessWords = N_(
+    // TRANSLATORS: quillby doctor is a command, which stays as it is.
+    "No access to the dongle: close the program that holds it (quillby doctor)");
+
+// An output report as the collection takes it: exactly length bytes (the collection's
+// OutputReportByteLength, report ID first), the report cut or padded with zeros to fit. Windows
+// refuses a write of any other length.
+std::vector<std::uint8_t> sized(std::span<const std::uint8_t> report, std::size_t length);
+
+// What an error of CreateFile on the collection (GetLastError's) means for the channel.
+HidResult openFailure(unsigned long error);
+// What an error of a write means: the device gone, or a failed write.
+HidResult writeFailure(unsigned long error);
+// Whether a read that failed with error means that the device has gone (or the read was called
+// off), so that reading stops; other errors are tried again.
+bool readEnds(unsigned long error);
+
+}  // namespace HidReports
+}  // namespace quillby

@@ -1,0 +1,267 @@
+#include "backends/windows/windows_hid.h"
+
+#include <dbt.h>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "backends/windows/hid_collections.h"
+#include "backends/windows/hid_reports.h"
+#include "backends/windows/wide_text.h"
+
+namespace quillby {
+namespace {
+
+// Reports larger than the collection says never come; this is only where a collection gives none.
+constexpr std::size_t fallbackInputSize = 1024;
+constexpr DWORD writeTimeoutMilliseconds = 1000;
+// A read that failed for a reason that may pass is tried again after this long, not at once.
+constexpr double readRetrySeconds = 1.0;
+
+// Overlapped reads of one collection, each report handed to the handler on the loop. Lives on the
+// main thread; only stop() may be called from elsewhere.
+class CollectionReader final : public std::enable_shared_from_this<CollectionReader> {
+ public:
+  CollectionReader(std::shared_ptr<CollectionHandle> handle, std::size_t reportLength,
+                   std::shared_ptr<MessageLoop> loop, HidPort::InputHandler onInput)
+      : handle_(std::move(handle)),
+        loop_(std::move(loop)),
+        onInput_(std::move(onInput)),
+        buffer_(reportLength > 0 ? reportLength : fallbackInputSize, 0) {
+    overlapped_.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  }
+  ~CollectionReader() {
+    cancel();
+    CloseHandle(overlapped_.hEvent);
+  }
+  CollectionReader(const CollectionReader&) = delete;
+  CollectionReader& operator=(const CollectionReader&) = delete;
+
+  void begin() {
+    watch_ = loop_->watchHandle(overlapped_.hEvent, [weak = weak_from_this()] {
+      if (const auto self = weak.lock()) self->completed();
+    });
+    issue();
+  }
+
+  // No input is delivered after this, even before the reader is let go on the main thread.
+  void stop() { stopped_.store(true); }
+
+ private:
+  void issue() {
+    if (stopped_.load()) return finish();
+    ResetEvent(overlapped_.hEvent);
+    // Completed at once or later, the event tells: the handle is overlapped.
+    if (ReadFile(handle_->get(), buffer_.data(), static_cast<DWORD>(buffer_.size()), nullptr,
+                 &overlapped_) == FALSE &&
+        GetLastError() != ERROR_IO_PENDING) {
+      failed(GetLastError());
+      return;
+    }
+    pending_ = true;
+  }
+
+  void completed() {
+    DWORD count = 0;
+    if (GetOverlappedResult(handle_->get(), &overlapped_, &count, FALSE) == FALSE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_IO_INCOMPLETE) return;
+      pending_ = false;
+      failed(error);
+      return;
+    }
+    pending_ = false;
+    if (stopped_.load()) return finish();
+    if (count > 0) onInput_(std::span<const std::uint8_t>(buffer_.data(), count));
+    issue();
+  }
+
+  void failed(DWORD error) {
+    ResetEvent(overlapped_.hEvent);
+    // The device is leaving, and its removal will say so.
+    if (HidReports::readEnds(error)) return finish();
+    loop_->postAfter(readRetrySeconds, [weak = weak_from_this()] {
+      if (const auto self = weak.lock()) self->issue();
+    });
+  }
+
+  void finish() { watch_.reset(); }
+
+  // A read still under way must be over before its buffer goes.
+  void cancel() {
+    watch_.reset();
+    if (!pending_) return;
+    CancelIoEx(handle_->get(), &overlapped_);
+    DWORD ignored = 0;
+    GetOverlappedResult(handle_->get(), &overlapped_, &ignored, TRUE);
+    pending_ = false;
+  }
+
+  const std::shared_ptr<CollectionHandle> handle_;
+  const std::shared_ptr<MessageLoop> loop_;
+  const HidPort::InputHandler onInput_;
+  std::vector<std::uint8_t> buffer_;
+  OVERLAPPED overlapped_{};
+  bool pending_ = false;
+  std::atomic<bool> stopped_{false};
+  std::unique_ptr<MessageLoop::Watch> watch_;
+};
+
+class CollectionConnection final : public HidConnection {
+ public:
+  CollectionConnection(std::shared_ptr<CollectionHandle> handle, std::size_t outputLength,
+                       std::shared_ptr<CollectionReader> reader, std::shared_ptr<MessageLoop> loop,
+                       std::thread::id mainThread)
+      : handle_(std::move(handle)),
+        outputLength_(outputLength),
+        reader_(std::move(reader)),
+        loop_(std::move(loop)),
+        mainThread_(mainThread) {}
+
+  ~CollectionConnection() override {
+    reader_->stop();
+    // The reader's wait belongs to the main loop: it must be let go there.
+    if (std::this_thread::get_id() != mainThread_) {
+      loop_->post([reader = std::move(reader_)] {});
+    }
+  }
+  CollectionConnection(const CollectionConnection&) = delete;
+  CollectionConnection& operator=(const CollectionConnection&) = delete;
+
+  HidResult write(std::span<const std::uint8_t> report) override {
+    if (outputLength_ == 0) {
+      return HidResult::failed(ERROR_INVALID_FUNCTION, "the collection takes no output reports");
+    }
+    const auto bytes = HidReports::sized(report, outputLength_);
+    // Reports from two senders must not interleave.
+    const std::lock_guard lock(writing_);
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (overlapped.hEvent == nullptr) return HidReports::writeFailure(GetLastError());
+    HidResult result = HidResult::ok();
+    // wine counts one byte less than a whole report written: the count is not looked at.
+    if (WriteFile(handle_->get(), bytes.data(), static_cast<DWORD>(bytes.size()), nullptr,
+                  &overlapped) == FALSE &&
+        GetLastError() != ERROR_IO_PENDING) {
+      result = HidReports::writeFailure(GetLastError());
+    } else if (WaitForSingleObject(overlapped.hEvent, writeTimeoutMilliseconds) != WAIT_OBJECT_0) {
+      CancelIoEx(handle_->get(), &overlapped);
+      DWORD ignored = 0;
+      GetOverlappedResult(handle_->get(), &overlapped, &ignored, TRUE);
+      result = HidResult::failed(ERROR_TIMEOUT, systemMessage(ERROR_TIMEOUT));
+    } else {
+      DWORD written = 0;
+      if (GetOverlappedResult(handle_->get(), &overlapped, &written, FALSE) == FALSE) {
+        result = HidReports::writeFailure(GetLastError());
+      }
+    }
+    CloseHandle(overlapped.hEvent);
+    return result;
+  }
+
+ private:
+  const std::shared_ptr<CollectionHandle> handle_;
+  const std::size_t outputLength_;
+  std::shared_ptr<CollectionReader> reader_;
+  const std::shared_ptr<MessageLoop> loop_;
+  const std::thread::id mainThread_;
+  std::mutex writing_;
+};
+
+}  // namespace
+
+WindowsHid::WindowsHid(std::shared_ptr<MessageLoop> loop)
+    : loop_(std::move(loop)), mainThread_(std::this_thread::get_id()) {}
+
+WindowsHid::~WindowsHid() {
+  if (notification_ != nullptr) UnregisterDeviceNotification(notification_);
+}
+
+HidResult WindowsHid::start(std::int64_t vendor, std::int64_t usagePage, Handlers handlers) {
+  if (started_) return HidResult::ok();
+  started_ = true;
+  vendor_ = vendor;
+  usagePage_ = usagePage;
+  handlers_ = std::move(handlers);
+  changes_ = loop_->watchMessage(WM_DEVICECHANGE,
+                                 [this](WPARAM event, LPARAM) { return deviceChanged(event); });
+  DEV_BROADCAST_DEVICEINTERFACE_W filter{};
+  filter.dbcc_size = sizeof filter;
+  filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+  filter.dbcc_classguid = HidCollections::interfaceClass();
+  notification_ =
+      RegisterDeviceNotificationW(loop_->window(), &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+  // Reported from the loop, never inside start().
+  rescanPosted_ = true;
+  loop_->post([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (!alive.expired()) rescan();
+  });
+  return HidResult::ok();
+}
+
+LRESULT WindowsHid::deviceChanged(WPARAM event) {
+  if (event != DBT_DEVICEARRIVAL && event != DBT_DEVICEREMOVECOMPLETE &&
+      event != DBT_DEVNODES_CHANGED) {
+    return TRUE;
+  }
+  // One look at what is present serves every change that came meanwhile.
+  if (!rescanPosted_) {
+    rescanPosted_ = true;
+    loop_->post([this, alive = std::weak_ptr<bool>(alive_)] {
+      if (!alive.expired()) rescan();
+    });
+  }
+  return TRUE;
+}
+
+void WindowsHid::rescan() {
+  rescanPosted_ = false;
+  std::map<std::wstring, bool> seen;
+  for (const auto& path : HidCollections::present()) seen[HidCollections::comparable(path)] = true;
+
+  std::vector<HidDeviceRecord> removed;
+  for (auto it = present_.begin(); it != present_.end();) {
+    if (seen.contains(it->first)) {
+      ++it;
+      continue;
+    }
+    removed.push_back(it->second);
+    it = present_.erase(it);
+  }
+  std::vector<HidDeviceRecord> arrived;
+  for (const auto& [path, unused] : seen) {
+    if (present_.contains(path)) continue;
+    auto record = HidCollections::identify(path);
+    if (!record || record->vendor != vendor_ || record->usagePage != usagePage_) continue;
+    record->id = nextId_++;
+    present_.emplace(path, *record);
+    arrived.push_back(*record);
+  }
+  for (const auto& record : removed) handlers_.removed(record);
+  for (const auto& record : arrived) handlers_.arrived(record);
+}
+
+HidPort::Opened WindowsHid::open(const HidDeviceRecord& device, InputHandler onInput) {
+  const auto path = widen(device.path);
+  HANDLE handle =
+      CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {nullptr, HidReports::openFailure(GetLastError())};
+  auto owned = std::make_shared<CollectionHandle>(handle);
+  const auto caps = HidCollections::capabilitiesOf(handle);
+  if (!caps) {
+    const DWORD error = GetLastError();
+    return {nullptr, HidResult::failed(error, systemMessage(error))};
+  }
+  auto reader =
+      std::make_shared<CollectionReader>(owned, caps->inputLength, loop_, std::move(onInput));
+  reader->begin();
+  return {std::make_shared<CollectionConnection>(std::move(owned), caps->outputLength,
+                                                 std::move(reader), loop_, mainThread_),
+          HidResult::ok()};
+}
+
+}  // namespace quillby
