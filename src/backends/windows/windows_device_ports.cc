@@ -1,12 +1,19 @@
 #include "backends/windows/windows_device_ports.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <utility>
+#include <vector>
 
+#include "backends/gettext/mo_catalog.h"
 #include "backends/windows/file_log.h"
 #include "backends/windows/known_folders.h"
 #include "backends/windows/registry_settings.h"
+#include "backends/windows/user_languages.h"
 #include "backends/windows/windows_hid.h"
 #include "clock/clock_text.h"
 #include "ports/host_platform.h"
@@ -14,9 +21,16 @@
 namespace quillby {
 
 std::shared_ptr<const Catalog> makeHostCatalog() {
-  // What the program prints is UTF-8, as its catalogues are: the console shows it as such.
+  // What the program prints is UTF-8, as its catalogues are: the console shows it as such. The
+  // same bytes as on Linux, too: a line ends with \n, which consoles and pipes read alike, rather
+  // than the C runtime's \r\n.
   SetConsoleOutputCP(CP_UTF8);
-  return nullptr;
+  static_cast<void>(_setmode(_fileno(stdout), _O_BINARY));
+  static_cast<void>(_setmode(_fileno(stderr), _O_BINARY));
+  const std::vector<std::filesystem::path> folders{KnownFolders::runningExecutable().parent_path() /
+                                                   L"locale"};
+  return MoCatalog::forUser(UserLanguages::asLocaleVariables(UserLanguages::preferred()), folders,
+                            UserLanguages::readFile);
 }
 
 DevicePorts windowsDevicePorts(std::shared_ptr<MessageLoop> loop, std::shared_ptr<SystemLog> log,
