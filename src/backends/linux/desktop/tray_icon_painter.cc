@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QIconEngine>
+#include <QLibraryInfo>
 #include <QList>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +15,7 @@
 #include <QSize>
 #include <QString>
 #include <QTransform>
+#include <QVersionNumber>
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -177,12 +179,15 @@ class TrayIconEngine final : public QIconEngine {
     return scaledPixmap(size, mode, state, 1);
   }
 
-  // The size is in device pixels already; the scale only goes with the picture.
+  // Qt 6.8 asks in device-independent pixels, with the scale beside them (16 at 1.25 is a picture
+  // of 20 pixels); Qt before it asked in device pixels already (20 at 1.25). The library that runs
+  // decides, whichever the program was built with.
   QPixmap scaledPixmap(const QSize& size, QIcon::Mode /*mode*/, QIcon::State /*state*/,
                        qreal scale) override {
     const int side = std::min(size.width(), size.height());
     if (side < 1) return {};
-    QImage image = TrayIconPainter::paint(look_, side, 1);
+    static const bool deviceIndependent = QLibraryInfo::version() >= QVersionNumber(6, 8);
+    QImage image = TrayIconPainter::paint(look_, side, deviceIndependent ? scale : 1);
     image.setDevicePixelRatio(scale);
     return QPixmap::fromImage(std::move(image));
   }
