@@ -48,9 +48,10 @@ difference_box() {
   convert "$1" "$2" -compose difference -composite -threshold 10% -format '%@' info: 2>/dev/null |
     grep -v '^0x0' || true
 }
-# Pixels of an image that are clearly red.
+# Pixels of an image that are clearly red. The last line: ImageMagick 7 prints "list" before it.
 red_pixels() {
-  convert "$1" -fx '(r>0.55 && g<0.35 && b<0.35) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:
+  convert "$1" -fx '(r>0.55 && g<0.35 && b<0.35) ? 1 : 0' -format '%[fx:round(mean*w*h)]\n' info: |
+    tail -n 1
 }
 
 # The text a person reads in an image, a line at a time: "X Y text", X and Y the middle of the
