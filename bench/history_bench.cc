@@ -5,6 +5,7 @@
 
 #include "backends/sqlite/sqlite_history_store.h"
 #include "history/discharge_history.h"
+#include "history/full_charge_runtime.h"
 #include "history/history_chart_builder.h"
 #include "history/history_recorder.h"
 #include "history/time_left_estimator.h"
@@ -75,6 +76,36 @@ void BM_EstimateAgain(benchmark::State& state) {
   state.counters["past_sessions"] = static_cast<double>(past.size());
 }
 BENCHMARK(BM_EstimateAgain)->Unit(benchmark::kMicrosecond);
+
+// How long a full charge lasted, month by month, from a year of entries: every session rebuilt
+// and its steps taken, as `quillby history --health` and a process that starts do. The target is
+// under 5 ms.
+void BM_FullChargeRuntimeFromAYear(benchmark::State& state) {
+  const auto entries = year();
+  const auto now = at(364 * 24 * 60.0 + 100);
+  std::size_t months = 0;
+  for (auto _ : state) {
+    auto steps = FullChargeRuntime::stepsOf(entries);
+    const auto measured = FullChargeRuntime::months(steps["11:22:33:44:55:66"], now);
+    months = measured.size();
+    benchmark::DoNotOptimize(measured.data());
+  }
+  state.counters["entries"] = static_cast<double>(entries.size());
+  state.counters["months"] = static_cast<double>(months);
+}
+BENCHMARK(BM_FullChargeRuntimeFromAYear)->Unit(benchmark::kMillisecond);
+
+// The months alone, from a year's steps kept: what a render asks when a step has completed.
+void BM_FullChargeMonthsFromAYearOfSteps(benchmark::State& state) {
+  auto steps = FullChargeRuntime::stepsOf(year());
+  const auto& headset = steps["11:22:33:44:55:66"];
+  const auto now = at(364 * 24 * 60.0 + 100);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(FullChargeRuntime::months(headset, now).data());
+  }
+  state.counters["steps"] = static_cast<double>(headset.size());
+}
+BENCHMARK(BM_FullChargeMonthsFromAYearOfSteps)->Unit(benchmark::kMillisecond);
 
 // The chart of the longest span from a year of entries.
 void BM_ChartOfThirtyDaysFromAYear(benchmark::State& state) {

@@ -14,7 +14,19 @@ constexpr auto day = std::chrono::hours(24);
 
 BatteryHistory::BatteryHistory(std::shared_ptr<HistoryStore> store, std::shared_ptr<SystemLog> log,
                                HistoryAccess access)
-    : store_(std::move(store)), log_(std::move(log)), access_(access) {}
+    : store_(std::move(store)), log_(std::move(log)), access_(access) {
+  sessions_.onStep = [this](const std::string& headset, const DischargeStep& step) {
+    stepped(headset, step);
+  };
+}
+
+void BatteryHistory::stepped(const std::string& headset, const DischargeStep& step) {
+  auto& steps = steps_[headset];
+  steps.push_back(step);
+  ++stepsCompleted_;
+  // A year's steps, as the history keeps a year's entries.
+  while (steps.front().end < step.end - day * keptDays) steps.pop_front();
+}
 
 void BatteryHistory::start(TimePoint now) {
   started_ = true;
@@ -187,6 +199,24 @@ std::optional<double> BatteryHistory::minutesLeft(std::optional<int> shownLevel,
   const auto* current = sessions_.current(headset_);
   if (!current) return std::nullopt;
   return TimeLeftEstimator::minutesLeft(*current, sessions_.pastRates(headset_), *shownLevel, now);
+}
+
+const std::vector<FullChargeRuntime::Month>& BatteryHistory::fullCharge(
+    TimePoint now, std::chrono::seconds utcOffset) const {
+  const auto& cached = fullCharge_;
+  const bool fresh = cached && cached->headset == headset_ &&
+                     cached->stepsCompleted == stepsCompleted_ && cached->utcOffset == utcOffset &&
+                     (cached->months.empty() ||
+                      (now >= cached->months.back().start && now < cached->months.back().end));
+  if (!fresh) {
+    std::vector<DischargeStep> steps;
+    if (const auto found = steps_.find(headset_); found != steps_.end()) {
+      steps.assign(found->second.begin(), found->second.end());
+    }
+    fullCharge_ = FullChargeMonths{headset_, stepsCompleted_, utcOffset,
+                                   FullChargeRuntime::months(steps, now, utcOffset)};
+  }
+  return fullCharge_->months;
 }
 
 HistoryChart BatteryHistory::chart(int days, std::optional<int> shownLevel, int lowPercent,

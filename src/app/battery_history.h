@@ -3,12 +3,14 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "history/discharge_history.h"
+#include "history/full_charge_runtime.h"
 #include "history/history_chart_builder.h"
 #include "history/history_recorder.h"
 #include "ports/history_store.h"
@@ -41,6 +43,10 @@ class BatteryHistory {
   // A null store keeps the history in memory only; one opened to read is never written.
   BatteryHistory(std::shared_ptr<HistoryStore> store, std::shared_ptr<SystemLog> log,
                  HistoryAccess access = HistoryAccess::write);
+  // Its sessions call back into it.
+  BatteryHistory(const BatteryHistory&) = delete;
+  BatteryHistory& operator=(const BatteryHistory&) = delete;
+  ~BatteryHistory() = default;
 
   // After a failed write: retry() is wanted on the main thread this many seconds from now.
   std::function<void(double)> retryAfter = [](double) {};
@@ -65,6 +71,10 @@ class BatteryHistory {
   std::optional<double> minutesLeft(std::optional<int> shownLevel, TimePoint now) const;
   // The chart of the last days for that headset, with the estimate and the thresholds.
   HistoryChart chart(int days, std::optional<int> shownLevel, int lowPercent, TimePoint now) const;
+  // How long a full charge of that headset lasted, month by month over the past year, to the month
+  // of now; months begin utcOffset ahead of UTC.
+  const std::vector<FullChargeRuntime::Month>& fullCharge(TimePoint now,
+                                                          std::chrono::seconds utcOffset) const;
 
   // Whether this process is the writer (also while its writes fail and wait to be tried again).
   bool writing() const { return writing_; }
@@ -81,6 +91,7 @@ class BatteryHistory {
   void keep(const std::vector<HistoryEntry>& entries);
   void failed(const std::string& text);
   void retryLater();
+  void stepped(const std::string& headset, const DischargeStep& step);
   void problem(const std::string& text);
 
   std::shared_ptr<HistoryStore> store_;
@@ -109,6 +120,18 @@ class BatteryHistory {
   bool droppedTold_ = false;
   std::optional<TimePoint> lastClaim_;
   std::optional<TimePoint> lastPrune_;
+  // Every headset's completed steps of the past year, oldest first.
+  std::map<std::string, std::deque<DischargeStep>, std::less<>> steps_;
+  // Steps ever completed, of any headset.
+  std::size_t stepsCompleted_ = 0;
+  // The months last worked out, kept while the headset, its steps and the month stay the same.
+  struct FullChargeMonths {
+    std::string headset;
+    std::size_t stepsCompleted = 0;
+    std::chrono::seconds utcOffset{};
+    std::vector<FullChargeRuntime::Month> months;
+  };
+  mutable std::optional<FullChargeMonths> fullCharge_;
 };
 
 }  // namespace quillby

@@ -63,9 +63,15 @@ StatusInput BatterySession::input() const {
   auto input =
       StatusInput::fromMonitor(*monitor_, channel_->isAttached(), channel_->otherShokzProductIDs(),
                                channel_->problem(), std::nullopt);
+  const auto now = ports_.mainQueue->now();
+  const auto offset = ports_.utcOffset ? ports_.utcOffset(now) : std::chrono::seconds{};
+  if (const auto latest = FullChargeRuntime::latestTrusted(history_.fullCharge(now, offset))) {
+    input.fullChargeMinutes = FullChargeRuntime::rounded(*latest->minutes);
+    input.fullChargePercentOfFirst = latest->percentOfFirst;
+  }
   // A level shown now: fresh, the headset on, the reading understood.
   if (input.percent) {
-    if (const auto minutes = history_.minutesLeft(monitor_->level(), ports_.mainQueue->now())) {
+    if (const auto minutes = history_.minutesLeft(monitor_->level(), now)) {
       input.minutesLeft = TimeLeftEstimator::roundedMinutes(*minutes);
     }
   }

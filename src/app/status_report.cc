@@ -41,6 +41,8 @@ std::string statusMembers(const StatusInput& input, const StatusDisplay& display
   out += ",\"problem\":" + orNull(input.problem);
   out +=
       ",\"minutes_left\":" + numberOrNull(display.timeLeftRow ? input.minutesLeft : std::nullopt);
+  out += ",\"full_charge_minutes\":" + numberOrNull(input.fullChargeMinutes);
+  out += ",\"full_charge_percent_of_first\":" + numberOrNull(input.fullChargePercentOfFirst);
   return out;
 }
 

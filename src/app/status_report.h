@@ -19,7 +19,8 @@ std::string className(const StatusInput& input, const StatusDisplay& display);
 std::string statusLine(const StatusInput& input, const StatusDisplay& display,
                        const Language& language = {});
 
-// One JSON object: percent, level, raw, connected, low, battery, updated, problem, minutes_left.
+// One JSON object: percent, level, raw, connected, low, battery, updated, problem, minutes_left,
+// full_charge_minutes, full_charge_percent_of_first.
 std::string statusJson(const StatusInput& input, const StatusDisplay& display,
                        std::optional<int> level);
 

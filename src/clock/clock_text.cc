@@ -41,6 +41,17 @@ std::string utcText(std::chrono::system_clock::time_point when, const char* form
   return std::string(text.data(), length);
 }
 
+std::chrono::seconds localUtcOffset(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm parts{};
+  if (!localtime_r(&seconds, &parts)) return {};
+  return std::chrono::seconds(parts.tm_gmtoff);
+}
+
+std::chrono::seconds noUtcOffset(std::chrono::system_clock::time_point /*when*/) {
+  return {};
+}
+
 std::string isoUtc(std::chrono::system_clock::time_point when) {
   return utcText(when, "%Y-%m-%dT%H:%M:%SZ");
 }

@@ -17,5 +17,9 @@ std::string isoUtc(std::chrono::system_clock::time_point when);
 std::string compactUtc(std::chrono::system_clock::time_point when);
 // The time in UTC as strftime writes `format`; empty when it does not fit 63 characters.
 std::string utcText(std::chrono::system_clock::time_point when, const char* format);
+// How far the process's time zone is ahead of UTC at that moment (summer time included).
+std::chrono::seconds localUtcOffset(std::chrono::system_clock::time_point when);
+// Always 0: for a clock that keeps UTC, as a simulation does.
+std::chrono::seconds noUtcOffset(std::chrono::system_clock::time_point when);
 
 }  // namespace quillby::ClockText

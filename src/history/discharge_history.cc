@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "history/history_recorder.h"
+#include "ports/callbacks.h"
 
 namespace quillby {
 namespace {
@@ -22,6 +23,7 @@ void headsetOn(DischargeSession& session, std::chrono::system_clock::time_point 
 
 void headsetOff(DischargeSession& session, std::chrono::system_clock::time_point time) {
   if (session.onSince) session.levelOnSeconds += secondsBetween(*session.onSince, time);
+  session.levelSpansOff = true;
   session.onSince.reset();
   session.readingSinceOn = false;
 }
@@ -57,7 +59,7 @@ void DischargeHistory::add(const HistoryEntry& entry) {
   auto& headset = headsets_[entry.headset];
   switch (entry.kind) {
     case Kind::reading:
-      if (entry.level) reading(headset, *entry.level, entry.time);
+      if (entry.level) reading(entry.headset, headset, *entry.level, entry.time);
       break;
     case Kind::headsetOn:
       if (headset.current) headsetOn(*headset.current, entry.time);
@@ -76,8 +78,10 @@ void DischargeHistory::gapAll() {
   }
 }
 
-void DischargeHistory::reading(Headset& headset, int level, TimePoint time) {
+void DischargeHistory::reading(const std::string& key, Headset& headset, int level,
+                               TimePoint time) {
   if (!headset.current || level > headset.current->level) {
+    ++headset.sessions;
     if (headset.current) {
       if (const auto rate = headset.current->secondsPerStep()) headset.pastRates.push_back(*rate);
     }
@@ -96,10 +100,16 @@ void DischargeHistory::reading(Headset& headset, int level, TimePoint time) {
   if (level < session.level) {
     if (watched && session.levelEntryKnown && level == session.level - 1) {
       const auto spent = session.secondsInLevel(time);
-      if (spent && *spent > 0) session.stepSeconds.push_back(*spent);
+      if (spent && *spent > 0) {
+        session.stepSeconds.push_back(*spent);
+        callCopy(onStep, key,
+                 DischargeStep{time, session.level, *spent, headset.sessions - 1,
+                               session.levelSpansOff});
+      }
     }
     session.level = level;
     session.levelEntryKnown = watched;
+    session.levelSpansOff = false;
     session.levelOnSeconds = 0;
     session.onSince = time;
   } else if (!session.onSince) {
@@ -110,6 +120,7 @@ void DischargeHistory::reading(Headset& headset, int level, TimePoint time) {
 
 void DischargeHistory::gap(DischargeSession& session) {
   session.levelEntryKnown = false;
+  session.levelSpansOff = false;
   session.levelOnSeconds = 0;
   session.onSince.reset();
   session.readingSinceOn = false;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -36,6 +38,8 @@ struct DischargeSession {
   std::optional<TimePoint> onSince{};
   // Whether a reading came since the headset came on: a drop seen before that happened while off.
   bool readingSinceOn = false;
+  // Whether the headset went off while in the current level.
+  bool levelSpansOff = false;
 
   // Mean seconds per step, once there are stepsForRate completed steps.
   std::optional<double> secondsPerStep() const;
@@ -43,11 +47,33 @@ struct DischargeSession {
   std::optional<double> secondsInLevel(TimePoint now) const;
 };
 
+// One completed step of a discharge, as its session measured it.
+struct DischargeStep {
+  using TimePoint = std::chrono::system_clock::time_point;
+
+  // When the drop out of the level was seen.
+  TimePoint end{};
+  // The level code the step was spent in.
+  int level = 0;
+  // The headset's time on in it.
+  double seconds = 0;
+  // The headset's discharge it belongs to, counted from 0.
+  std::size_t session = 0;
+  // Whether the headset was off for a while in the middle of it.
+  bool spansOff = false;
+
+  friend bool operator==(const DischargeStep&, const DischargeStep&) = default;
+};
+
 // Every headset's discharge sessions, built from history entries one at a time, in the order they
 // were written. Keeps each earlier session's rate only, so a year costs little.
 class DischargeHistory {
  public:
   using TimePoint = std::chrono::system_clock::time_point;
+
+  // Each completed step, as it completes, with the headset's key.
+  std::function<void(const std::string& headset, const DischargeStep& step)> onStep =
+      [](const std::string&, const DischargeStep&) {};
 
   void add(const HistoryEntry& entry);
 
@@ -63,9 +89,11 @@ class DischargeHistory {
   struct Headset {
     std::optional<DischargeSession> current;
     std::vector<double> pastRates;
+    // Sessions begun, the current one among them.
+    std::size_t sessions = 0;
   };
 
-  static void reading(Headset& headset, int level, TimePoint time);
+  void reading(const std::string& key, Headset& headset, int level, TimePoint time);
   static void gap(DischargeSession& session);
   void gapAll();
 

@@ -39,22 +39,24 @@ int roundedMinutes(double minutes) {
   return std::max(10, static_cast<int>(rounded));
 }
 
-std::string aboutText(int roundedMinutes, const Language& language) {
+std::string durationText(int roundedMinutes, const Language& language) {
   const auto hours = std::to_string(roundedMinutes / 60);
   const auto minutes = std::to_string(roundedMinutes % 60);
-  std::string duration;
   if (roundedMinutes < 60) {
     // TRANSLATORS: a duration in minutes, with the language's abbreviation.
-    duration = language.text("%d min", {minutes});
-  } else if (roundedMinutes % 60 == 0) {
-    // TRANSLATORS: a duration in whole hours, with the language's abbreviation.
-    duration = language.text("%d h", {hours});
-  } else {
-    // TRANSLATORS: a duration in hours and minutes, with the language's abbreviations.
-    duration = language.text("%d h %d min", {hours, minutes});
+    return language.text("%d min", {minutes});
   }
+  if (roundedMinutes % 60 == 0) {
+    // TRANSLATORS: a duration in whole hours, with the language's abbreviation.
+    return language.text("%d h", {hours});
+  }
+  // TRANSLATORS: a duration in hours and minutes, with the language's abbreviations.
+  return language.text("%d h %d min", {hours, minutes});
+}
+
+std::string aboutText(int roundedMinutes, const Language& language) {
   // TRANSLATORS: an estimate of the time left, rounded: "about 5 h 30 min".
-  return language.text("about %s", {duration});
+  return language.text("about %s", {durationText(roundedMinutes, language)});
 }
 
 }  // namespace quillby::TimeLeftEstimator

@@ -35,6 +35,9 @@ std::optional<double> median(std::span<const double> rates);
 // To 10 minutes below 2 hours, to 30 minutes from there on; never below 10 minutes.
 int roundedMinutes(double minutes);
 
+// "5 h 30 min", "2 h", "40 min", from rounded minutes, in the language.
+std::string durationText(int roundedMinutes, const Language& language);
+
 // "about 5 h 30 min", "about 2 h", "about 40 min", from rounded minutes, in the language.
 std::string aboutText(int roundedMinutes, const Language& language);
 

@@ -17,10 +17,12 @@
 #include <vector>
 
 #include "app/doctor_report.h"
+#include "app/health_report.h"
 #include "app/history_report.h"
 #include "app/loop_work.h"
 #include "app/status_command.h"
 #include "app/watch_command.h"
+#include "clock/clock_text.h"
 #include "ports/host_platform.h"
 #include "simulator/simulation.h"
 #include "text/language.h"
@@ -41,6 +43,8 @@ constexpr const char* usage =
        "  watch [--json]           a line each time the battery display changes, until Ctrl-C\n"
        "  history [--days N] [--json | --csv]\n"
        "                           the battery history of the last N days (default 7)\n"
+       "  history --health [--json]\n"
+       "                           how long a full charge lasted, month by month\n"
        "  udev-rule                print the udev rule that gives you access to the dongle\n"
        "  doctor [--json]          check what reading the battery and the tray need, and say how\n"
        "                           to fix what is missing; exit status 0 ready, 1 not\n"
@@ -152,6 +156,9 @@ enum class HistoryFormat { text, json, csv };
 struct HistoryOptions {
   int days = 7;
   HistoryFormat format = HistoryFormat::text;
+  // The runtime of a full charge a month, over the whole year kept, rather than the entries.
+  bool health = false;
+  bool daysGiven = false;
 };
 
 // Reads history's arguments into options; a usage error's exit status when they are wrong.
@@ -162,7 +169,9 @@ std::optional<int> readHistoryOptions(const Language& language,
   auto& format = options.format;
   auto& days = options.days;
   for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--json" && format == Format::text) {
+    if (args[i] == "--health" && !options.health) {
+      options.health = true;
+    } else if (args[i] == "--json" && format == Format::text) {
       format = Format::json;
     } else if (args[i] == "--csv" && format == Format::text) {
       format = Format::csv;
@@ -173,13 +182,25 @@ std::optional<int> readHistoryOptions(const Language& language,
         return usageError(language,
                           language.text("--days takes a whole number of days from 1 to 366"));
       }
+      options.daysGiven = true;
     } else {
       return usageError(
           language,
           language.text("history does not take %s (one of --json and --csv at most)", {args[i]}));
     }
   }
+  if (options.health && (options.daysGiven || format == Format::csv)) {
+    return usageError(language, language.text("history --health takes no option but --json"));
+  }
   return std::nullopt;
+}
+
+// `history --health`: the year kept, measured to now in the user's time.
+void printHealth(const Language& language, const HistoryRead& read, bool json) {
+  const auto now = std::chrono::system_clock::now();
+  const auto headsets = HealthReport::measure(read.entries, now, ClockText::localUtcOffset(now));
+  std::cout << (json ? HealthReport::json(headsets, language)
+                     : HealthReport::text(headsets, language));
 }
 
 int history(const Language& language, const std::vector<std::string_view>& args) {
@@ -192,11 +213,16 @@ int history(const Language& language, const std::vector<std::string_view>& args)
     return 1;
   }
   const auto opening = store->open(HistoryAccess::read);
-  const auto read = store->read(std::chrono::system_clock::now() - std::chrono::hours(24) * days);
+  const auto read = store->read(std::chrono::system_clock::now() -
+                                std::chrono::hours(24) * (options.health ? 366 : days));
   if (const auto problem = read.error ? read.error : opening.problem) {
     std::cerr << "quillby: " << language.text("cannot read the battery history: %s", {*problem})
               << '\n';
     return 1;
+  }
+  if (options.health) {
+    printHealth(language, read, options.format == HistoryFormat::json);
+    return 0;
   }
   switch (options.format) {
     case HistoryFormat::json:

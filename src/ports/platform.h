@@ -42,6 +42,9 @@ struct DevicePorts {
   std::shared_ptr<Settings> settings;
   // The time of day of a reading, as the user's locale writes it.
   std::function<std::string(std::chrono::system_clock::time_point)> formatTime;
+  // How far the user's time zone is ahead of UTC at a moment: where the user's days and months
+  // begin. Null is UTC.
+  std::function<std::chrono::seconds(std::chrono::system_clock::time_point)> utcOffset;
   // The translations of what a person reads; null shows the product's own English.
   std::shared_ptr<const Catalog> catalog;
 };

@@ -119,6 +119,7 @@ std::optional<ScenarioCommand> LineReader::read() {
   if (n == 1 && is({"wake"})) return exact(Kind::wake);
   if (n == 1 && is({"show"})) return exact(Kind::show);
   if (n == 2 && is({"show", "history"})) return exact(Kind::showHistory);
+  if (n == 2 && is({"show", "health"})) return exact(Kind::showHealth);
   if (n == 2 && is({"show", "menu"})) return exact(Kind::showMenu);
   if (n == 1 && is({"quit"})) return exact(Kind::quit);
   if (n == 2 && is({"wait"})) {
@@ -250,8 +251,55 @@ std::optional<ScenarioCommand> LineReader::read() {
 
 }  // namespace
 
+namespace {
+
+// A repeat whose end has not come yet: its commands start at first.
+struct OpenRepeat {
+  std::size_t first = 0;
+  std::int64_t times = 0;
+  int line = 0;
+};
+
+// The commands of a repeat that ends, there times over; an error when that makes too many.
+std::optional<std::string> closeRepeat(const OpenRepeat& repeat, Scenario& scenario, int line) {
+  auto& commands = scenario.commands;
+  const auto body = commands.size() - repeat.first;
+  if (body * static_cast<std::size_t>(repeat.times) > maxScenarioCommands - repeat.first) {
+    return "line " + std::to_string(line) + ": the repeat from line " +
+           std::to_string(repeat.line) + " makes more than " + std::to_string(maxScenarioCommands) +
+           " commands";
+  }
+  commands.reserve(repeat.first + body * static_cast<std::size_t>(repeat.times));
+  for (std::int64_t again = 1; again < repeat.times; ++again) {
+    for (std::size_t i = 0; i < body; ++i) commands.push_back(commands[repeat.first + i]);
+  }
+  return std::nullopt;
+}
+
+// A "repeat N" or "end" line, carried out; whether the line was one. An error stops the reading.
+bool readRepeat(const std::vector<std::string_view>& w, int number, Scenario& scenario,
+                std::vector<OpenRepeat>& repeats) {
+  if (w.size() == 2 && w[0] == "repeat") {
+    const auto times = parseInRange(w[1], 1, static_cast<std::int64_t>(maxScenarioCommands));
+    if (!times) return false;
+    repeats.push_back({scenario.commands.size(), *times, number});
+    return true;
+  }
+  if (w.size() != 1 || w[0] != "end") return false;
+  if (repeats.empty()) {
+    scenario.error = "line " + std::to_string(number) + ": end without repeat";
+  } else {
+    scenario.error = closeRepeat(repeats.back(), scenario, number);
+    repeats.pop_back();
+  }
+  return true;
+}
+
+}  // namespace
+
 Scenario parseScenario(std::string_view text) {
   Scenario scenario;
+  std::vector<OpenRepeat> repeats;
   int number = 0;
   while (!text.empty()) {
     const auto end = text.find('\n');
@@ -261,7 +309,12 @@ Scenario parseScenario(std::string_view text) {
     line = trim(line.substr(0, line.find('#')));
     if (line.empty()) continue;
 
-    LineReader reader{line, words(line), {}};
+    const auto w = words(line);
+    if (readRepeat(w, number, scenario, repeats)) {
+      if (scenario.error) return scenario;
+      continue;
+    }
+    LineReader reader{line, w, {}};
     reader.command.line = number;
     auto command = reader.read();
     if (!command) {
@@ -270,6 +323,9 @@ Scenario parseScenario(std::string_view text) {
       return scenario;
     }
     scenario.commands.push_back(std::move(*command));
+  }
+  if (!repeats.empty()) {
+    scenario.error = "line " + std::to_string(repeats.back().line) + ": repeat without end";
   }
   return scenario;
 }

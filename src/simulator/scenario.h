@@ -48,6 +48,7 @@ struct ScenarioCommand {
     historyElsewhereEnds,
     connectionAnswerDelay,
     showHistory,
+    showHealth,
     showMenu,
     transcript,
     historyDays,
@@ -70,7 +71,11 @@ struct Scenario {
   std::optional<std::string> error;  // names the first line that could not be read
 };
 
-// One command a line; blank lines and text after '#' are ignored.
+// The most commands a scenario's repeats may make.
+inline constexpr std::size_t maxScenarioCommands = 100000;
+
+// One command a line; blank lines and text after '#' are ignored. The lines between "repeat N"
+// and "end" (which may hold repeats of their own) stand there N times over.
 Scenario parseScenario(std::string_view text);
 
 }  // namespace quillby

@@ -45,6 +45,21 @@ std::string describeHistory(const std::vector<HistoryEntry>& entries) {
   return out;
 }
 
+std::string describeHealth(std::span<const HealthReport::Headset> headsets,
+                           const Language& language) {
+  std::string out;
+  for (const auto& headset : headsets) {
+    for (const auto& month : headset.months) {
+      out += "health: " + FullChargeRuntime::monthName(month) + " " + headset.headset +
+             " sessions " + std::to_string(month.sessions) + " steps " +
+             std::to_string(month.steps) + ": " +
+             FullChargeRuntime::text(month, &month == &headset.months.back(), language) + "\n";
+    }
+  }
+  if (out.empty()) out = "health: (none)\n";
+  return out;
+}
+
 // NOLINTNEXTLINE(misc-no-recursion): a menu's rows hold its submenus' rows, a few levels at most
 std::string describeMenu(const std::vector<SimStatusBar::Row>& rows, int depth) {
   std::string out;

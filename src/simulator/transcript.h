@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/health_report.h"
 #include "backends/sim/sim_status_bar.h"
 #include "ports/history_store.h"
 #include "ports/history_window.h"
@@ -24,6 +25,11 @@ std::string describeRequest(std::span<const std::uint8_t> report);
 std::string describeHistory(const std::vector<HistoryEntry>& entries);
 
 std::string describeChart(const HistoryChart& chart);
+
+// The runtime of a full charge a month, a line each: "health: 2026-01 11:22:33:44:55:66 sessions
+// 28 steps 168: A full charge lasts about 8 h (± 10 min)", in the language.
+std::string describeHealth(std::span<const HealthReport::Headset> headsets,
+                           const Language& language);
 
 // The menu's rows as they stand, a line each: "menu: Refresh now (r)", a submenu's rows indented
 // under the row that opens it, "[on]" or "[mixed]" after a checked row, "(inactive)" after one

@@ -113,7 +113,9 @@ World::Error World::needsApplication() const {
 // NOLINTNEXTLINE(readability-function-size,readability-function-cognitive-complexity)
 World::Error World::execute(const ScenarioCommand& command) {
   // What the history file holds outlives the application.
-  if (quit_ && command.kind != Kind::showHistory) return "the application has quit";
+  if (quit_ && command.kind != Kind::showHistory && command.kind != Kind::showHealth) {
+    return "the application has quit";
+  }
   Error error;
   switch (command.kind) {
     case Kind::start:
@@ -185,6 +187,11 @@ World::Error World::execute(const ScenarioCommand& command) {
       break;
     case Kind::showHistory:
       out_ << Transcript::describeHistory(sim_.history->entries());
+      break;
+    case Kind::showHealth:
+      out_ << Transcript::describeHealth(
+          HealthReport::measure(sim_.history->entries(), queue_->now(), {}),
+          Language(options_.catalog));
       break;
     case Kind::showMenu:
       if (!(error = needsApplication())) out_ << Transcript::describeMenu(sim_.statusBar->rows());
@@ -294,7 +301,10 @@ World::Error World::start() {
   platform.files = std::make_shared<ObservedPorts::Files>(sim_.files, print);
   platform.aboutPanel = std::make_shared<ObservedPorts::About>(sim_.aboutPanel, print);
   platform.textWindows = std::make_shared<ObservedPorts::Windows>(sim_.textWindows, print);
-  if (!options_.utcTimes) platform.formatTime = ClockText::localTimeOfDay;
+  if (!options_.utcTimes) {
+    platform.formatTime = ClockText::localTimeOfDay;
+    platform.utcOffset = ClockText::localUtcOffset;
+  }
   platform.catalog = options_.catalog;
 
   process_ = makeApplication(platform);

@@ -28,6 +28,10 @@ struct StatusInput {
   std::optional<std::string> notice{};
   // The estimate of the time left, in rounded minutes; none without one.
   std::optional<int> minutesLeft{};
+  // How long a full charge lasts in the headset's latest trusted month, in rounded minutes, and
+  // against its first trusted month in percent; none before a month can be trusted.
+  std::optional<int> fullChargeMinutes{};
+  std::optional<int> fullChargePercentOfFirst{};
 
   static StatusInput fromMonitor(const HeadsetMonitor& monitor, bool dongleAttached,
                                  std::vector<std::int64_t> otherShokzProductIDs,

@@ -17,6 +17,7 @@
 #include "backends/sim/virtual_main_loop.h"
 #include "emulator/dongle_emulator.h"
 #include "protocol/proto.h"
+#include "support/daily_discharges.h"
 
 namespace quillby {
 namespace {
@@ -87,7 +88,8 @@ TEST_F(StatusCommandTest, ReadsThePercentageFromTheAttachPathAndStopsWritingThen
   EXPECT_EQ(out.str(),
             "{\"percent\":80,\"level\":7,\"raw\":\"0007\",\"connected\":true,\"low\":false,"
             "\"battery\":\"Headset battery: 80%\",\"updated\":\"2026-01-01T12:00:01Z\","
-            "\"problem\":null,\"minutes_left\":null}\n");
+            "\"problem\":null,\"minutes_left\":null,\"full_charge_minutes\":null,"
+            "\"full_charge_percent_of_first\":null}\n");
   EXPECT_THAT(err.str(), IsEmpty());
   // The link was not opened yet: no close request, and nothing after the reading.
   EXPECT_EQ(written, (std::vector<std::string>{"17/9", "2/3"}));
@@ -226,13 +228,34 @@ TEST_F(WatchCommandTest, JsonLinesCarryTheStatusBarKeys) {
       "{\"text\":\"\u2013\",\"tooltip\":\"Dongle not found\\nRaw reading: none yet\\nNo reading "
       "yet\",\"class\":\"none\",\"percent\":null,\"level\":null,\"raw\":null,\"connected\":null,"
       "\"low\":false,\"battery\":\"Dongle not "
-      "found\",\"updated\":null,\"problem\":null,\"minutes_left\":null}");
+      "found\",\"updated\":null,\"problem\":null,\"minutes_left\":null,\"full_charge_minutes\":"
+      "null,\"full_charge_percent_of_first\":null}");
   EXPECT_EQ(
       all[3],
       "{\"text\":\"20%\",\"tooltip\":\"Headset battery: 20%\\nRaw reading: 00 01\\nUpdated: "
       "12:00:01\",\"class\":\"low\",\"percentage\":20,\"percent\":20,\"level\":1,\"raw\":"
       "\"0001\",\"connected\":true,\"low\":true,\"battery\":\"Headset battery: 20%\",\"updated\":"
-      "\"2026-01-01T12:00:01Z\",\"problem\":null,\"minutes_left\":null}");
+      "\"2026-01-01T12:00:01Z\",\"problem\":null,\"minutes_left\":null,\"full_charge_minutes\":"
+      "null,\"full_charge_percent_of_first\":null}");
+}
+
+// A December of daily use of this headset, and of another one that runs shorter: the lines give
+// this one's runtime once its address is known, against its first trusted month.
+TEST_F(WatchCommandTest, JsonLinesCarryTheRuntimeOfAFullChargeOfThisHeadset) {
+  const auto december = noon() - std::chrono::hours(24) * 31;
+  auto seeded = testing::dailyDischarges(
+      december, 31, [](int) { return 48.0; }, 7, "11:22:33:44:55:66");
+  const auto other = testing::dailyDischarges(
+      december + std::chrono::hours(6), 31, [](int) { return 30.0; }, 7, "AA:BB:CC:DD:EE:FF");
+  seeded.insert(seeded.end(), other.begin(), other.end());
+  sim.history->seed(seeded);
+  startWatch(true);
+  EXPECT_THAT(lines().front(),
+              HasSubstr("\"full_charge_minutes\":null,\"full_charge_percent_of_first\":null}"));
+  plugDongle();
+  loop->advance(5);
+  EXPECT_THAT(lines().back(),
+              HasSubstr("\"full_charge_minutes\":480,\"full_charge_percent_of_first\":100}"));
 }
 
 TEST_F(WatchCommandTest, LowFollowsTheThresholdChosenInTheTrayWhileItRuns) {

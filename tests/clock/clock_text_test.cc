@@ -1,8 +1,11 @@
 #include "clock/clock_text.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 namespace quillby {
@@ -38,6 +41,26 @@ TEST(ClockText, LocalTimeOfDayHasSecondsInTheCLocale) {
   ASSERT_EQ(text.size(), 8u) << text;
   EXPECT_EQ(text.substr(2, 1) + text.substr(5, 1), "::");
   EXPECT_EQ(text.substr(3), "00:00");
+}
+
+// The zone as a POSIX rule, which needs no time zone data on the machine: Central European time,
+// an hour ahead in winter and two in summer.
+TEST(ClockText, TheLocalOffsetFollowsTheZoneAndItsSummerTime) {
+  const char* saved = std::getenv("TZ");
+  const std::string before = saved ? saved : "";
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  tzset();
+  const auto winter = ClockText::localUtcOffset(at(1767268800));                // 2026-01-01
+  const auto summer = ClockText::localUtcOffset(at(1767268800 + 181 * 86400));  // 2026-07-01
+  if (saved) {
+    setenv("TZ", before.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+  EXPECT_EQ(winter, std::chrono::hours(1));
+  EXPECT_EQ(summer, std::chrono::hours(2));
+  EXPECT_EQ(ClockText::noUtcOffset(at(1767268800)), seconds(0));
 }
 
 }  // namespace

@@ -4,11 +4,16 @@
 // charged, on again 12 h ago at 100 %, down to 80 % and the recorder stopped 6 h ago. With --year,
 // the last 365 days of a headset used 8 hours a day, from full a step down every 48 minutes, and
 // charged each night, the tray started each morning and quit each evening: the history a user of
-// a year has, which the memory measurements in bench/ can start the tray application on.
-// Usage: quillby_seed_history FILE HEADSET [--year]
+// a year has, which the memory measurements in bench/ can start the tray application on. With
+// --wear PERCENT the battery wears through that year: its step shortens evenly, ending PERCENT %
+// shorter than it began (a year's runtime of a full charge to measure).
+// Usage: quillby_seed_history FILE HEADSET [--year [--wear PERCENT]]
+#include <charconv>
 #include <chrono>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backends/sqlite/sqlite_history_store.h"
@@ -23,18 +28,19 @@ Clock::time_point hoursAgo(double hours) {
                             std::chrono::duration<double, std::ratio<3600>>(hours));
 }
 
-// 5475 entries, as the history benchmarks' year.
-std::vector<quillby::HistoryEntry> year(const std::string& headset) {
+// 5475 entries, as the history benchmarks' year; steps wear percent shorter over it.
+std::vector<quillby::HistoryEntry> year(const std::string& headset, double wear) {
   std::vector<quillby::HistoryEntry> entries;
   for (int day = 365; day >= 1; --day) {
     const double morning = day * 24.0 - 8;
+    const double step = 48 * (1 - wear / 100 * (365 - day) / 364);
     entries.push_back({hoursAgo(morning), Kind::recorderStarted, {}, {}});
     entries.push_back({hoursAgo(morning), Kind::dongleArrived, {}, {}});
     entries.push_back({hoursAgo(morning), Kind::headsetOn, headset, {}});
     entries.push_back({hoursAgo(morning), Kind::reading, headset, 9});
     for (int level = 8; level >= 0; --level) {
       entries.push_back(
-          {hoursAgo(morning - (20 + (8 - level) * 48) / 60.0), Kind::reading, headset, level});
+          {hoursAgo(morning - (20 + (8 - level) * step) / 60.0), Kind::reading, headset, level});
     }
     entries.push_back({hoursAgo(morning - 8), Kind::headsetOff, headset, {}});
     entries.push_back({hoursAgo(morning - 8 - 1 / 60.0), Kind::recorderStopped, {}, {}});
@@ -59,12 +65,24 @@ std::vector<quillby::HistoryEntry> day(const std::string& headset) {
   return entries;
 }
 
+// --wear's percentage, 0 to 90.
+std::optional<double> wearOf(std::string_view text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value < 0 || value > 90) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool wholeYear = argc == 4 && std::string(argv[3]) == "--year";
-  if (argc != 3 && !wholeYear) {
-    std::cerr << "usage: quillby_seed_history FILE HEADSET [--year]\n";
+  const bool wholeYear = argc >= 4 && std::string(argv[3]) == "--year";
+  const auto wear =
+      argc == 6 && std::string(argv[4]) == "--wear" ? wearOf(argv[5]) : std::optional<double>(0);
+  if ((argc != 3 && argc != 4 && argc != 6) || (argc > 3 && !wholeYear) || !wear) {
+    std::cerr << "usage: quillby_seed_history FILE HEADSET [--year [--wear PERCENT]]\n";
     return 2;
   }
   quillby::SqliteHistoryStore store(argv[1], [] { return Clock::now(); });
@@ -74,7 +92,7 @@ int main(int argc, char** argv) {
               << opening.problem.value_or("another process writes it") << '\n';
     return 1;
   }
-  if (const auto error = store.append(wholeYear ? year(argv[2]) : day(argv[2]))) {
+  if (const auto error = store.append(wholeYear ? year(argv[2], *wear) : day(argv[2]))) {
     std::cerr << "quillby_seed_history: " << *error << '\n';
     return 1;
   }

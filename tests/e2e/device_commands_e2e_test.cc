@@ -157,7 +157,8 @@ TEST_F(UmockdevRunTest, StatusReadsTheBatteryOfAHeadsetThatIsOnAndWritesNothingA
   EXPECT_EQ(withoutUpdateTime(result.out, from, to),
             "{\"percent\":80,\"level\":7,\"raw\":\"0007\",\"connected\":true,\"low\":false,"
             "\"battery\":\"Headset battery: 80%\",\"updated\":\"(this "
-            "run)\",\"problem\":null,\"minutes_left\":null}\n");
+            "run)\",\"problem\":null,\"minutes_left\":null,\"full_charge_minutes\":null,"
+            "\"full_charge_percent_of_first\":null}\n");
   EXPECT_THAT(result.err, IsEmpty());
   // It ends on the answer, not at the timeout.
   EXPECT_LT(result.seconds, 15);
@@ -172,7 +173,8 @@ TEST_F(UmockdevRunTest, StatusSendsNoBatteryQueryToAHeadsetThatIsOff) {
   EXPECT_EQ(result.out,
             "{\"percent\":null,\"level\":null,\"raw\":null,\"connected\":false,\"low\":false,"
             "\"battery\":\"Headset is off or not "
-            "connected\",\"updated\":null,\"problem\":null,\"minutes_left\":null}\n");
+            "connected\",\"updated\":null,\"problem\":null,\"minutes_left\":null,"
+            "\"full_charge_minutes\":null,\"full_charge_percent_of_first\":null}\n");
   EXPECT_THAT(result.err, HasSubstr("Headset is off or not connected"));
   EXPECT_LT(result.seconds, 15);
 }
@@ -264,7 +266,9 @@ TEST_F(FakeDongleTest, StatusWithoutAccessToTheNodeSaysHowToGetIt) {
             "{\"percent\":null,\"level\":null,\"raw\":null,\"connected\":null,\"low\":false,"
             "\"battery\":\"" +
                 std::string(noAccessText) + "\",\"updated\":null,\"problem\":\"" +
-                std::string(noAccessText) + "\",\"minutes_left\":null}\n");
+                std::string(noAccessText) +
+                "\",\"minutes_left\":null,\"full_charge_minutes\":null,"
+                "\"full_charge_percent_of_first\":null}\n");
   EXPECT_EQ(result.err, "quillby: " + std::string(noAccessText) + "\n");
   EXPECT_THAT(written(), IsEmpty());
 }
@@ -781,6 +785,59 @@ TEST_F(FakeDongleTest, TwoWatchersRecordEachChangeOnce) {
   // reader), and the writer may learn of a change late or not at all.
   EXPECT_LE(counts["11:22:33:44:55:66,headset-off,,"], 2) << history.out;
   EXPECT_LE(counts["11:22:33:44:55:66,headset-on,,"], 3) << history.out;
+}
+
+// A year of daily use whose step shortened by a fifth, as quillby_seed_history writes it: the first
+// trusted month reads 8 hours, the latest about four fifths of it, a drop; months not trusted say
+// no number. The dates are the machine's, so the months are found by what they show.
+TEST(HistoryHealthTest, AYearWornByAFifthReadsAboutFourFifthsOfItsFirstMonth) {
+  TempDir dir;
+  const auto seeded = runProcess({QUILLBY_SEED_HISTORY, dir.path("state/quillby/history.sqlite3"),
+                                  "11:22:33:44:55:66", "--year", "--wear", "20"});
+  ASSERT_EQ(seeded.exit, 0) << seeded.err;
+  const std::vector<std::string> environment{"XDG_STATE_HOME=" + dir.path("state"), "TZ=UTC",
+                                             "LC_ALL=C"};
+  const auto json = runProcess({QUILLBY_EXECUTABLE, "history", "--health", "--json"}, environment);
+  ASSERT_EQ(json.exit, 0) << json.err;
+  const std::regex month(
+      R"(\{"headset":"11:22:33:44:55:66","month":"\d{4}-\d\d","full_charge_minutes":(\d+|null),)"
+      R"("plus_minus_minutes":(\d+|null),"sessions":\d+,"steps":\d+,"trusted":(true|false),)"
+      R"("first_trusted":(true|false),"percent_of_first":(\d+|null),"drop":(true|false),"text":"[^"]+"\},?)");
+  std::vector<std::smatch> months;
+  const auto lines = linesOf(json.out);
+  for (const auto& line : lines) {
+    if (line == "[" || line == "]") continue;
+    std::smatch found;
+    ASSERT_TRUE(std::regex_match(line, found, month)) << line;
+    months.push_back(found);
+  }
+  // A year reaches into 13 calendar months at most.
+  ASSERT_GE(months.size(), 12U) << json.out;
+  ASSERT_LE(months.size(), 13U) << json.out;
+  std::vector<std::smatch> trusted;
+  for (const auto& m : months) {
+    if (m[3] == "true") {
+      trusted.push_back(m);
+    } else {
+      EXPECT_EQ(m[1], "null");
+      EXPECT_EQ(m[5], "null");
+    }
+  }
+  ASSERT_GE(trusted.size(), 11U) << json.out;
+  EXPECT_EQ(trusted.front()[1], "480");
+  EXPECT_EQ(trusted.front()[4], "true");
+  EXPECT_EQ(trusted.front()[5], "100");
+  const int latest = std::stoi(trusted.back()[5]);
+  EXPECT_GE(latest, 78) << json.out;
+  EXPECT_LE(latest, 85) << json.out;
+  EXPECT_EQ(trusted.back()[6], "true");
+
+  const auto text = runProcess({QUILLBY_EXECUTABLE, "history", "--health"}, environment);
+  ASSERT_EQ(text.exit, 0) << text.err;
+  EXPECT_THAT(text.out,
+              HasSubstr("  11:22:33:44:55:66  A full charge lasts about 8 h (± 10 min)\n"));
+  EXPECT_THAT(text.out, HasSubstr("% of its first month\n"));
+  EXPECT_EQ(runProcess({QUILLBY_EXECUTABLE, "history", "--health", "--csv"}, environment).exit, 2);
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ TEST(ParseScenario, ReadsEveryCommand) {
       {"menu choose Refresh now", Kind::menuChoose, 0, 0, "Refresh now"},
       {"menu choose License…", Kind::menuChoose, 0, 0, "License…"},
       {"show", Kind::show},
+      {"show health", Kind::showHealth},
       {"quit", Kind::quit},
   };
   for (const auto& c : cases) {
@@ -99,6 +100,28 @@ TEST(ParseScenario, SkipsBlankLinesAndComments) {
   EXPECT_EQ(scenario.commands[1].line, 4);
 }
 
+// A repeat's lines stand there as many times over, nested ones too; each keeps its own line.
+TEST(ParseScenario, RepeatsWhatStandsBetweenRepeatAndEnd) {
+  const auto scenario = parseScenario(
+      "plug dongle\nrepeat 2\n  wait 1\n  repeat 3  # nested\n    battery 5\n  end\nend\n"
+      "repeat 1\nend\nquit\n");
+  ASSERT_FALSE(scenario.error) << *scenario.error;
+  std::vector<std::pair<Kind, int>> read;
+  for (const auto& command : scenario.commands) read.emplace_back(command.kind, command.line);
+  EXPECT_EQ(read, (std::vector<std::pair<Kind, int>>{
+                      {Kind::plugDongle, 1},
+                      {Kind::wait, 3},
+                      {Kind::battery, 5},
+                      {Kind::battery, 5},
+                      {Kind::battery, 5},
+                      {Kind::wait, 3},
+                      {Kind::battery, 5},
+                      {Kind::battery, 5},
+                      {Kind::battery, 5},
+                      {Kind::quit, 10},
+                  }));
+}
+
 TEST(ParseScenario, NamesTheFirstLineItCannotRead) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"start\njump\nwait x", "line 2: cannot read \"jump\""},
@@ -125,6 +148,13 @@ TEST(ParseScenario, NamesTheFirstLineItCannotRead) {
       {"low battery at", "line 1: cannot read \"low battery at\""},
       {"history days 3", "line 1: cannot read \"history days 3\""},
       {"transcript loud", "line 1: cannot read \"transcript loud\""},
+      {"show health now", "line 1: cannot read \"show health now\""},
+      {"start\nend", "line 2: end without repeat"},
+      {"repeat 2\nwait 1\nrepeat 3\nend", "line 1: repeat without end"},
+      {"repeat 0\nend", "line 1: cannot read \"repeat 0\""},
+      {"repeat\nend", "line 1: cannot read \"repeat\""},
+      {"repeat 1000\nrepeat 1000\nwait 1\nend\nend",
+       "line 5: the repeat from line 1 makes more than 100000 commands"},
   };
   for (const auto& [text, error] : cases) {
     SCOPED_TRACE(text);

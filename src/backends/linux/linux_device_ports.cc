@@ -39,6 +39,7 @@ DevicePorts linuxDevicePorts(std::shared_ptr<MainQueue> mainQueue,
   ports.mainQueue = std::move(mainQueue);
   ports.log = std::move(log);
   ports.formatTime = ClockText::localTimeOfDay;
+  ports.utcOffset = ClockText::localUtcOffset;
   // The low-battery threshold and the other choices made in the tray application.
   ports.settings = std::make_shared<IniSettings>(XdgPaths::settingsFile());
   ports.catalog = std::move(catalog);

@@ -25,6 +25,7 @@ SimPlatform makeSimPlatform(const std::shared_ptr<MainQueue>& mainQueue,
   Platform& ports = sim.ports;
   ports.mainQueue = mainQueue;
   ports.formatTime = ClockText::utcTimeOfDay;
+  ports.utcOffset = ClockText::noUtcOffset;
   sim.hid = fit(ports.hid, std::make_shared<SimHid>(mainQueue));
   sim.sendQueue = fit(ports.sendQueue, std::make_shared<HoldableQueue>());
   sim.log = fit(ports.log, std::make_shared<SimSystemLog>());
