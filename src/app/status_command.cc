@@ -61,6 +61,26 @@ int StatusCommand::exitStatus(const StatusInput& input) const {
   return noPercentage;
 }
 
+std::optional<std::string> StatusCommand::failureText(int status, const StatusInput& input,
+                                                      const StatusDisplay& display) const {
+  switch (status) {
+    case noDongle:
+      // Another product of the maker is named as the battery row names it.
+      if (!input.otherShokzProductIDs.empty()) return display.batteryRow;
+      if (input.problem) {
+        return language_.text("no Loop120 dongle found (%s): plug it in and try again",
+                              {*input.problem});
+      }
+      return language_.text("no Loop120 dongle found: plug it in and try again");
+    case noAccess:
+      return input.problem.value_or(language_.text("no access to the dongle"));
+    case noPercentage:
+      return language_.text("no battery percentage from the dongle: %s", {display.batteryRow});
+    default:
+      return std::nullopt;
+  }
+}
+
 void StatusCommand::finish() {
   *finished_ = true;
   session_->stopSending();
@@ -68,32 +88,16 @@ void StatusCommand::finish() {
   const auto& input = view.input;
   const auto& display = view.display;
   const int status = exitStatus(input);
+  // Standard output is for the result: the JSON object whatever it holds, the battery row only
+  // when it has a percentage. What went wrong is said once, on standard error.
   if (options_.json) {
     out_ << StatusReport::statusJson(input, display, session_->monitor().level()) << '\n';
-  } else {
+  } else if (status == read) {
     out_ << StatusReport::statusLine(input, display, language_) << '\n';
   }
   out_.flush();
-  switch (status) {
-    case noDongle:
-      err_ << "quillby: "
-           << (input.problem
-                   ? language_.text("no Loop120 dongle found (%s): plug it in and try again",
-                                    {*input.problem})
-                   : language_.text("no Loop120 dongle found: plug it in and try again"))
-           << '\n';
-      break;
-    case noAccess:
-      err_ << "quillby: " << input.problem.value_or(language_.text("no access to the dongle"))
-           << '\n';
-      break;
-    case noPercentage:
-      err_ << "quillby: "
-           << language_.text("no battery percentage from the dongle: %s", {display.batteryRow})
-           << '\n';
-      break;
-    default:
-      break;
+  if (const auto failure = failureText(status, input, display)) {
+    err_ << "quillby: " << *failure << '\n';
   }
   session_->closeLink();
   callCopy(onFinished, status);

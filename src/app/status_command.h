@@ -3,6 +3,8 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/battery_session.h"
 #include "text/language.h"
@@ -37,6 +39,9 @@ class StatusCommand {
   void check();
   void finish();
   int exitStatus(const StatusInput& input) const;
+  // What standard error says for an exit status other than read.
+  std::optional<std::string> failureText(int status, const StatusInput& input,
+                                         const StatusDisplay& display) const;
 
   std::shared_ptr<MainQueue> mainQueue_;
   Language language_;

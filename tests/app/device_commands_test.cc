@@ -118,9 +118,11 @@ TEST_F(StatusCommandTest, OnlyOtherDevicesMeanNoDongleAndNothingWritten) {
   const auto run = runStatus({});
   EXPECT_EQ(run.exit, 1);
   EXPECT_EQ(run.at, 0);
-  EXPECT_EQ(out.str(),
-            "A Shokz device (product id 0xabc) is plugged in, but it is not a Loop120 dongle\n");
-  EXPECT_THAT(err.str(), HasSubstr("no Loop120 dongle found"));
+  // Said once, on standard error: standard output is for a reading.
+  EXPECT_THAT(out.str(), IsEmpty());
+  EXPECT_EQ(err.str(),
+            "quillby: A Shokz device (product id 0xabc) is plugged in, but it is not a Loop120 "
+            "dongle\n");
   EXPECT_THAT(written, IsEmpty());
 }
 
@@ -129,7 +131,8 @@ TEST_F(StatusCommandTest, ASilentDongleEndsAtTheTimeoutWithoutAPercentage) {
   const auto run = runStatus({.json = false, .timeout = 2.5});
   EXPECT_EQ(run.exit, 3);
   EXPECT_NEAR(run.at, 2.5, 0.01);
-  EXPECT_EQ(out.str(), "No battery reading yet\n");
+  EXPECT_THAT(out.str(), IsEmpty());
+  EXPECT_EQ(err.str(), "quillby: no battery percentage from the dongle: No battery reading yet\n");
 }
 
 TEST_F(StatusCommandTest, ClosesTheLinkItOpenedWhenTheReadingCameLate) {

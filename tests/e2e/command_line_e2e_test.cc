@@ -125,5 +125,35 @@ TEST_F(CommandLineTest, StatusAsksForTheAddressOnlyWhenTheEstimateNeedsIt) {
   EXPECT_EQ(lines(dir.read("written")), (std::vector<std::string>{"17/9", "2/3", "17/7"}));
 }
 
+// What went wrong is said once, on standard error; standard output holds the result only: the
+// battery row when there is one, the JSON object always.
+TEST_F(CommandLineTest, StatusSaysAFailureOnceOnStandardError) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> world;
+    int exit;
+    std::string message;  // the start of the one line on standard error
+  };
+  const Case cases[] = {
+      {"no dongle", {"--absent"}, 1, "quillby: no Loop120 dongle found"},
+      {"another product", {"--absent", "--other-product"}, 1, "quillby: A Shokz device"},
+      {"no access", {"--no-access"}, 4, "quillby: No access to the dongle: "},
+      {"headset off", {"--headset", "off"}, 3, "quillby: no battery percentage from the dongle: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto text = quillby(c.world, {"status"});
+    EXPECT_EQ(text.exit, c.exit) << text.err;
+    EXPECT_EQ(text.out, "");
+    ASSERT_EQ(lines(text.err).size(), 1u) << text.err;
+    EXPECT_THAT(text.err, ::testing::StartsWith(c.message));
+    const auto json = quillby(c.world, {"status", "--json"});
+    EXPECT_EQ(json.exit, c.exit);
+    EXPECT_EQ(lines(json.out).size(), 1u) << json.out;
+    EXPECT_THAT(json.out, HasSubstr("\"percent\":null"));
+    EXPECT_EQ(json.err, text.err);
+  }
+}
+
 }  // namespace
 }  // namespace quillby::e2e

@@ -34,7 +34,7 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
-constexpr std::string_view noAccessText =
+constexpr std::string_view installTheRuleText =
     "No access to the dongle: install the udev rule (quillby udev-rule)";
 
 // What umockdev-run exits with when the command wrote what the script did not expect (SIGTRAP).
@@ -186,7 +186,7 @@ TEST_F(UmockdevRunTest, StatusWithOnlyOtherDevicesFindsNoDongleAndWritesNothing)
   EXPECT_THAT(result.out, HasSubstr("\"percent\":null"));
   EXPECT_THAT(result.out, HasSubstr("\"battery\":\"A Shokz device (product id 0x2f07) is plugged "
                                     "in, but it is not a Loop120 dongle\""));
-  EXPECT_THAT(result.err, HasSubstr("no Loop120 dongle found"));
+  EXPECT_THAT(result.err, HasSubstr("quillby: A Shokz device (product id 0x2f07) is plugged in"));
 }
 
 TEST_F(UmockdevRunTest, AWriteTheScriptDoesNotExpectEndsTheRun) {
@@ -262,6 +262,10 @@ class FakeDongleTest : public ::testing::Test {
 TEST_F(FakeDongleTest, StatusWithoutAccessToTheNodeSaysHowToGetIt) {
   const auto result = run({"--no-access"}, {"status", "--json"});
   EXPECT_EQ(result.exit, 4) << result.err;
+  // Where this machine has the package's rule installed, the rule is not the fix: the doctor tells.
+  const std::string noAccessText = result.err.find("quillby doctor") == std::string::npos
+                                       ? std::string(installTheRuleText)
+                                       : "No access to the dongle: quillby doctor tells why";
   EXPECT_EQ(result.out,
             "{\"percent\":null,\"level\":null,\"raw\":null,\"connected\":null,\"low\":false,"
             "\"battery\":\"" +

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "backends/linux/doctor_probes.h"
 #include "backends/linux/hidraw_node.h"
 
 namespace quillby {
@@ -50,7 +51,11 @@ HidResult openFailure(int error) {
   switch (error) {
     case EACCES:
     case EPERM:
-      return HidResult::notPermitted(std::string(LinuxHid::accessWords), error);
+      return HidResult::notPermitted(
+          std::string(DoctorProbes::findRules(DoctorProbes::udevRuleFolders(), {}).installed.empty()
+                          ? LinuxHid::accessWords
+                          : LinuxHid::doctorWords),
+          error);
     case ENOENT:
     case ENODEV:
     case ENXIO:

@@ -28,6 +28,11 @@ class LinuxHid final : public HidPort {
   static constexpr std::string_view accessWords = N_(
       // TRANSLATORS: quillby udev-rule is a command, which stays as it is.
       "No access to the dongle: install the udev rule (quillby udev-rule)");
+  // The same once a rule for the dongle is installed (as the package does): the rule is not the
+  // fix then, and the doctor finds what is (another user at the seat, a login over ssh, ...).
+  static constexpr std::string_view doctorWords = N_(
+      // TRANSLATORS: quillby doctor is a command, which stays as it is.
+      "No access to the dongle: quillby doctor tells why");
 
   // Discovery that failed (udev could not be reached) is tried again at the next call.
   HidResult start(std::int64_t vendor, std::int64_t usagePage, Handlers handlers) override;
