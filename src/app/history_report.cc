@@ -1,10 +1,52 @@
 #include "app/history_report.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 #include "clock/clock_text.h"
+#include "history/history_recorder.h"
 #include "text/json_string.h"
 
 namespace quillby::HistoryReport {
 namespace {
+
+using Kind = HistoryEntry::Kind;
+
+// The events as a person reads them; the identifiers stay in JSON and CSV.
+constexpr std::array<std::pair<Kind, const char*>, 7> eventTexts{{
+    // TRANSLATORS: an event of the battery history, in a column of quillby history.
+    {Kind::reading, N_("reading")},
+    // TRANSLATORS: an event of the battery history: the headset was switched on.
+    {Kind::headsetOn, N_("headset on")},
+    // TRANSLATORS: an event of the battery history: the headset was switched off.
+    {Kind::headsetOff, N_("headset off")},
+    // TRANSLATORS: an event of the battery history: the dongle was plugged in.
+    {Kind::dongleArrived, N_("dongle plugged in")},
+    // TRANSLATORS: an event of the battery history: the dongle was unplugged.
+    {Kind::dongleLeft, N_("dongle unplugged")},
+    // TRANSLATORS: an event of the battery history: Quillby began recording.
+    {Kind::recorderStarted, N_("recording started")},
+    // TRANSLATORS: an event of the battery history: Quillby stopped recording.
+    {Kind::recorderStopped, N_("recording stopped")},
+}};
+
+std::string eventText(Kind kind, const Language& language) {
+  for (const auto& [k, english] : eventTexts) {
+    if (k == kind) return language.text(english);
+  }
+  return std::string(historyKindName(kind));
+}
+
+// Pads text with blanks to width characters (code points, not bytes).
+std::string padded(std::string text, std::size_t width) {
+  const auto characters =
+      static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
+      }));
+  if (characters < width) text.append(width - characters, ' ');
+  return text;
+}
 
 std::string percentOf(const HistoryEntry& entry) {
   return entry.level ? std::to_string((*entry.level + 1) * 10) : std::string();
@@ -23,14 +65,26 @@ std::string field(const std::string& value) {
 
 }  // namespace
 
-std::string text(std::span<const HistoryEntry> entries, const Language& language) {
+std::vector<HistoryEntry> byTime(std::span<const HistoryEntry> entries) {
+  std::vector<HistoryEntry> sorted(entries.begin(), entries.end());
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const HistoryEntry& a, const HistoryEntry& b) { return a.time < b.time; });
+  return sorted;
+}
+
+std::string text(std::span<const HistoryEntry> entries, const Language& language,
+                 const FormatTime& formatTime) {
+  constexpr std::size_t eventWidth = 18;
   std::string out;
   for (const auto& entry : entries) {
-    std::string line = ClockText::isoUtc(entry.time) + "  ";
-    std::string event(historyKindName(entry.kind));
-    event.resize(std::max<std::size_t>(event.size(), 16), ' ');
-    line += event;
-    if (!entry.headset.empty()) line += "  " + entry.headset;
+    std::string line =
+        formatTime(entry.time) + "  " + padded(eventText(entry.kind, language), eventWidth);
+    if (entry.headset == HistoryRecorder::unknownHeadset) {
+      // TRANSLATORS: a headset whose address was never learnt, in quillby history.
+      line += "  " + language.text("unknown headset");
+    } else if (!entry.headset.empty()) {
+      line += "  " + entry.headset;
+    }
     if (entry.level) line += "  " + language.percent((*entry.level + 1) * 10);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out += line + "\n";

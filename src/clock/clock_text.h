@@ -11,6 +11,8 @@ std::string utcTimeOfDay(std::chrono::system_clock::time_point when);
 // The time of day with seconds as the process's locale writes it (%X): "HH:MM:SS" in the C
 // locale, the user's own once a desktop application has adopted it.
 std::string localTimeOfDay(std::chrono::system_clock::time_point when);
+// The date and time of day in the local time zone, to the second: "2026-01-01 13:00:00".
+std::string localDateTime(std::chrono::system_clock::time_point when);
 // ISO 8601 in UTC, to the second: "2026-01-01T12:00:00Z".
 std::string isoUtc(std::chrono::system_clock::time_point when);
 // ISO 8601's basic form in UTC, for a file's name: "20260101T120000Z".

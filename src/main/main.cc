@@ -32,8 +32,8 @@ namespace {
 
 using namespace quillby;
 
-// TRANSLATORS: the commands, options, SECONDS, N and FILE stay as they are, and the descriptions
-// start in the same column.
+// TRANSLATORS: the commands and options stay as they are; the placeholders in capitals (COMMAND,
+// OPTIONS, SECONDS, FILE) are translated. The descriptions start in the same column.
 constexpr const char* usage =
     N_("usage: quillby [COMMAND [OPTIONS]]\n"
        "  (no command)             the application: the headset's battery in the system tray\n"
@@ -224,15 +224,16 @@ int history(const Language& language, const std::vector<std::string_view>& args)
     printHealth(language, read, options.format == HistoryFormat::json);
     return 0;
   }
+  const auto entries = HistoryReport::byTime(read.entries);
   switch (options.format) {
     case HistoryFormat::json:
-      std::cout << HistoryReport::json(read.entries);
+      std::cout << HistoryReport::json(entries);
       break;
     case HistoryFormat::csv:
-      std::cout << HistoryReport::csv(read.entries);
+      std::cout << HistoryReport::csv(entries);
       break;
     case HistoryFormat::text:
-      std::cout << HistoryReport::text(read.entries, language);
+      std::cout << HistoryReport::text(entries, language, ClockText::localDateTime);
       break;
   }
   return 0;

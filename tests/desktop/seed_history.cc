@@ -6,8 +6,10 @@
 // charged each night, the tray started each morning and quit each evening: the history a user of
 // a year has, which the memory measurements in bench/ can start the tray application on. With
 // --wear PERCENT the battery wears through that year: its step shortens evenly, ending PERCENT %
-// shorter than it began (a year's runtime of a full charge to measure).
-// Usage: quillby_seed_history FILE HEADSET [--year [--wear PERCENT]]
+// shorter than it began (a year's runtime of a full charge to measure). With --overlapping, what
+// two recorders that ran at once wrote: one from 3 h to 1 h ago, then one from 2 h ago, written
+// after it, so that the file holds them out of their times' order.
+// Usage: quillby_seed_history FILE HEADSET [--year [--wear PERCENT] | --overlapping]
 #include <charconv>
 #include <chrono>
 #include <iostream>
@@ -65,6 +67,20 @@ std::vector<quillby::HistoryEntry> day(const std::string& headset) {
   return entries;
 }
 
+std::vector<quillby::HistoryEntry> overlapping(const std::string& headset) {
+  std::vector<quillby::HistoryEntry> entries;
+  const auto recorder = [&](double from, double to, int level) {
+    entries.push_back({hoursAgo(from), Kind::recorderStarted, {}, {}});
+    entries.push_back({hoursAgo(from), Kind::dongleArrived, {}, {}});
+    entries.push_back({hoursAgo(from), Kind::headsetOn, headset, {}});
+    entries.push_back({hoursAgo(from), Kind::reading, headset, level});
+    entries.push_back({hoursAgo(to), Kind::recorderStopped, {}, {}});
+  };
+  recorder(3, 1, 8);
+  recorder(2, 0.5, 7);
+  return entries;
+}
+
 // --wear's percentage, 0 to 90.
 std::optional<double> wearOf(std::string_view text) {
   double value = 0;
@@ -81,8 +97,10 @@ int main(int argc, char** argv) {
   const bool wholeYear = argc >= 4 && std::string(argv[3]) == "--year";
   const auto wear =
       argc == 6 && std::string(argv[4]) == "--wear" ? wearOf(argv[5]) : std::optional<double>(0);
-  if ((argc != 3 && argc != 4 && argc != 6) || (argc > 3 && !wholeYear) || !wear) {
-    std::cerr << "usage: quillby_seed_history FILE HEADSET [--year [--wear PERCENT]]\n";
+  const bool overlaps = argc == 4 && std::string(argv[3]) == "--overlapping";
+  if ((argc != 3 && argc != 4 && argc != 6) || (argc > 3 && !wholeYear && !overlaps) || !wear) {
+    std::cerr << "usage: quillby_seed_history FILE HEADSET [--year [--wear PERCENT] | "
+                 "--overlapping]\n";
     return 2;
   }
   quillby::SqliteHistoryStore store(argv[1], [] { return Clock::now(); });
@@ -92,7 +110,10 @@ int main(int argc, char** argv) {
               << opening.problem.value_or("another process writes it") << '\n';
     return 1;
   }
-  if (const auto error = store.append(wholeYear ? year(argv[2], *wear) : day(argv[2]))) {
+  const auto entries = wholeYear ? year(argv[2], *wear)
+                       : overlaps ? overlapping(argv[2])
+                                  : day(argv[2]);
+  if (const auto error = store.append(entries)) {
     std::cerr << "quillby_seed_history: " << *error << '\n';
     return 1;
   }

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+#include <iomanip>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -152,6 +155,83 @@ TEST_F(CommandLineTest, StatusSaysAFailureOnceOnStandardError) {
     EXPECT_EQ(lines(json.out).size(), 1u) << json.out;
     EXPECT_THAT(json.out, HasSubstr("\"percent\":null"));
     EXPECT_EQ(json.err, text.err);
+  }
+}
+
+// Entries that two overlapping recorders wrote out of order come by time; JSON and CSV keep UTC,
+// the text shows local time.
+TEST_F(CommandLineTest, HistoryComesByTimeInUtcForMachinesAndLocalTimeForPeople) {
+  ASSERT_EQ(runProcess({QUILLBY_SEED_HISTORY, dir.path("state/quillby/history.sqlite3"), headset,
+                        "--overlapping"},
+                       environment())
+                .exit,
+            0);
+  auto settings = environment();
+  settings.emplace_back("TZ=XYZ-02");  // two hours ahead of UTC
+  const auto times = [&](const std::string& format, const std::regex& time) {
+    std::vector<std::string> command{QUILLBY_EXECUTABLE, "history"};
+    if (!format.empty()) command.push_back(format);
+    const auto result = runProcess(command, settings);
+    EXPECT_EQ(result.exit, 0) << result.err;
+    std::vector<std::string> found;
+    for (auto it = std::sregex_iterator(result.out.begin(), result.out.end(), time);
+         it != std::sregex_iterator(); ++it) {
+      found.push_back((*it)[1].str() + " " + (*it)[2].str());
+    }
+    return found;
+  };
+  const auto csv = times("--csv", std::regex(R"((\d{4}-\d\d-\d\d)T(\d\d:\d\d:\d\d)Z,)"));
+  const auto json =
+      times("--json", std::regex(R"re("time":"(\d{4}-\d\d-\d\d)T(\d\d:\d\d:\d\d)Z")re"));
+  const auto text = times("", std::regex(R"((?:^|\n)(\d{4}-\d\d-\d\d) (\d\d:\d\d:\d\d)  )"));
+  ASSERT_EQ(csv.size(), 10u);
+  EXPECT_TRUE(std::is_sorted(csv.begin(), csv.end())) << ::testing::PrintToString(csv);
+  EXPECT_EQ(json, csv);
+  ASSERT_EQ(text.size(), csv.size());
+  for (std::size_t i = 0; i < csv.size(); ++i) {
+    std::tm utc{};
+    std::istringstream(csv[i]) >> std::get_time(&utc, "%Y-%m-%d %H:%M:%S");
+    std::time_t local = ::timegm(&utc) + 2 * 3600;
+    std::tm parts{};
+    ::gmtime_r(&local, &parts);
+    std::ostringstream expected;
+    expected << std::put_time(&parts, "%Y-%m-%d %H:%M:%S");
+    EXPECT_EQ(text[i], expected.str());
+  }
+}
+
+// The text for a person is in the user's language: the events, an unknown headset and the usage's
+// placeholders; CSV keeps the identifiers.
+TEST_F(CommandLineTest, HistoryAndUsageSpeakTheUsersLanguage) {
+  ASSERT_EQ(runProcess({QUILLBY_SEED_HISTORY, dir.path("state/quillby/history.sqlite3"),
+                        "unknown headset", "--overlapping"},
+                       environment())
+                .exit,
+            0);
+  struct Case {
+    std::string language;
+    std::vector<std::string> history;
+    std::string usage;
+  };
+  const Case cases[] = {
+      {"de",
+       {"Aufzeichnung begonnen", "Headset an", "unbekanntes Headset  90\u00a0%"},
+       "quillby [BEFEHL [OPTIONEN]]"},
+      {"ru",
+       {"запись начата", "гарнитура включена", "неизвестная гарнитура  90\u00a0%"},
+       "quillby [КОМАНДА [ПАРАМЕТРЫ]]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    auto settings = environment();
+    settings.back() = "LANG=C.UTF-8";
+    settings.push_back("LANGUAGE=" + c.language);
+    const auto text = runProcess({QUILLBY_EXECUTABLE, "history"}, settings);
+    for (const auto& shown : c.history) EXPECT_THAT(text.out, HasSubstr(shown));
+    EXPECT_THAT(text.out, Not(HasSubstr("recorder-started")));
+    const auto csv = runProcess({QUILLBY_EXECUTABLE, "history", "--csv"}, settings);
+    EXPECT_THAT(csv.out, HasSubstr(",unknown headset,reading,8,90\n"));
+    EXPECT_THAT(runProcess({QUILLBY_EXECUTABLE, "--help"}, settings).out, HasSubstr(c.usage));
   }
 }
 
