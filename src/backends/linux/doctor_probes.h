@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backends/linux/linux_doctor.h"
+#include "backends/linux/udev_rules.h"
 
 // The small probes behind `quillby doctor`, each answering one question about this host.
 namespace quillby::DoctorProbes {
@@ -22,18 +23,10 @@ DongleScan scanDongle();
 // Opening path for reading and writing: none when it opened, else the system's words.
 std::optional<std::string> openError(const std::string& path);
 
-struct Rules {
-  std::vector<std::string> installed;
-  std::vector<std::string> misplaced;
-};
-// Rule files for the dongle (files that name its vendor id): in the folders udev reads, and in
-// folders where rules are put by mistake. In udev's folders a file whose name does not end in
-// .rules is one udev skips.
-Rules findRules(const std::vector<std::filesystem::path>& udevFolders,
-                const std::vector<std::filesystem::path>& wrongFolders);
-// The folders udev reads rules from, and the usual wrong ones.
-std::vector<std::filesystem::path> udevRuleFolders();
-std::vector<std::filesystem::path> wrongRuleFolders();
+using UdevRules::findRules;
+using UdevRules::Rules;
+using UdevRules::udevRuleFolders;
+using UdevRules::wrongRuleFolders;
 
 // Whether the POSIX access list of path grants uid reading and writing; none when the file has
 // no extended list (or cannot be asked).

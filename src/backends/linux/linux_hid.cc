@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "backends/linux/doctor_probes.h"
 #include "backends/linux/hidraw_node.h"
+#include "backends/linux/udev_rules.h"
 
 namespace quillby {
 namespace {
@@ -52,7 +52,7 @@ HidResult openFailure(int error) {
     case EACCES:
     case EPERM:
       return HidResult::notPermitted(
-          std::string(DoctorProbes::findRules(DoctorProbes::udevRuleFolders(), {}).installed.empty()
+          std::string(UdevRules::findRules(UdevRules::udevRuleFolders(), {}).installed.empty()
                           ? LinuxHid::accessWords
                           : LinuxHid::doctorWords),
           error);
