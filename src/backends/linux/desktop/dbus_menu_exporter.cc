@@ -97,18 +97,12 @@ DbusMenuExporter::DbusMenuExporter(QDBusConnection bus) : bus_(std::move(bus)) {
   registerDbusWireTypes();
   relayout_.setSingleShot(true);
   relayout_.setInterval(0);
-  QObject::connect(&relayout_, &QTimer::timeout, &relayout_, [this] {
-    ++revision_;
-    QDBusMessage changed = QDBusMessage::createSignal(QString::fromLatin1(path), menuInterface,
-                                                      QStringLiteral("LayoutUpdated"));
-    changed << revision_ << 0;
-    bus_.send(changed);
-  });
+  QObject::connect(&relayout_, &QTimer::timeout, &relayout_, [this] { tellChanged(); });
 }
 
 void DbusMenuExporter::setMenu(QMenu* menu) {
   root_ = menu;
-  relayout_.start();
+  changed();
 }
 
 QString DbusMenuExporter::introspect(const QString& /*path*/) const {
@@ -127,8 +121,7 @@ bool DbusMenuExporter::handleMessage(const QDBusMessage& message,
   const QString member = message.member();
   const auto args = message.arguments();
   if (member == QLatin1String("GetLayout") && args.size() == 3) {
-    const MenuLayout layout = layoutOf(args[0].toInt(), args[1].toInt());
-    connection.send(message.createReply({revision_, QVariant::fromValue(layout)}));
+    answerLayout(message, connection, args[0].toInt(), args[1].toInt());
   } else if (member == QLatin1String("GetGroupProperties") && !args.empty()) {
     connection.send(message.createReply(QVariant::fromValue(groupProperties(args[0]))));
   } else if (member == QLatin1String("GetProperty") && args.size() == 2) {
@@ -140,12 +133,14 @@ bool DbusMenuExporter::handleMessage(const QDBusMessage& message,
     connection.send(message.createReply(QVariant::fromValue(QList<int>())));
     eventGroup(args[0].value<QDBusArgument>());
   } else if (member == QLatin1String("AboutToShow") && args.size() == 1) {
-    connection.send(message.createReply(QVariant(false)));
-    aboutToShow(args[0].toInt());
+    // The opening may change rows (it renders): the host reads them before it shows the menu.
+    const int id = args[0].toInt();
+    opening(id, aboutToShowCall);
+    connection.send(message.createReply(QVariant(id == 0 && stale_)));
   } else if (member == QLatin1String("AboutToShowGroup") && !args.empty()) {
     connection.send(message.createReply(
         {QVariant::fromValue(QList<int>()), QVariant::fromValue(QList<int>())}));
-    for (const int id : qdbus_cast<QList<int>>(args[0])) aboutToShow(id);
+    for (const int id : qdbus_cast<QList<int>>(args[0])) opening(id, aboutToShowCall);
   } else {
     return false;
   }
@@ -170,6 +165,37 @@ QDBusMessage DbusMenuExporter::property(const QDBusMessage& message, int id,
              : message.createReply(QVariant::fromValue(QDBusVariant(*found)));
 }
 
+void DbusMenuExporter::answerLayout(const QDBusMessage& message, const QDBusConnection& connection,
+                                    int id, int depth) {
+  std::vector<int> cut;
+  const MenuLayout layout = layoutOf(id, depth, cut);
+  if (id == 0) stale_ = false;
+  connection.send(message.createReply({revision_, QVariant::fromValue(layout)}));
+  // Hosts that read a level at a time (Plasma) would read a submenu's rows only when it opens,
+  // and show it before they come: they are told to read them now.
+  for (const int submenu : cut) {
+    if (submenu == id || readAt_.value(submenu) == revision_) continue;
+    QDBusMessage read = QDBusMessage::createSignal(QString::fromLatin1(path), menuInterface,
+                                                   QStringLiteral("LayoutUpdated"));
+    read << revision_ << submenu;
+    bus_.send(read);
+  }
+}
+
+void DbusMenuExporter::changed() {
+  ++revision_;
+  stale_ = true;
+  if (!isOpen()) relayout_.start();
+}
+
+void DbusMenuExporter::tellChanged() {
+  if (isOpen() || !stale_) return;
+  QDBusMessage changed = QDBusMessage::createSignal(QString::fromLatin1(path), menuInterface,
+                                                    QStringLiteral("LayoutUpdated"));
+  changed << revision_ << 0;
+  bus_.send(changed);
+}
+
 // The root is number 0; each row gets the next number the first time it is seen.
 int DbusMenuExporter::idFor(QAction* action) {
   const auto known = ids_.constFind(action);
@@ -177,8 +203,8 @@ int DbusMenuExporter::idFor(QAction* action) {
   const int id = static_cast<int>(actions_.size()) + 1;
   ids_.insert(action, id);
   actions_.emplace_back(action);
-  QObject::connect(action, &QAction::changed, &relayout_, [this] { relayout_.start(); });
-  QObject::connect(action, &QAction::visibleChanged, &relayout_, [this] { relayout_.start(); });
+  QObject::connect(action, &QAction::changed, &relayout_, [this] { changed(); });
+  QObject::connect(action, &QAction::visibleChanged, &relayout_, [this] { changed(); });
   return id;
 }
 
@@ -195,7 +221,7 @@ QMenu* DbusMenuExporter::menuFor(int id) const {
 
 // Down the menu's tree, which is a few levels deep.
 // NOLINTNEXTLINE(misc-no-recursion): a walk down the menus
-MenuLayout DbusMenuExporter::layoutOf(int id, int depth) {
+MenuLayout DbusMenuExporter::layoutOf(int id, int depth, std::vector<int>& cut) {
   MenuLayout layout{id, {}, {}};
   if (id != 0) {
     QAction* action = actionFor(id);
@@ -205,9 +231,14 @@ MenuLayout DbusMenuExporter::layoutOf(int id, int depth) {
     layout.properties.insert(QStringLiteral("children-display"), QStringLiteral("submenu"));
   }
   QMenu* menu = menuFor(id);
-  if (menu == nullptr || depth == 0) return layout;
+  if (menu == nullptr) return layout;
+  if (depth == 0) {
+    cut.push_back(id);
+    return layout;
+  }
+  readAt_.insert(id, revision_);
   for (QAction* child : menu->actions()) {
-    const MenuLayout below = layoutOf(idFor(child), depth < 0 ? depth : depth - 1);
+    const MenuLayout below = layoutOf(idFor(child), depth < 0 ? depth : depth - 1, cut);
     layout.children << QDBusVariant(QVariant::fromValue(below));
   }
   return layout;
@@ -228,23 +259,36 @@ void DbusMenuExporter::eventGroup(const QDBusArgument& events) {
   events.endArray();
 }
 
-// Hosts say a menu opens with AboutToShow, with an "opened" event or with both: the menu hears
-// it once each time.
 void DbusMenuExporter::handleEvent(int id, const QString& name) {
   if (name == QLatin1String("clicked")) {
     if (QAction* action = actionFor(id); action && action->isEnabled() && !action->menu()) {
+      // The host closes its menu on a choice; what the choice changes is told at once.
+      closed(0);
       action->trigger();
     }
   } else if (name == QLatin1String("opened")) {
-    if (!announced_.remove(id)) announce(id);
+    opening(id, openedEvent);
   } else if (name == QLatin1String("closed")) {
-    announced_.remove(id);
+    closed(id);
   }
 }
 
-void DbusMenuExporter::aboutToShow(int id) {
-  announced_.insert(id);
+// Hosts say a menu opens with AboutToShow, with an "opened" event, or with both in either order
+// (Plasma asks first, GNOME's extension tells first): the menu hears it once each time. A sign
+// this opening has given already starts the next one, from a host that never says "closed".
+void DbusMenuExporter::opening(int id, Sign sign) {
+  const auto open = openings_.find(id);
+  if (open != openings_.end() && (*open & sign) == 0) {
+    *open |= sign;
+    return;
+  }
+  closed(id);
+  openings_.insert(id, sign);
   announce(id);
+}
+
+void DbusMenuExporter::closed(int id) {
+  if (openings_.remove(id) > 0 && id == 0) tellChanged();
 }
 
 void DbusMenuExporter::announce(int id) {

@@ -72,15 +72,15 @@ class Row final : public MenuItem {
     if (state == MenuItemState::mixed && action_->actionGroup() != nullptr) {
       state = MenuItemState::off;
     }
+    // Each change is a change of the published menu: only real ones are made.
     if (state == MenuItemState::mixed) {
       action_->setChecked(false);
       action_->setCheckable(false);
-      if (auto* menu = qobject_cast<QWidget*>(action_->parent())) {
-        action_->setIcon(partlyCheckedMark(*menu));
-      }
+      auto* menu = qobject_cast<QWidget*>(action_->parent());
+      if (menu != nullptr && action_->icon().isNull()) action_->setIcon(partlyCheckedMark(*menu));
       return;
     }
-    action_->setIcon(QIcon());
+    if (!action_->icon().isNull()) action_->setIcon(QIcon());
     action_->setCheckable(true);
     action_->setChecked(state == MenuItemState::on);
   }

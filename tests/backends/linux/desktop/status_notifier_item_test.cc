@@ -126,6 +126,17 @@ QString signatureOf(const QVariant& value) {
   return QString::fromLatin1(QDBusMetaType::typeToSignature(value.metaType()));
 }
 
+// What the host hears of the menu: the parent of each LayoutUpdated, in order.
+class LayoutSignals final : public QObject {
+  Q_OBJECT
+
+ public:
+  std::vector<int> parents;
+
+ public Q_SLOTS:  // NOLINT(readability-redundant-access-specifiers): moc reads it
+  void layoutUpdated(uint /*revision*/, int parent) { parents.push_back(parent); }
+};
+
 class StatusNotifierItemTest : public DesktopTest {
  protected:
   void SetUp() override {
@@ -198,7 +209,47 @@ class StatusNotifierItemTest : public DesktopTest {
                {id, name, QVariant::fromValue(QDBusVariant(QString())), 0u});
   }
 
+  // The LayoutUpdated signals the item sends from now on, recorded in signals.
+  void listen() {
+    ASSERT_TRUE(host.connect(
+        service(), QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
+        QStringLiteral("LayoutUpdated"), &signals, SLOT(layoutUpdated(uint, int))));
+    settle();
+    signals.parents.clear();
+  }
+
+  // Lets the item finish what it does after an event, then makes a call: what it sent before
+  // answering has reached the host when the answer does.
+  void settle() {
+    QApplication::processEvents();
+    ask(QStringLiteral("/MenuBar"), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"),
+        {QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Version")});
+  }
+
+  QDBusMessage event(int id, const QString& name) {
+    const auto answer = menuEvent(id, name);
+    settle();
+    return answer;
+  }
+
+  // AboutToShow's answer: whether the host must read the layout before it shows the menu.
+  bool aboutToShow(int id) {
+    const auto answer = ask(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
+                            QStringLiteral("AboutToShow"), {id});
+    settle();
+    return answer.arguments().value(0).toBool();
+  }
+
+  std::vector<LayoutRow> layoutOneLevel(int parent) {
+    const auto answer = ask(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
+                            QStringLiteral("GetLayout"), {parent, 1, QStringList()});
+    settle();
+    return rowsOf(answer.arguments().value(1).value<QDBusArgument>());
+  }
+
   PrivateBus bus;
+  LayoutSignals signals;
   QThread watcherThread;
   FakeWatcher watcher;
   QDBusConnection host{QString()};
@@ -378,9 +429,13 @@ TEST_F(StatusNotifierItemTest, EachOpeningIsHeardOnceHoweverTheHostSaysIt) {
   menuEvent(0, QStringLiteral("opened"));  // a host that only says "opened"
   menuEvent(0, QStringLiteral("closed"));
   EXPECT_EQ(opened, 2);
+  menuEvent(0, QStringLiteral("opened"));  // GNOME's extension: "opened", then AboutToShow
+  aboutToShow();
+  menuEvent(0, QStringLiteral("closed"));
+  EXPECT_EQ(opened, 3);
   aboutToShow();  // and one that only asks AboutToShow
   aboutToShow();
-  EXPECT_EQ(opened, 4);
+  EXPECT_EQ(opened, 5);
 }
 
 // Off X11 no menu of ours can be put at the icon: Activate answers that it did nothing, which
@@ -407,5 +462,85 @@ TEST_F(StatusNotifierItemTest, TheHostReadsRowsAsTheyAreNow) {
   EXPECT_EQ(layout()[7].properties.value(QStringLiteral("toggle-state")).toInt(), 1);
 }
 
+// Plasma reads one level at a time, and read a submenu's rows only as it opened it: it showed an
+// empty sliver and filled it in place, off the screen.
+TEST_F(StatusNotifierItemTest, AHostReadingALevelAtATimeIsToldToReadTheSubmenuAtOnce) {
+  const int opener = idOf(QStringLiteral("Low battery at"));
+  // Rows that changed since the host last read them all.
+  menu->apply(reading, MenuItemState::on);
+  listen();
+  layoutOneLevel(0);
+  EXPECT_EQ(signals.parents, std::vector<int>{opener});
+  EXPECT_EQ(layoutOneLevel(opener).size(), 4u);
+  // Read once, it is not asked for again while it stays as it is.
+  layoutOneLevel(0);
+  EXPECT_EQ(signals.parents, std::vector<int>{opener});
+  // A host that reads the whole tree (GNOME's, waybar's) is told nothing more.
+  layout();
+  settle();
+  EXPECT_EQ(signals.parents, std::vector<int>{opener});
+}
+
+// A host places its menu for the rows it has when it shows it: rows that change while it is open
+// would make it grow off the screen (Plasma).
+TEST_F(StatusNotifierItemTest, WhileTheMenuIsOpenTheHostHearsOfNoChange) {
+  StatusDisplay low = reading;
+  low.batteryRow = "Headset battery: 20%";
+  low.timeLeftRow = "Time left: about 1 h 40 min";
+  layout();
+  listen();
+
+  // The opening renders (the menu asks for a fresh reading): the host is told to read the rows
+  // before it shows them.
+  menu->onOpening = [&] { menu->apply(low, MenuItemState::off); };
+  EXPECT_TRUE(aboutToShow(0));
+  event(0, QStringLiteral("opened"));
+  EXPECT_NE(idOf(QStringLiteral("Time left: about 1 h 40 min")), -1);
+  menu->apply(reading, MenuItemState::on);
+  settle();
+  EXPECT_TRUE(signals.parents.empty());
+  event(0, QStringLiteral("closed"));
+  EXPECT_EQ(signals.parents, std::vector<int>{0});
+  EXPECT_NE(idOf(QStringLiteral("Headset battery: 80%")), -1);
+
+  // An opening that changes nothing needs no reading; a host that never says "closed" hears of
+  // the changes when it opens the menu again.
+  menu->onOpening = [] {};
+  signals.parents.clear();
+  EXPECT_FALSE(aboutToShow(0));
+  menu->apply(low, MenuItemState::off);
+  settle();
+  EXPECT_TRUE(signals.parents.empty());
+  EXPECT_TRUE(aboutToShow(0));
+  EXPECT_EQ(signals.parents, std::vector<int>{0});
+
+  // A choice closes the host's menu: what it changes is told at once.
+  layout();
+  signals.parents.clear();
+  aboutToShow(0);
+  event(idOf(QStringLiteral("Notify when low")), QStringLiteral("clicked"));
+  menu->apply(low, MenuItemState::off, AlertSettings{20, false});
+  settle();
+  EXPECT_EQ(signals.parents, std::vector<int>{0});
+}
+
+// Each render sets every row: one that changes nothing must not make the host read the menu again
+// (plasmashell did, at every poll).
+TEST_F(StatusNotifierItemTest, ARenderThatChangesNothingTellsTheHostNothing) {
+  layout();
+  listen();
+  menu->apply(reading, MenuItemState::off);
+  menu->apply(reading, MenuItemState::mixed);
+  settle();
+  EXPECT_EQ(signals.parents, std::vector<int>{0});
+  signals.parents.clear();
+  layout();
+  menu->apply(reading, MenuItemState::mixed);
+  settle();
+  EXPECT_TRUE(signals.parents.empty());
+}
+
 }  // namespace
 }  // namespace quillby
+
+#include "status_notifier_item_test.moc"
