@@ -288,7 +288,7 @@ void DbusMenuExporter::opening(int id, Sign sign) {
 }
 
 void DbusMenuExporter::closed(int id) {
-  if (openings_.remove(id) > 0 && id == 0) tellChanged();
+  if (openings_.remove(id) && id == 0) tellChanged();
 }
 
 void DbusMenuExporter::announce(int id) {
