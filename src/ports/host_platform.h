@@ -39,6 +39,13 @@ struct HostPlatform {
   Platform platform;
 };
 
+// Why the desktop application cannot show itself here (no graphical session: a login over ssh, a
+// console), in catalog's language, one line; none when it can. Asked before makeHostPlatform,
+// which needs a session to show in.
+std::optional<std::string> hostDesktopMissing(std::shared_ptr<const Catalog> catalog);
+// The exit status of a desktop application that has no session to show in.
+inline constexpr int noDesktopStatus = 69;
+
 // Makes the process's event loop (once per process, with what a desktop application needs) and
 // every port on it, with the host's catalogue.
 HostPlatform makeHostPlatform(int& argc, char** argv);

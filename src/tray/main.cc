@@ -1,5 +1,7 @@
 // quillby-tray: the desktop application, the headset's battery in the system tray. `quillby` with
 // no command runs it; it is a program of its own so that the commands load no desktop library.
+#include <cstdio>
+#include <string>
 #include <utility>
 
 #include "app/entry_point.h"
@@ -34,5 +36,10 @@ int runApplication(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Decided before any desktop library is set up, which would abort without a session.
+  if (const auto missing = hostDesktopMissing(makeHostCatalog())) {
+    std::fputs(("quillby: " + *missing + "\n").c_str(), stderr);
+    return noDesktopStatus;
+  }
   return runApplication(argc, argv);
 }

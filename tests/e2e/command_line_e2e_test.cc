@@ -235,5 +235,23 @@ TEST_F(CommandLineTest, HistoryAndUsageSpeakTheUsersLanguage) {
   }
 }
 
+// Without a graphical session (over ssh, on a console) the application says so in one line and
+// ends with its own status, before a desktop library could abort it; the commands still work.
+TEST_F(CommandLineTest, NoGraphicalSessionIsSaidInOneLine) {
+  auto settings = environment();
+  settings.emplace_back("QT_QPA_PLATFORM=");
+  for (const auto& program :
+       {std::string(QUILLBY_EXECUTABLE), std::string(QUILLBY_TRAY_EXECUTABLE)}) {
+    SCOPED_TRACE(program);
+    const auto result = runProcess({program}, settings);
+    EXPECT_EQ(result.exit, 69) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "quillby: No graphical session to show the tray icon in (neither WAYLAND_DISPLAY nor "
+              "DISPLAY is set): quillby status and the other commands work without one\n");
+  }
+  EXPECT_EQ(runProcess({QUILLBY_EXECUTABLE, "history"}, settings).exit, 0);
+}
+
 }  // namespace
 }  // namespace quillby::e2e

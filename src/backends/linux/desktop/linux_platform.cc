@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -20,6 +21,19 @@
 #include "text/language.h"
 
 namespace quillby {
+
+std::optional<std::string> hostDesktopMissing(std::shared_ptr<const Catalog> catalog) {
+  // Qt needs a Wayland or X display, unless the user chose its platform (offscreen, vnc, ...).
+  for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): before any thread
+    if (value && *value) return std::nullopt;
+  }
+  // TRANSLATORS: quillby status is a command, which stays as it is.
+  return Language(std::move(catalog))
+      .text(
+          "No graphical session to show the tray icon in (neither WAYLAND_DISPLAY nor DISPLAY "
+          "is set): quillby status and the other commands work without one");
+}
 HostPlatform makeHostPlatform(int& argc, char** argv) {
   // Qt takes its own options (-platform, -display) out of argc and argv here.
   auto application = std::make_unique<QApplication>(argc, argv);
