@@ -38,7 +38,7 @@ int runApplication(int& argc, char** argv) {
 int main(int argc, char** argv) {
   // Decided before any desktop library is set up, which would abort without a session.
   if (const auto missing = hostDesktopMissing(makeHostCatalog())) {
-    std::fputs(("quillby: " + *missing + "\n").c_str(), stderr);
+    static_cast<void>(std::fputs(("quillby: " + *missing + "\n").c_str(), stderr));
     return noDesktopStatus;
   }
   return runApplication(argc, argv);

@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
               << opening.problem.value_or("another process writes it") << '\n';
     return 1;
   }
-  const auto entries = wholeYear ? year(argv[2], *wear)
+  const auto entries = wholeYear  ? year(argv[2], *wear)
                        : overlaps ? overlapping(argv[2])
                                   : day(argv[2]);
   if (const auto error = store.append(entries)) {

@@ -26,7 +26,7 @@ std::optional<std::string> hostDesktopMissing(std::shared_ptr<const Catalog> cat
   // Qt needs a Wayland or X display, unless the user chose its platform (offscreen, vnc, ...).
   for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY", "QT_QPA_PLATFORM"}) {
     const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): before any thread
-    if (value && *value) return std::nullopt;
+    if (value && *value != 0) return std::nullopt;
   }
   // TRANSLATORS: quillby status is a command, which stays as it is.
   return Language(std::move(catalog))
