@@ -223,6 +223,10 @@ HistoryChart BatteryHistory::chart(int days, std::optional<int> shownLevel, int 
                                    TimePoint now) const {
   HistoryChartBuilder::Request request;
   request.headset = headset_;
+  // Before a headset is seen (no dongle yet), the one the history saw last.
+  for (auto entry = recent_.rbegin(); request.headset.empty() && entry != recent_.rend(); ++entry) {
+    request.headset = entry->headset;
+  }
   request.now = now;
   request.days = days;
   request.live = shownLevel.has_value();

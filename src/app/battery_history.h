@@ -69,7 +69,8 @@ class BatteryHistory {
   // Unrounded minutes left for that headset at the level code shown now; none while no level is
   // shown (off, stale, not understood) or without a rate.
   std::optional<double> minutesLeft(std::optional<int> shownLevel, TimePoint now) const;
-  // The chart of the last days for that headset, with the estimate and the thresholds.
+  // The chart of the last days for that headset (before any, the last one the history holds),
+  // with the estimate and the thresholds.
   HistoryChart chart(int days, std::optional<int> shownLevel, int lowPercent, TimePoint now) const;
   // How long a full charge of that headset lasted, month by month over the past year, to the month
   // of now; months begin utcOffset ahead of UTC.

@@ -41,10 +41,12 @@ class Tracer {
 
   std::vector<HistoryChart::Stretch> stretches;
   std::vector<HistoryChart::Charge> charges;
+  std::optional<TimePoint> firstReading;
   std::optional<TimePoint> lastTime() const { return lastTime_; }
 
  private:
   void reading(int percent, TimePoint time) {
+    if (!firstReading || time < *firstReading) firstReading = time;
     if (lastPercent_ && percent > *lastPercent_) charges.push_back({time, *lastPercent_, percent});
     lastPercent_ = percent;
     if (!isOpen()) {
@@ -107,6 +109,7 @@ HistoryChart build(std::span<const HistoryEntry> entries, const Request& request
   for (const auto& entry : entries) tracer.add(entry);
   tracer.finish(request.live ? request.now : tracer.lastTime().value_or(request.now));
 
+  chart.firstReading = tracer.firstReading;
   for (const auto& stretch : tracer.stretches) {
     if (auto part = clipped(stretch, chart.start, chart.end)) {
       chart.stretches.push_back(std::move(*part));

@@ -40,6 +40,9 @@ struct HistoryChart {
   // The estimate: from now at the level shown now, straight down to empty at this time.
   std::optional<Point> now{};
   std::optional<TimePoint> emptyAt{};
+  // The first reading of the headset that the history holds, whether in the span or before it;
+  // none while it holds none.
+  std::optional<TimePoint> firstReading{};
   // Where the user is warned, as the user chose it; critical is none when it is the same as low.
   int lowPercent = 0;
   std::optional<int> criticalPercent{};

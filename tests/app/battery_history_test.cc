@@ -83,6 +83,25 @@ TEST_F(BatteryHistoryTest, AStartReadsThePastYear) {
   EXPECT_NEAR(*history.minutesLeft(6, at(1)), 6.5 * 48, 1e-6);
 }
 
+// With no dongle plugged in yet, the history window still shows the headset's history.
+TEST_F(BatteryHistoryTest, BeforeAHeadsetIsSeenTheChartIsTheLastOnes) {
+  store_->seed({
+      {at(-300), Kind::headsetOn, "AA:BB:CC:DD:EE:FF", {}},
+      {at(-300), Kind::reading, "AA:BB:CC:DD:EE:FF", 5},
+      {at(-100), Kind::headsetOn, key, {}},
+      {at(-100), Kind::reading, key, 9},
+      {at(-70), Kind::headsetOff, key, {}},
+      {at(-60), Kind::dongleLeft, {}, {}},
+  });
+  BatteryHistory history(store_, log_);
+  history.start(at(0));
+  EXPECT_EQ(history.headset(), "");
+  const auto chart = history.chart(1, std::nullopt, 20, at(0));
+  EXPECT_EQ(chart.firstReading, at(-100));
+  ASSERT_EQ(chart.stretches.size(), 1u);
+  EXPECT_EQ(chart.stretches[0].points.front().percent, 100);
+}
+
 TEST_F(BatteryHistoryTest, ABrokenFileIsToldOnceAndANewHistoryStarts) {
   store_->seed({{at(-10), Kind::reading, key, 9}});
   store_->breakFile();

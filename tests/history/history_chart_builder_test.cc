@@ -81,9 +81,16 @@ TEST(HistoryChartBuilderTest, ClipsToTheSpanAndLeavesOtherHeadsetsOut) {
   week.days = 7;
   EXPECT_EQ(HistoryChartBuilder::build(entries, week).stretches.front().points.front(),
             (Point{at(0), 100}));
-  // Stretches over before the span are not drawn.
-  EXPECT_TRUE(
-      HistoryChartBuilder::build({{on(0), reading(0, 9), off(10)}}, day(3000)).stretches.empty());
+  // Stretches over before the span are not drawn; the history still has them.
+  const auto before = HistoryChartBuilder::build({{on(0), reading(0, 9), off(10)}}, day(3000));
+  EXPECT_TRUE(before.stretches.empty());
+  EXPECT_EQ(before.firstReading, at(0));
+  // The history begins with the headset's first reading, whoever's came before.
+  EXPECT_EQ(HistoryChartBuilder::build({{reading(5, 1, "other"), on(9), reading(10, 9)}}, day(30))
+                .firstReading,
+            at(10));
+  EXPECT_EQ(HistoryChartBuilder::build({{on(0), reading(0, 9, "other")}}, day(30)).firstReading,
+            std::nullopt);
 }
 
 TEST(HistoryChartBuilderTest, AClockSetBackStartsANewStretch) {

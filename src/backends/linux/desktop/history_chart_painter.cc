@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace quillby {
 namespace {
@@ -25,10 +26,12 @@ constexpr double chargeWidth = 3;
 constexpr double shortestStretch = 2;
 // Room between the plot and what is written around it.
 constexpr double labelGap = 6;
-// The estimate's future part of the plot: at least this share of the span, so that the dashed
-// line reads as a slope, and at most that, so that the history keeps most of the room.
+// The estimate's future part of the span: at least this share of it, so that the dashed line
+// reads as a slope, and at most that, so that the history keeps most of the room.
 constexpr double leastFuture = 1.0 / 12;
-constexpr double mostFuture = 1.0 / 3;
+constexpr double mostFuture = 1.0 / 4;
+// The legend's samples of the lines.
+constexpr double sampleWidth = 18;
 
 double seconds(TimePoint::duration duration) {
   return std::chrono::duration_cast<Seconds>(duration).count();
@@ -80,12 +83,9 @@ double stepSeconds(const TickStep& step) {
   return step.hours != 0 ? step.hours * 3600.0 : step.days * 86400.0;
 }
 
+// Hours are named by the time alone: the row below names their days.
 QString tickLabel(const QDateTime& when, const TickStep& step, const QLocale& locale) {
-  if (step.hours != 0) {
-    // Midnight names the day that begins.
-    if (when.time().hour() == 0) return locale.toString(when.date(), QStringLiteral("ddd"));
-    return locale.toString(when.time(), QStringLiteral("HH:mm"));
-  }
+  if (step.hours != 0) return locale.toString(when.time(), QStringLiteral("HH:mm"));
   if (step.days < 7) return locale.toString(when.date(), QStringLiteral("ddd d"));
   return locale.toString(when.date(), QStringLiteral("d MMM"));
 }
@@ -102,6 +102,26 @@ double widestLabel(const TickStep& step, const QLocale& locale, const QFontMetri
     }
   }
   return widest;
+}
+
+QString dayLabel(const QDate& date, const QLocale& locale) {
+  return locale.toString(date, QStringLiteral("ddd d MMM"));
+}
+
+// The finest step whose labels have room, or the coarsest.
+const TickStep& chosenStep(const HistoryChartPainter::Layout& layout, const QLocale& locale,
+                           const QFontMetricsF& metrics) {
+  const double span = seconds(layout.to - layout.from);
+  const double perSecond = span > 0 ? layout.plot.width() / span : 0;
+  for (const auto& step : tickSteps) {
+    if (stepSeconds(step) * perSecond >= widestLabel(step, locale, metrics) * 1.5 + 8) return step;
+  }
+  return tickSteps.back();
+}
+
+bool isYoung(const HistoryChart& chart) {
+  return !chart.firstReading ||
+         chart.end - *chart.firstReading < HistoryChartPainter::youngestHistory;
 }
 
 bool onStep(const QDate& date, const TickStep& step) {
@@ -187,9 +207,135 @@ void paintGrid(QPainter& painter, const HistoryChartPainter::Layout& layout,
     painter.drawLine(QPointF(tick.x, plot.top()), QPointF(tick.x, plot.bottom()));
     painter.setPen(colours.text);
     const double width = metrics.horizontalAdvance(tick.label);
-    painter.drawText(QRectF(tick.x - width / 2, plot.bottom() + labelGap, width, metrics.height()),
+    painter.drawText(QRectF(tick.x - width / 2, layout.timeRow.top(), width, metrics.height()),
                      Qt::AlignCenter, tick.label);
   }
+}
+
+// The days under hourly times, each between the midnights around it, which get a short mark.
+void paintDays(QPainter& painter, const HistoryChartPainter::Layout& layout,
+               const std::vector<HistoryChartPainter::DayLabel>& days, const QFont& font,
+               const HistoryChartPainter::Colours& colours) {
+  painter.setFont(font);
+  for (const auto& day : days) {
+    painter.setPen(colours.text);
+    painter.drawText(
+        QRectF(day.left, layout.dayRow.top(), day.right - day.left, layout.dayRow.height()),
+        Qt::AlignCenter, day.label);
+    painter.setPen(QPen(colours.grid, 1));
+    for (const double x : {day.left, day.right}) {
+      if (x > layout.plot.left() + 1 && x < layout.plot.right() - 1) {
+        painter.drawLine(QPointF(x, layout.dayRow.top()), QPointF(x, layout.dayRow.bottom()));
+      }
+    }
+  }
+}
+
+// Now: a line across the plot, named above it.
+void paintNow(QPainter& painter, const HistoryChartPainter::Layout& layout, TimePoint now,
+              const QFont& font, const HistoryChartPainter::Style& style) {
+  const double x = layout.x(now);
+  if (x < layout.plot.left() - 0.5 || x > layout.plot.right() + 0.5) return;
+  QColor colour = style.colours.text;
+  colour.setAlphaF(0.6F);
+  painter.setPen(QPen(colour, 1, Qt::SolidLine, Qt::FlatCap));
+  painter.drawLine(QPointF(x, layout.plot.top()), QPointF(x, layout.plot.bottom()));
+  // TRANSLATORS: the mark of the present moment in the history chart.
+  const QString label = qtText(style.language.text("Now"));
+  const QFontMetricsF metrics(font);
+  const double width = metrics.horizontalAdvance(label);
+  const double left = std::clamp(x - width / 2, layout.area.left(), layout.area.right() - width);
+  painter.setFont(font);
+  painter.setPen(style.colours.text);
+  painter.drawText(
+      QRectF(left, layout.plot.top() - labelGap / 2 - metrics.height(), width, metrics.height()),
+      Qt::AlignCenter, label);
+}
+
+// The legend's samples, each at left of a row whose middle is y.
+void paintLevelSample(QPainter& painter, double left, double y, const QFontMetricsF& /*metrics*/,
+                      const HistoryChartPainter::Colours& colours) {
+  painter.setPen(QPen(colours.level, levelWidth, Qt::SolidLine, Qt::FlatCap));
+  painter.drawLine(QPointF(left, y), QPointF(left + sampleWidth, y));
+}
+
+void paintChargeSample(QPainter& painter, double left, double y, const QFontMetricsF& metrics,
+                       const HistoryChartPainter::Colours& colours) {
+  const double half = metrics.height() / 2 - 1;
+  const double centre = left + sampleWidth / 2;
+  painter.setPen(QPen(colours.charge, chargeWidth, Qt::SolidLine, Qt::FlatCap));
+  painter.drawLine(QPointF(centre, y + half), QPointF(centre, y - half + 4));
+  QPolygonF head;
+  head << QPointF(centre - 4, y - half + 5) << QPointF(centre, y - half)
+       << QPointF(centre + 4, y - half + 5);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colours.charge);
+  painter.drawPolygon(head);
+  painter.setBrush(Qt::NoBrush);
+}
+
+void paintEstimateSample(QPainter& painter, double left, double y, const QFontMetricsF& /*metrics*/,
+                         const HistoryChartPainter::Colours& colours) {
+  QPen pen(colours.level, levelWidth, Qt::CustomDashLine, Qt::FlatCap);
+  pen.setDashPattern({3, 2.5});
+  painter.setPen(pen);
+  painter.drawLine(QPointF(left, y + 4), QPointF(left + sampleWidth, y - 4));
+}
+
+// What the lines mean: the level, charging and the estimate, each beside a sample of its look.
+void paintLegend(QPainter& painter, const HistoryChartPainter::Layout& layout, const QFont& font,
+                 const HistoryChartPainter::Style& style) {
+  const Language& language = style.language;
+  using Sample = void (*)(QPainter&, double, double, const QFontMetricsF&,
+                          const HistoryChartPainter::Colours&);
+  const std::array<std::pair<std::string, Sample>, 3> items{{
+      // TRANSLATORS: in the history chart's legend: the line of the battery's level.
+      {language.text("Battery level"), paintLevelSample},
+      // TRANSLATORS: in the history chart's legend: the green rise where the battery was charged.
+      {language.text("Charging"), paintChargeSample},
+      // TRANSLATORS: in the history chart's legend: the dashed line of the time left, down to
+      // empty.
+      {language.text("Estimate"), paintEstimateSample},
+  }};
+  const QFontMetricsF metrics(font);
+  const QRectF& row = layout.legendRow;
+  double x = layout.plot.left();
+  painter.setFont(font);
+  for (const auto& [text, sample] : items) {
+    sample(painter, x, row.center().y(), metrics, style.colours);
+    x += sampleWidth + labelGap;
+    const QString label = qtText(text);
+    const double width = metrics.horizontalAdvance(label);
+    painter.setPen(style.colours.text);
+    painter.drawText(QRectF(x, row.top(), width, row.height()), Qt::AlignVCenter, label);
+    x += width + 3 * labelGap;
+  }
+}
+
+// The notice in the middle of the plot: its headline, and below it in smaller words how the
+// history fills.
+void paintNotice(QPainter& painter, const HistoryChartPainter::Layout& layout,
+                 const HistoryChartPainter::Notice& notice, const QFont& font,
+                 const QColor& colour) {
+  const QRectF room = layout.plot.adjusted(24, 8, -24, -8);
+  const QFontMetricsF headlineMetrics(font);
+  const QFont small = labelFont(font);
+  const QFontMetricsF detailMetrics(small);
+  const int flags = Qt::AlignHCenter | Qt::TextWordWrap;
+  const QRectF detailBox =
+      notice.detail.isEmpty() ? QRectF() : detailMetrics.boundingRect(room, flags, notice.detail);
+  const double height =
+      headlineMetrics.height() + (detailBox.isEmpty() ? 0 : 6 + detailBox.height());
+  const double top = room.center().y() - height / 2;
+  painter.setPen(colour);
+  painter.setFont(font);
+  painter.drawText(QRectF(room.left(), top, room.width(), headlineMetrics.height()), flags,
+                   notice.headline);
+  if (detailBox.isEmpty()) return;
+  painter.setFont(small);
+  painter.drawText(
+      QRectF(room.left(), top + headlineMetrics.height() + 6, room.width(), detailBox.height()),
+      flags, notice.detail);
 }
 
 // A threshold: a line across the plot, named at its left end, above it (low) or below it
@@ -340,40 +486,42 @@ double HistoryChartPainter::Layout::y(double percent) const {
 HistoryChartPainter::Layout HistoryChartPainter::layout(const HistoryChart& chart,
                                                         const QRectF& area, const Style& style) {
   const QFontMetricsF metrics(labelFont(style.font));
+  const double line = metrics.height();
   const double left = metrics.horizontalAdvance(qtText(style.language.percent(100))) + labelGap + 4;
-  const double top = metrics.height() / 2 + labelGap;
-  const double bottom = metrics.height() + labelGap + 4;
+  // Room above for the name of now.
+  const double top = line + labelGap;
+  const double days = chart.days == 1 ? line + 2 : 0;
+  const double bottom = labelGap + line + days + labelGap + line + 4;
   const double right = std::max(12.0, metrics.horizontalAdvance(QStringLiteral("00:00")) / 2 + 4);
   Layout layout;
   layout.area = area;
   layout.plot = area.adjusted(left, top, -right, -bottom);
   if (layout.plot.width() < 1) layout.plot.setWidth(1);
   if (layout.plot.height() < 1) layout.plot.setHeight(1);
+  const double rowsLeft = area.left();
+  const double rowsWidth = area.width();
+  layout.timeRow = QRectF(rowsLeft, layout.plot.bottom() + labelGap, rowsWidth, line);
+  layout.dayRow = QRectF(rowsLeft, layout.timeRow.bottom() + 2, rowsWidth, days > 0 ? line : 0);
+  layout.legendRow = QRectF(rowsLeft, layout.timeRow.bottom() + days + labelGap, rowsWidth, line);
 
-  layout.to = chart.end;
-  layout.from = chart.start < chart.end ? chart.start : chart.end - std::chrono::hours(24);
-  const double span = seconds(layout.to - layout.from);
+  // The span is as long as the chart says; the estimate's part of it comes after now.
+  const auto span = chart.start < chart.end ? chart.end - chart.start : std::chrono::hours(24);
+  TimePoint::duration ahead{};
   if (chart.now && chart.emptyAt && *chart.emptyAt > chart.now->time) {
-    const double ahead = seconds(*chart.emptyAt - chart.end);
-    layout.to += durationOf(std::clamp(ahead, span * leastFuture, span * mostFuture));
+    ahead = durationOf(std::clamp(seconds(*chart.emptyAt - chart.end), seconds(span) * leastFuture,
+                                  seconds(span) * mostFuture));
   }
+  layout.to = chart.end + ahead;
+  layout.from = layout.to - span;
   return layout;
 }
 
 std::vector<HistoryChartPainter::Tick> HistoryChartPainter::timeTicks(const Layout& layout,
                                                                       const Style& style) {
   const QFontMetricsF metrics(labelFont(style.font));
-  const double span = seconds(layout.to - layout.from);
   std::vector<Tick> ticks;
-  if (span <= 0) return ticks;
-  const double perSecond = layout.plot.width() / span;
-  const TickStep* chosen = &tickSteps.back();
-  for (const auto& step : tickSteps) {
-    if (stepSeconds(step) * perSecond >= widestLabel(step, style.locale, metrics) * 1.5 + 8) {
-      chosen = &step;
-      break;
-    }
-  }
+  if (layout.to <= layout.from) return ticks;
+  const TickStep* chosen = &chosenStep(layout, style.locale, metrics);
   const QDateTime first = QDateTime::fromMSecsSinceEpoch(millisecondsOf(layout.from), style.zone);
   const QDateTime last = QDateTime::fromMSecsSinceEpoch(millisecondsOf(layout.to), style.zone);
   for (QDate date = first.date(); date <= last.date(); date = date.addDays(1)) {
@@ -394,10 +542,33 @@ std::vector<HistoryChartPainter::Tick> HistoryChartPainter::timeTicks(const Layo
       // Labels that would run off the plot's ends are left out, not cut.
       if (x - half < layout.plot.left() - 4 || x + half > layout.area.right()) continue;
       if (!ticks.empty() && ticks.back().x >= x) continue;  // a repeated hour when clocks go back
+      // A span of a day from a whole hour has it at both ends: it is named once.
+      const auto same = [&](const Tick& tick) { return tick.label == label; };
+      if (std::any_of(ticks.begin(), ticks.end(), same)) continue;
       ticks.push_back({x, label});
     }
   }
   return ticks;
+}
+
+std::vector<HistoryChartPainter::DayLabel> HistoryChartPainter::dayLabels(const Layout& layout,
+                                                                          const Style& style) {
+  const QFontMetricsF metrics(labelFont(style.font));
+  std::vector<DayLabel> days;
+  if (layout.dayRow.height() <= 0 || layout.to <= layout.from) return days;
+  if (chosenStep(layout, style.locale, metrics).hours == 0) return days;
+  const QDateTime first = QDateTime::fromMSecsSinceEpoch(millisecondsOf(layout.from), style.zone);
+  const QDateTime last = QDateTime::fromMSecsSinceEpoch(millisecondsOf(layout.to), style.zone);
+  for (QDate date = first.date(); date <= last.date(); date = date.addDays(1)) {
+    const double left = std::max(layout.plot.left(), layout.x(timeOf(date.startOfDay(style.zone))));
+    const double right =
+        std::min(layout.plot.right(), layout.x(timeOf(date.addDays(1).startOfDay(style.zone))));
+    const QString label = dayLabel(date, style.locale);
+    if (metrics.horizontalAdvance(label) + 2 * labelGap <= right - left) {
+      days.push_back({left, right, label});
+    }
+  }
+  return days;
 }
 
 void HistoryChartPainter::paint(QPainter& painter, const QRectF& area, const HistoryChart& chart,
@@ -409,21 +580,28 @@ void HistoryChartPainter::paint(QPainter& painter, const QRectF& area, const His
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.fillRect(area, colours.background);
   paintGrid(painter, where, timeTicks(where, style), font, style);
+  paintDays(painter, where, dayLabels(where, style), font, colours);
+  paintLegend(painter, where, font, style);
 
-  const auto lines = stepLines(painter, where, chart);
+  // A history too young to draw is not drawn at all: it would be a dot.
+  const bool young = isYoung(chart);
+  const auto lines = young ? std::vector<StepLine>() : stepLines(painter, where, chart);
+  painter.setClipRect(where.plot);
   paintLevelArea(painter, where, lines, colours.level);
+  painter.setClipping(false);
   paintThresholds(painter, where, chart, font, style);
 
   painter.setClipRect(where.plot.adjusted(-levelWidth, -levelWidth * 4, levelWidth, levelWidth));
   paintLevelLine(painter, lines, colours.level);
-  for (const auto& charge : chart.charges) paintCharge(painter, where, charge, colours.charge);
-  paintEstimate(painter, where, chart, colours.level);
+  if (!young) {
+    for (const auto& charge : chart.charges) paintCharge(painter, where, charge, colours.charge);
+    paintEstimate(painter, where, chart, colours.level);
+  }
   painter.setClipping(false);
+  paintNow(painter, where, chart.end, font, style);
 
-  if (chart.stretches.empty()) {
-    painter.setFont(style.font);
-    painter.setPen(colours.text);
-    painter.drawText(where.plot, Qt::AlignCenter, emptyText(style.language));
+  if (const auto shown = notice(chart, style.language)) {
+    paintNotice(painter, where, *shown, style.font, colours.text);
   }
   // The axes themselves, over the grid.
   painter.setPen(QPen(colours.text, 1));
@@ -443,8 +621,17 @@ QImage HistoryChartPainter::paint(const HistoryChart& chart, QSize size, qreal d
   return image;
 }
 
-QString HistoryChartPainter::emptyText(const Language& language) {
-  return qtText(language.text("No readings in this span"));
+std::optional<HistoryChartPainter::Notice> HistoryChartPainter::notice(const HistoryChart& chart,
+                                                                       const Language& language) {
+  if (isYoung(chart)) {
+    // TRANSLATORS: in the history window before anything is recorded, with the next text below.
+    return Notice{qtText(language.text("No history yet")),
+                  // TRANSLATORS: below "No history yet" in the history window.
+                  qtText(language.text("Quillby records the battery while it runs and the headset "
+                                       "is on: the chart fills in as you use it."))};
+  }
+  if (chart.stretches.empty()) return Notice{qtText(language.text("No readings in this span")), {}};
+  return std::nullopt;
 }
 
 }  // namespace quillby

@@ -35,7 +35,7 @@ TimePoint hoursAgo(double h) {
 }
 
 // A day: on from 18:30 yesterday at 100 %, down to 80 % and off at 23:00; charged while off,
-// on again at 03:00 at 100 %, down a step every three hours to 60 % now; about 5 hours left.
+// on again at 03:00 at 100 %, down a step every three hours to 60 % now.
 HistoryChart day() {
   HistoryChart chart;
   chart.start = now() - hours(24);
@@ -51,10 +51,16 @@ HistoryChart day() {
        now()},
   };
   chart.charges = {{hoursAgo(15), 80, 100}};
-  chart.now = HistoryChart::Point{now(), 60};
-  chart.emptyAt = now() + hours(5);
+  chart.firstReading = hoursAgo(23.5);
   chart.lowPercent = 30;
   chart.criticalPercent = 10;
+  return chart;
+}
+
+// The same with an estimate: empty that long after now. Its part of the span comes after now.
+HistoryChart withEstimate(HistoryChart chart, hours ahead = hours(5)) {
+  chart.now = HistoryChart::Point{now(), 60};
+  chart.emptyAt = now() + ahead;
   return chart;
 }
 
@@ -250,7 +256,7 @@ int runsAlong(const Drawn& drawn, QPointF from, QPointF to, QColor colour) {
 
 TEST_F(HistoryChartPainterTest, TheEstimateIsADashedLineFromNowDownToEmpty) {
   for (const auto& look : looks()) {
-    const Drawn drawn = draw(day(), look.palette, look.ratio);
+    const Drawn drawn = draw(withEstimate(day()), look.palette, look.ratio);
     const QColor level = drawn.style.colours.level;
     const QPointF from(drawn.x(now()), drawn.y(60));
     const QPointF to(drawn.x(now() + hours(5)), drawn.y(0));
@@ -262,23 +268,45 @@ TEST_F(HistoryChartPainterTest, TheEstimateIsADashedLineFromNowDownToEmpty) {
     EXPECT_TRUE(drawn.rowsOf(drawn.x(now() + hours(5)) + drawn.px(4), level).empty()) << look.name;
   }
   // Without an estimate, nothing runs on after now.
-  HistoryChart without = day();
-  without.now.reset();
-  without.emptyAt.reset();
-  const Drawn drawn = draw(without, lightPalette(), 1);
+  const Drawn drawn = draw(day(), lightPalette(), 1);
   EXPECT_NEAR(drawn.layout.plot.right(), drawn.layout.x(now()), 0.5);
 }
 
+// The span shown is as long as the chart's days say, with the estimate or without it: a day's
+// chart spans 24 hours, the estimate's part of them after now, between 2 and 6 hours of them.
+TEST_F(HistoryChartPainterTest, TheSpanIsAsLongAsItsDays) {
+  const struct {
+    int days;
+    std::optional<hours> ahead;
+    hours shownAhead;
+  } cases[] = {
+      {1, std::nullopt, hours(0)},  {1, hours(5), hours(5)},     {1, hours(1), hours(2)},
+      {1, hours(48), hours(6)},     {7, std::nullopt, hours(0)}, {7, hours(5), hours(14)},
+      {30, hours(300), hours(180)},
+  };
+  for (const auto& c : cases) {
+    HistoryChart chart = c.ahead ? withEstimate(day(), *c.ahead) : day();
+    chart.days = c.days;
+    chart.start = now() - hours(24) * c.days;
+    const auto layout = Painter::layout(chart, QRectF(0, 0, 720, 400), styleFor(lightPalette()));
+    const std::string what = std::to_string(c.days) + " days";
+    EXPECT_EQ(layout.to - layout.from, hours(24) * c.days) << what;
+    EXPECT_EQ(layout.to, now() + c.shownAhead) << what;
+  }
+}
+
 TEST_F(HistoryChartPainterTest, AnEstimateBeyondTheSpanLeavesThePlotOnItsSlope) {
-  HistoryChart chart = day();
-  chart.emptyAt = now() + hours(48);  // far more than a third of the day ahead
-  const Drawn drawn = draw(chart, lightPalette(), 1);
+  const Drawn drawn = draw(withEstimate(day(), hours(48)), lightPalette(), 1);
   const double right = drawn.layout.plot.right();
-  EXPECT_NEAR(drawn.layout.x(now() + hours(8)), right, 0.5);
-  // At the plot's end, a sixth of the way down from 60 %: 50 %.
-  const auto rows = drawn.rowsOf(static_cast<int>(right) - 2, drawn.style.colours.level);
+  EXPECT_NEAR(drawn.layout.x(now() + hours(6)), right, 0.5);
+  // At the plot's end, an eighth of the way down from 60 %: 52.5 %. The line is dashed: the
+  // column just before the end that holds a dash.
+  std::vector<int> rows;
+  for (int x = static_cast<int>(right) - 2; rows.empty() && x > right - 14; --x) {
+    rows = drawn.rowsOf(x, drawn.style.colours.level);
+  }
   ASSERT_FALSE(rows.empty());
-  EXPECT_NEAR(rows.front(), drawn.y(50), 4);
+  EXPECT_NEAR(rows.front(), drawn.y(52.5), 4);
 }
 
 TEST_F(HistoryChartPainterTest, ThresholdsAreLabelledLinesAcrossThePlot) {
@@ -296,11 +324,12 @@ TEST_F(HistoryChartPainterTest, ThresholdsAreLabelledLinesAcrossThePlot) {
       const std::string what = std::string(look.name) + " low " + std::to_string(c.low);
       const int left = drawn.px(drawn.layout.plot.left()),
                 right = drawn.px(drawn.layout.plot.right());
+      // Antialiased where it falls between two rows of pixels.
       const auto lineAcross = [&](int percent, QColor colour) {
         int columns = 0;
         const int y = drawn.y(percent);
         for (int x = left; x < right; ++x)
-          columns += drawn.countNear(QRect(x, y - 1, 1, 3), colour) > 0;
+          columns += drawn.countNear(QRect(x, y - 2, 1, 5), colour, 60) > 0;
         return columns;
       };
       EXPECT_GE(lineAcross(c.low, colours.low), (right - left) * 8 / 10) << what;
@@ -382,6 +411,12 @@ TEST_F(HistoryChartPainterTest, TimeLabelsAreWholeHoursOrDaysOfTheLocalZone) {
           EXPECT_GT(ticks[i].x - ticks[i - 1].x, room) << what;
         }
       }
+      // None twice, not even both ends of a day.
+      for (std::size_t i = 0; i < ticks.size(); ++i) {
+        for (std::size_t j = i + 1; j < ticks.size(); ++j) {
+          EXPECT_NE(ticks[i].label, ticks[j].label) << what;
+        }
+      }
       // Every tick stands on a whole hour of the zone.
       for (const auto& tick : ticks) {
         const double share = (tick.x - layout.plot.left()) / layout.plot.width();
@@ -393,6 +428,43 @@ TEST_F(HistoryChartPainterTest, TimeLabelsAreWholeHoursOrDaysOfTheLocalZone) {
       }
     }
   }
+}
+
+// Under a day's hours, the days they fall on: each named under its own part of the plot, the
+// part that is too narrow for a name left without one.
+TEST_F(HistoryChartPainterTest, TheDaysOfADaysHoursAreNamed) {
+  const struct {
+    QTimeZone zone;
+    std::vector<std::string> names;
+  } cases[] = {
+      // 18:00 yesterday to 18:00 today: yesterday's six hours have room.
+      {QTimeZone::utc(), {"Mon 9 Mar", "Tue 10 Mar"}},
+      // 23:00 to 23:00: an hour of yesterday has none.
+      {QTimeZone(5 * 3600), {"Tue 10 Mar"}},
+      {QTimeZone(-(5 * 3600 + 1800)), {"Mon 9 Mar", "Tue 10 Mar"}},
+  };
+  for (const auto& c : cases) {
+    Painter::Style style = styleFor(lightPalette());
+    style.zone = c.zone;
+    const auto layout = Painter::layout(day(), QRectF(0, 0, 720, 400), style);
+    const auto labels = Painter::dayLabels(layout, style);
+    std::vector<std::string> names;
+    for (const auto& label : labels) {
+      names.push_back(label.label.toStdString());
+      const QFontMetricsF metrics(style.font);
+      EXPECT_LE(metrics.horizontalAdvance(label.label), label.right - label.left);
+      EXPECT_GE(label.left, layout.plot.left());
+      EXPECT_LE(label.right, layout.plot.right() + 0.5);
+    }
+    EXPECT_EQ(names, c.names) << c.zone.id().toStdString();
+  }
+  // A week's labels are days already.
+  HistoryChart week = day();
+  week.days = 7;
+  week.start = now() - days(7);
+  const auto style = styleFor(lightPalette());
+  EXPECT_TRUE(
+      Painter::dayLabels(Painter::layout(week, QRectF(0, 0, 720, 400), style), style).empty());
 }
 
 // A language that writes a space before the percent sign takes more room for the axis' labels.
@@ -408,21 +480,53 @@ TEST_F(HistoryChartPainterTest, ThePercentagesAreWrittenAsTheLanguageWritesThem)
   EXPECT_LT(frenchLeft - englishLeft, metrics.horizontalAdvance(QStringLiteral("100")));
 }
 
-TEST_F(HistoryChartPainterTest, ASpanWithoutReadingsSaysSo) {
-  HistoryChart chart = day();
-  chart.stretches.clear();
-  chart.charges.clear();
-  chart.now.reset();
-  chart.emptyAt.reset();
-  for (const auto& look : looks()) {
-    const Drawn drawn = draw(chart, look.palette, look.ratio);
-    const QRect middle =
-        QRectF(drawn.layout.plot.center() * look.ratio - QPointF(80, 10) * look.ratio,
-               QSizeF(160, 20) * look.ratio)
-            .toRect();
-    EXPECT_GT(drawn.countNear(middle, drawn.style.colours.text, 60), drawn.px(40)) << look.name;
-    EXPECT_EQ(drawn.countNear(drawn.image.rect(), drawn.style.colours.level, 20), 0) << look.name;
+// With nothing to draw, the plot says why: no history yet (none, or a first reading minutes old,
+// which would be a dot), or none in the span shown.
+TEST_F(HistoryChartPainterTest, AChartWithNothingToDrawSaysWhy) {
+  HistoryChart none = day();
+  none.stretches.clear();
+  none.charges.clear();
+  none.firstReading.reset();
+  HistoryChart dot = none;
+  dot.firstReading = now() - minutes(9);
+  dot.stretches = {{{{now() - minutes(9), 80}}, now()}};
+  dot.now = HistoryChart::Point{now(), 80};
+  HistoryChart elsewhere = none;
+  elsewhere.firstReading = now() - days(3);
+  const struct {
+    const char* name;
+    HistoryChart chart;
+    const char* headline;
+  } cases[] = {
+      {"no reading", none, "No history yet"},
+      {"a first reading 9 minutes ago", dot, "No history yet"},
+      {"readings before the span", elsewhere, "No readings in this span"},
+  };
+  for (const auto& c : cases) {
+    const auto notice = Painter::notice(c.chart, Language{});
+    ASSERT_TRUE(notice) << c.name;
+    EXPECT_EQ(notice->headline.toStdString(), c.headline) << c.name;
+    // The notice in the middle of the plot, and no level drawn in it.
+    for (const auto& look : looks()) {
+      const Drawn drawn = draw(c.chart, look.palette, look.ratio);
+      const QRect middle =
+          QRectF(drawn.layout.plot.center() * look.ratio - QPointF(80, 10) * look.ratio,
+                 QSizeF(160, 20) * look.ratio)
+              .toRect();
+      EXPECT_GT(drawn.countNear(middle, drawn.style.colours.text, 60), drawn.px(40))
+          << c.name << ' ' << look.name;
+      const QRect plot =
+          QRectF(drawn.layout.plot.topLeft() * look.ratio, drawn.layout.plot.size() * look.ratio)
+              .toRect();
+      EXPECT_EQ(drawn.countNear(plot, drawn.style.colours.level, 20), 0)
+          << c.name << ' ' << look.name;
+    }
   }
+  // The young history says how it fills; ten minutes of it are drawn.
+  EXPECT_FALSE(Painter::notice(none, Language{})->detail.isEmpty());
+  HistoryChart older = dot;
+  older.firstReading = older.stretches[0].points[0].time = now() - minutes(10);
+  EXPECT_FALSE(Painter::notice(older, Language{}));
 }
 
 // A month of a level that flickers between two codes at every poll: the columns where it
@@ -440,6 +544,7 @@ TEST_F(HistoryChartPainterTest, AMonthOfFlickeringReadingsShowsTheLevelsItReache
   stretch.points.push_back({flickerEnd, 40});
   stretch.end = now();
   chart.stretches.push_back(stretch);
+  chart.firstReading = chart.start;
   for (const auto& look : looks()) {
     const Drawn drawn = draw(chart, look.palette, look.ratio);
     const QColor level = drawn.style.colours.level;

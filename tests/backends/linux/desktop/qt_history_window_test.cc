@@ -49,6 +49,7 @@ HistoryChart chartOf(int days) {
   }
   stretch.end = now;
   chart.stretches = {stretch};
+  chart.firstReading = stretch.points.front().time;
   chart.now = HistoryChart::Point{now, 60};
   chart.emptyAt = now + hours(10);
   return chart;
