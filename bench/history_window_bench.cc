@@ -5,11 +5,14 @@
 #include <QImage>
 #include <QPalette>
 #include <QTimeZone>
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "backends/linux/desktop/history_chart_painter.h"
+#include "backends/linux/desktop/runtime_chart_painter.h"
+#include "history/full_charge_runtime.h"
 #include "history/history_chart_builder.h"
 
 namespace quillby {
@@ -100,6 +103,39 @@ void BM_HistoryWindowFromAYear(benchmark::State& state) {
 BENCHMARK(BM_HistoryWindowFromAYear)
     ->ArgsProduct({{1, 7, 30}, {10, 20}})
     ->ArgNames({"days", "ratio_x10"})
+    ->Unit(benchmark::kMillisecond);
+
+// What opening the Runtime view costs from a year of entries, as a tray that starts with it does:
+// every session rebuilt and its steps taken, the months measured, and the bars painted at the
+// window's size. The target is under 200 ms. Argument: pixel density in tenths.
+void BM_RuntimeViewFromAYear(benchmark::State& state) {
+  application();
+  const auto entries = yearOfUse();
+  const auto now = at(364 * 24 * 60.0 + 3 * 60);
+  HistoryChartPainter::Style style;
+  style.colours = HistoryChartPainter::Colours::forPalette(QPalette());
+  style.font = QFont(QStringLiteral("DejaVu Sans"), 10);
+  const qreal ratio = static_cast<qreal>(state.range(0)) / 10;
+  std::size_t trusted = 0;
+  for (auto _ : state) {
+    auto steps = FullChargeRuntime::stepsOf(entries);
+    const auto months = FullChargeRuntime::months(steps[headset], now);
+    HistoryChart chart;
+    chart.runtimeView = true;
+    chart.runtime = FullChargeRuntime::chartMonths(months);
+    chart.runtimeSummary = FullChargeRuntime::summary(months, Language());
+    const QImage image = RuntimeChartPainter::paint(chart, QSize(720, 400), ratio, style);
+    benchmark::DoNotOptimize(image.constBits());
+    trusted = static_cast<std::size_t>(
+        std::count_if(months.begin(), months.end(), [](const auto& m) { return m.trusted; }));
+  }
+  state.counters["entries"] = static_cast<double>(entries.size());
+  state.counters["trusted_months"] = static_cast<double>(trusted);
+}
+BENCHMARK(BM_RuntimeViewFromAYear)
+    ->Arg(10)
+    ->Arg(20)
+    ->ArgName("ratio_x10")
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -59,6 +59,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   HistoryChart historyChart() const;
 
   int historyDays_ = 1;
+  // Whether the history window shows the runtime of a full charge a month rather than the level.
+  bool historyRuntime_ = false;
   BatteryAlerts alerts_;
 };
 

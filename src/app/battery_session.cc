@@ -64,8 +64,7 @@ StatusInput BatterySession::input() const {
       StatusInput::fromMonitor(*monitor_, channel_->isAttached(), channel_->otherShokzProductIDs(),
                                channel_->problem(), std::nullopt);
   const auto now = ports_.mainQueue->now();
-  const auto offset = ports_.utcOffset ? ports_.utcOffset(now) : std::chrono::seconds{};
-  if (const auto latest = FullChargeRuntime::latestTrusted(history_.fullCharge(now, offset))) {
+  if (const auto latest = FullChargeRuntime::latestTrusted(fullCharge())) {
     input.fullChargeMinutes = FullChargeRuntime::rounded(*latest->minutes);
     input.fullChargePercentOfFirst = latest->percentOfFirst;
   }
@@ -76,6 +75,12 @@ StatusInput BatterySession::input() const {
     }
   }
   return input;
+}
+
+const std::vector<FullChargeRuntime::Month>& BatterySession::fullCharge() const {
+  const auto now = ports_.mainQueue->now();
+  return history_.fullCharge(now,
+                             ports_.utcOffset ? ports_.utcOffset(now) : std::chrono::seconds{});
 }
 
 AlertSettings BatterySession::alerts() const {

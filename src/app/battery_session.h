@@ -74,6 +74,8 @@ class BatterySession : public std::enable_shared_from_this<BatterySession> {
   void setAlerts(const AlertSettings& alerts);
   // The monitor's state and the estimate of the time left.
   StatusInput input() const;
+  // How long a full charge of the headset seen last lasted, month by month, in the user's months.
+  const std::vector<FullChargeRuntime::Month>& fullCharge() const;
   // What is shown now, with the notice under the rows, in the session's own time format.
   SessionView view(std::optional<std::string> notice = std::nullopt) const;
   const HeadsetMonitor& monitor() const { return *monitor_; }

@@ -45,6 +45,13 @@ void AppDelegate::showHistory() {
     const auto delegate = self.lock();
     if (!delegate || !delegate->ports_.historyWindow) return;
     delegate->historyDays_ = days;
+    delegate->historyRuntime_ = false;
+    delegate->ports_.historyWindow->show(delegate->historyChart());
+  };
+  window->onRuntimeChosen = [self = weak_from_this()] {
+    const auto delegate = self.lock();
+    if (!delegate || !delegate->ports_.historyWindow) return;
+    delegate->historyRuntime_ = true;
     delegate->ports_.historyWindow->show(delegate->historyChart());
   };
   window->show(historyChart());
@@ -53,8 +60,13 @@ void AppDelegate::showHistory() {
 HistoryChart AppDelegate::historyChart() const {
   const auto input = session_->input();
   const auto level = input.percent ? session_->monitor().level() : std::nullopt;
-  return session_->history().chart(historyDays_, level, session_->alerts().lowPercent,
-                                   ports_.mainQueue->now());
+  auto chart = session_->history().chart(historyDays_, level, session_->alerts().lowPercent,
+                                         ports_.mainQueue->now());
+  const auto& months = session_->fullCharge();
+  chart.runtimeView = historyRuntime_;
+  chart.runtime = FullChargeRuntime::chartMonths(months);
+  chart.runtimeSummary = FullChargeRuntime::summary(months, Language(ports_.catalog));
+  return chart;
 }
 
 void AppDelegate::chooseLowPercent(int percent) {

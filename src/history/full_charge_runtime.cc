@@ -199,10 +199,34 @@ std::string text(const Month& month, bool current, const Language& language) {
                        {lasts, plusMinus, language.percent(*month.percentOfFirst)});
 }
 
-std::string monthName(const Month& month) {
+std::string summary(std::span<const Month> months, const Language& language) {
+  if (const auto latest = latestTrusted(months)) {
+    return text(*latest, *latest == months.back(), language);
+  }
+  if (!months.empty()) return text(months.back(), true, language);
+  Month none;
+  none.dischargesNeeded = static_cast<int>(sessionsForTrust);
+  return text(none, true, language);
+}
+
+std::vector<HistoryChart::RuntimeMonth> chartMonths(std::span<const Month> months) {
+  std::vector<HistoryChart::RuntimeMonth> out;
+  out.reserve(months.size());
+  for (const auto& month : months) {
+    out.push_back({month.year, month.month, month.minutes, month.plusMinusMinutes,
+                   month.firstTrusted, month.percentOfFirst, month.drop});
+  }
+  return out;
+}
+
+std::string monthName(int year, unsigned month) {
   std::array<char, 16> name{};
-  const int written = std::snprintf(name.data(), name.size(), "%04d-%02u", month.year, month.month);
+  const int written = std::snprintf(name.data(), name.size(), "%04d-%02u", year, month);
   return written > 0 ? std::string(name.data()) : std::string();
+}
+
+std::string monthName(const Month& month) {
+  return monthName(month.year, month.month);
 }
 
 }  // namespace quillby::FullChargeRuntime

@@ -10,6 +10,7 @@
 
 #include "history/discharge_history.h"
 #include "ports/history_store.h"
+#include "ports/history_window.h"
 #include "text/language.h"
 
 // How long a full charge of a headset lasts, month by month, and how that compares with its first
@@ -81,6 +82,14 @@ int rounded(double minutes);
 std::string text(const Month& month, bool current, const Language& language);
 
 // "2026-03": the month, as the command line and the transcript write it.
+std::string monthName(int year, unsigned month);
 std::string monthName(const Month& month);
+
+// What a window says of the months in one line: the latest trusted month's text, or while there
+// is none how much more use is needed.
+std::string summary(std::span<const Month> months, const Language& language);
+
+// The months as the history window draws them.
+std::vector<HistoryChart::RuntimeMonth> chartMonths(std::span<const Month> months);
 
 }  // namespace quillby::FullChargeRuntime

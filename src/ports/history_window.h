@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace quillby {
@@ -47,6 +48,28 @@ struct HistoryChart {
   int lowPercent = 0;
   std::optional<int> criticalPercent{};
 
+  // How long a full charge lasted in one calendar month.
+  struct RuntimeMonth {
+    int year = 0;
+    // 1 to 12.
+    unsigned month = 0;
+    // While the month can be trusted: the runtime and its uncertainty, unrounded.
+    std::optional<double> minutes{};
+    std::optional<double> plusMinusMinutes{};
+    // The headset's first trusted month, which the later ones are measured against.
+    bool firstTrusted = false;
+    std::optional<int> percentOfFirst{};
+    // Shorter than the first by more than both uncertainties together.
+    bool drop = false;
+    friend bool operator==(const RuntimeMonth&, const RuntimeMonth&) = default;
+  };
+  // Whether the window shows the runtime of a full charge a month rather than the level.
+  bool runtimeView = false;
+  // The months of the past year, oldest first, to the month of now; and what the latest of them
+  // says, in the user's language ("A full charge lasts about 8 h (± 10 min)").
+  std::vector<RuntimeMonth> runtime{};
+  std::string runtimeSummary{};
+
   friend bool operator==(const HistoryChart&, const HistoryChart&) = default;
 };
 
@@ -57,6 +80,8 @@ class HistoryWindow {
 
   // When the user chooses another span (1, 7 or 30 days).
   std::function<void(int days)> onDaysChosen = [](int) {};
+  // When the user chooses the runtime of a full charge a month.
+  std::function<void()> onRuntimeChosen = [] {};
 
   // Draws the chart, bringing the window to the front (opening it when it is not on screen).
   virtual void show(const HistoryChart& chart) = 0;

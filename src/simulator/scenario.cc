@@ -168,6 +168,7 @@ std::optional<ScenarioCommand> LineReader::read() {
     command.number = *parseInRange(w[2], 1, 30);
     return exact(Kind::historyDays);
   }
+  if (n == 2 && is({"history", "runtime"})) return exact(Kind::historyRuntime);
   if (n == 2 && is({"transcript"}) && (w[1] == "quiet" || w[1] == "full")) {
     command.flag = w[1] == "full";
     return exact(Kind::transcript);

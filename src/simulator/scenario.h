@@ -52,6 +52,7 @@ struct ScenarioCommand {
     showMenu,
     transcript,
     historyDays,
+    historyRuntime,
     show,
     quit,
   };

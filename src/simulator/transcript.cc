@@ -60,6 +60,24 @@ std::string describeHealth(std::span<const HealthReport::Headset> headsets,
   return out;
 }
 
+std::string describeRuntime(const HistoryChart& chart) {
+  std::string out = "history window: runtime; " + chart.runtimeSummary + "\n";
+  for (const auto& month : chart.runtime) {
+    out += "  " + FullChargeRuntime::monthName(month.year, month.month);
+    if (month.minutes && month.plusMinusMinutes) {
+      out += " " + std::to_string(FullChargeRuntime::rounded(*month.minutes)) + " min ± " +
+             std::to_string(FullChargeRuntime::rounded(*month.plusMinusMinutes));
+      if (month.percentOfFirst) out += ", " + std::to_string(*month.percentOfFirst) + "%";
+      if (month.firstTrusted) out += ", the first";
+      if (month.drop) out += ", shorter";
+    } else {
+      out += " not trusted";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
 // NOLINTNEXTLINE(misc-no-recursion): a menu's rows hold its submenus' rows, a few levels at most
 std::string describeMenu(const std::vector<SimStatusBar::Row>& rows, int depth) {
   std::string out;

@@ -26,6 +26,10 @@ std::string describeHistory(const std::vector<HistoryEntry>& entries);
 
 std::string describeChart(const HistoryChart& chart);
 
+// The history window's runtime view: its summary on one line, then a line a month: "  2026-02
+// 480 min ± 10, 98%, shorter", or "  2026-03 not trusted".
+std::string describeRuntime(const HistoryChart& chart);
+
 // The runtime of a full charge a month, a line each: "health: 2026-01 11:22:33:44:55:66 sessions
 // 28 steps 168: A full charge lasts about 8 h (± 10 min)", in the language.
 std::string describeHealth(std::span<const HealthReport::Headset> headsets,

@@ -83,7 +83,9 @@ World::World(std::shared_ptr<MainQueue> queue, Driver& driver, std::ostream& out
   sim_.notifications->onWithdraw = [this] { print("notifications withdrawn"); };
   sim_.historyWindow->onShow = [this](const HistoryChart& chart) {
     if (printing()) {
-      out_ << Transcript::timePrefix(driver_.elapsed()) << Transcript::describeChart(chart);
+      out_ << Transcript::timePrefix(driver_.elapsed())
+           << (chart.runtimeView ? Transcript::describeRuntime(chart)
+                                 : Transcript::describeChart(chart));
     }
   };
   sim_.application->onTerminate = [this] { terminate(); };
@@ -167,6 +169,10 @@ World::Error World::execute(const ScenarioCommand& command) {
     case Kind::historyDays:
       if (!sim_.historyWindow->isVisible()) return "the history window is not open";
       sim_.historyWindow->chooseDays(static_cast<int>(command.number));
+      break;
+    case Kind::historyRuntime:
+      if (!sim_.historyWindow->isVisible()) return "the history window is not open";
+      sim_.historyWindow->chooseRuntime();
       break;
     case Kind::transcript:
       quiet_ = !command.flag;

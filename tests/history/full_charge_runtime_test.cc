@@ -234,6 +234,20 @@ TEST(FullChargeRuntimeTest, SaysTheRuntimeAsTheTimeLeftIsRoundedOrWhatIsMissing)
   }
 }
 
+// A window's one line: the latest trusted month, even when the month of now is not; else how much
+// more use is needed.
+TEST(FullChargeRuntimeTest, TheSummaryIsTheLatestTrustedMonthOrWhatIsMissing) {
+  const auto summaryOf = [](const std::vector<HistoryEntry>& entries, double nowMinutes) {
+    auto steps = FullChargeRuntime::stepsOf(entries);
+    const auto months = FullChargeRuntime::months(steps["H"], at(nowMinutes));
+    return FullChargeRuntime::summary(months, Language());
+  };
+  EXPECT_EQ(summaryOf(daily(0, 30, steady), 40 * day), "A full charge lasts about 8 h (± 10 min)");
+  EXPECT_EQ(summaryOf(daily(0, 4, steady), 4 * day),
+            "Not enough use yet: needs about 3 more full discharges");
+  EXPECT_EQ(summaryOf({}, 0), "Not enough use yet: needs about 8 more full discharges");
+}
+
 TEST(FullChargeRuntimeTest, TheLatestTrustedMonthIsTheOneShownBeyondTheWindow) {
   auto steps = FullChargeRuntime::stepsOf(join({daily(0, 30, steady), daily(31, 33, steady)}));
   const auto months = FullChargeRuntime::months(steps["H"], at(40 * day));

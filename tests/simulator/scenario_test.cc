@@ -36,6 +36,7 @@ TEST(ParseScenario, ReadsEveryCommand) {
       {"history broken", Kind::historyBroken},
       {"history full", Kind::historyFull},
       {"history days 7", Kind::historyDays, 0, 7},
+      {"history runtime", Kind::historyRuntime},
       {"transcript quiet", Kind::transcript},
       {"transcript full", Kind::transcript, 0, 0, "", true},
       {"emulator silent", Kind::emulatorSilent},

@@ -27,6 +27,7 @@ class SimHistoryWindow final : public HistoryWindow {
   // Scripting: the user closes the window, or chooses another span in it.
   void close() { visible_ = false; }
   void chooseDays(int days) { callCopy(onDaysChosen, days); }
+  void chooseRuntime() { callCopy(onRuntimeChosen); }
 
   // The chart drawn now; none before the window was first shown.
   const std::optional<HistoryChart>& chart() const { return chart_; }

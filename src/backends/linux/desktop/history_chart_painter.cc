@@ -54,12 +54,6 @@ QString qtText(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-QFont labelFont(const QFont& font) {
-  QFont small = font;
-  if (font.pointSizeF() > 0) small.setPointSizeF(font.pointSizeF() * 0.9);
-  return small;
-}
-
 // The steps between time labels, from the finest. Hours are whole hours of the zone's day, days
 // start at its midnight.
 struct TickStep {
@@ -319,7 +313,7 @@ void paintNotice(QPainter& painter, const HistoryChartPainter::Layout& layout,
                  const QColor& colour) {
   const QRectF room = layout.plot.adjusted(24, 8, -24, -8);
   const QFontMetricsF headlineMetrics(font);
-  const QFont small = labelFont(font);
+  const QFont small = HistoryChartPainter::labelFont(font);
   const QFontMetricsF detailMetrics(small);
   const int flags = Qt::AlignHCenter | Qt::TextWordWrap;
   const QRectF detailBox =
@@ -612,11 +606,18 @@ void HistoryChartPainter::paint(QPainter& painter, const QRectF& area, const His
 
 QImage HistoryChartPainter::paint(const HistoryChart& chart, QSize size, qreal devicePixelRatio,
                                   const Style& style) {
+  return picture(
+      size, devicePixelRatio, style.colours.background,
+      [&](QPainter& painter, const QRectF& area) { paint(painter, area, chart, style); });
+}
+
+QImage HistoryChartPainter::picture(QSize size, qreal devicePixelRatio, const QColor& background,
+                                    const std::function<void(QPainter&, const QRectF&)>& paint) {
   QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(devicePixelRatio);
-  image.fill(style.colours.background);
+  image.fill(background);
   QPainter painter(&image);
-  paint(painter, QRectF(QPointF(0, 0), QSizeF(size)), chart, style);
+  paint(painter, QRectF(QPointF(0, 0), QSizeF(size)));
   painter.end();
   return image;
 }
@@ -632,6 +633,12 @@ std::optional<HistoryChartPainter::Notice> HistoryChartPainter::notice(const His
   }
   if (chart.stretches.empty()) return Notice{qtText(language.text("No readings in this span")), {}};
   return std::nullopt;
+}
+
+QFont HistoryChartPainter::labelFont(const QFont& font) {
+  QFont small = font;
+  if (font.pointSizeF() > 0) small.setPointSizeF(font.pointSizeF() * 0.9);
+  return small;
 }
 
 }  // namespace quillby

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTimeZone>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -104,6 +105,13 @@ class HistoryChartPainter {
 
   // Shown in place of the history while there is none yet, or where the span holds no reading.
   static std::optional<Notice> notice(const HistoryChart& chart, const Language& language);
+
+  // A picture of width × height device-independent pixels at the pixel density, filled with
+  // background, that paint draws into the area given.
+  static QImage picture(QSize size, qreal devicePixelRatio, const QColor& background,
+                        const std::function<void(QPainter&, const QRectF&)>& paint);
+  // The labels' font: a little smaller than the desktop's.
+  static QFont labelFont(const QFont& font);
 };
 
 }  // namespace quillby
