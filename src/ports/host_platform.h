@@ -46,6 +46,13 @@ std::optional<std::string> hostDesktopMissing(std::shared_ptr<const Catalog> cat
 // The exit status of a desktop application that has no session to show in.
 inline constexpr int noDesktopStatus = 69;
 
+// Claims the one running copy of the desktop application for this user, held until the process
+// ends; false when another copy holds it, to which this start then hands over by ending (the
+// running copy shows nothing of it). A copy that Workspace::openNewInstance started to take over
+// from the one that started it waits a moment for that one's claim instead. Before
+// makeHostPlatform, before anything is shown or asked.
+bool claimRunningCopy();
+
 // Makes the process's event loop (once per process, with what a desktop application needs) and
 // every port on it, with the host's catalogue.
 HostPlatform makeHostPlatform(int& argc, char** argv);

@@ -7,6 +7,7 @@
 #include "app/entry_point.h"
 #include "app/loop_work.h"
 #include "ports/host_platform.h"
+#include "text/language.h"
 
 namespace {
 
@@ -40,6 +41,13 @@ int main(int argc, char** argv) {
   if (const auto missing = hostDesktopMissing(makeHostCatalog())) {
     static_cast<void>(std::fputs(("quillby: " + *missing + "\n").c_str(), stderr));
     return noDesktopStatus;
+  }
+  if (!claimRunningCopy()) {
+    // Started again from the menu or a terminal: the copy that runs carries on alone.
+    const Language language(makeHostCatalog());
+    static_cast<void>(std::fputs(
+        ("quillby: " + language.text("Quillby is running already") + "\n").c_str(), stderr));
+    return 0;
   }
   return runApplication(argc, argv);
 }

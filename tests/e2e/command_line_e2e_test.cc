@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <iomanip>
 #include <regex>
 #include <sstream>
@@ -251,6 +252,42 @@ TEST_F(CommandLineTest, NoGraphicalSessionIsSaidInOneLine) {
               "DISPLAY is set): quillby status and the other commands work without one\n");
   }
   EXPECT_EQ(runProcess({QUILLBY_EXECUTABLE, "history"}, settings).exit, 0);
+}
+
+// One running copy of the application: a second start hands over to the first and ends at once
+// with status 0, asking nothing; a copy started to take over (after installing itself) waits for
+// the first to end and then runs. Only the copy that runs records the history.
+TEST_F(CommandLineTest, ASecondStartHandsOverToTheRunningCopy) {
+  auto settings = environment();
+  settings.insert(settings.end(),
+                  {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + dir.path("run")});
+  std::filesystem::create_directories(dir.path("run"));
+  std::filesystem::permissions(dir.path("run"), std::filesystem::perms::owner_all);
+  // A copy is up once it has written its recorder-started.
+  const std::string script =
+      "quillby=$1\n"
+      "started() { [ \"$(\"$quillby\" history --csv | grep -c recorder-started)\" -ge $1 ]; }\n"
+      "up() { i=0; until started $1; do sleep 0.1; i=$((i+1)); [ $i -lt 300 ] || return 1; done; "
+      "}\n"
+      "\"$quillby\" & first=$!\n"
+      "up 1 || echo 'the first copy did not start'\n"
+      "\"$quillby\"; echo \"second: $?\"\n"
+      "kill -0 $first && echo 'first: runs'\n"
+      "QUILLBY_TAKES_OVER=1 \"$quillby\" & third=$!\n"
+      "sleep 1; kill -TERM $first; wait $first; echo \"first: $?\"\n"
+      "up 2 && kill -0 $third && echo 'third: runs'\n"
+      "kill -TERM $third; wait $third; echo \"third: $?\"\n";
+  const auto result = runProcess({"sh", "-c", script, "sh", QUILLBY_EXECUTABLE}, settings, 90);
+  EXPECT_EQ(result.out, "second: 0\nfirst: runs\nfirst: 0\nthird: runs\nthird: 0\n") << result.err;
+  EXPECT_THAT(result.err, HasSubstr("quillby: Quillby is running already\n"));
+  EXPECT_THAT(result.err, Not(HasSubstr("core dumped")));
+  // The first copy's recording, then the third's: the second recorded nothing.
+  std::vector<std::string> recorders;
+  for (const auto& entry : recent()) {
+    if (entry.find("recorder-") != std::string::npos) recorders.push_back(entry);
+  }
+  EXPECT_EQ(recorders, (std::vector<std::string>{",recorder-started", ",recorder-stopped",
+                                                 ",recorder-started", ",recorder-stopped"}));
 }
 
 }  // namespace

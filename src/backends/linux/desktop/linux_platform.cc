@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDBusConnection>
 #include <chrono>
@@ -14,6 +16,7 @@
 #include "backends/linux/desktop/qt_history_window.h"
 #include "backends/linux/desktop/qt_questions.h"
 #include "backends/linux/desktop/qt_text_windows.h"
+#include "backends/linux/desktop/running_copy.h"
 #include "backends/linux/desktop/tray_status_bar.h"
 #include "backends/linux/journal_log.h"
 #include "backends/linux/linux_device_ports.h"
@@ -21,6 +24,15 @@
 #include "text/language.h"
 
 namespace quillby {
+
+bool claimRunningCopy() {
+  const std::string variable(RunningCopy::takeOverVariable);
+  const char* takeOver = std::getenv(variable.c_str());  // NOLINT(concurrency-mt-unsafe)
+  const bool waits = takeOver != nullptr && *takeOver != 0;
+  // Not handed on to what this copy starts in its turn.
+  ::unsetenv(variable.c_str());  // NOLINT(concurrency-mt-unsafe): before any thread
+  return RunningCopy::claim(RunningCopy::lockFile(), waits ? RunningCopy::takeOverSeconds : 0);
+}
 
 std::optional<std::string> hostDesktopMissing(std::shared_ptr<const Catalog> catalog) {
   // Qt needs a Wayland or X display, unless the user chose its platform (offscreen, vnc, ...).
