@@ -21,6 +21,14 @@ Question failure(std::string title, std::string text) {
   return {.title = std::move(title), .text = std::move(text), .style = Question::Style::warning};
 }
 
+// A copy the package manager installed: only what is the user's is offered.
+Question managedUninstallConfirmation(const InstallRules::Words& words, const Language& language) {
+  const auto& managed = *words.managedCopy;
+  return {.title = language.text(words.uninstallTitle),
+          .text = language.text(managed.text.c_str(), {managed.removal}),
+          .buttons = {language.text(managed.button.c_str()), language.text("Cancel")}};
+}
+
 Question moveQuestion(const InstallRules::Words& words, const std::string& where,
                       const Language& language) {
   return {.title = language.text(words.moveTitle),
@@ -259,12 +267,17 @@ void Installer::uninstall() {
                         language_.text(words.uninstallRefusalText)));
     return;
   }
-  if (ask(ports_, uninstallConfirmation(words, language_)).button != 0) return;
+  const fs::path copy = ports_.identity->path();
+  const bool managed = words.managedCopy && ports_.installRules->isManaged(copy);
+  const auto confirmation = managed ? managedUninstallConfirmation(words, language_)
+                                    : uninstallConfirmation(words, language_);
+  if (ask(ports_, confirmation).button != 0) return;
 
   // Launch at login that will not turn off must not keep the app from leaving.
   ports_.autostart->disable();
   ports_.settings->clear();
-  const fs::path copy = ports_.identity->path();
+  // The package manager removes its copy; what was the user's is gone, and so is this copy.
+  if (managed) return ports_.application->terminate();
   ports_.workspace->startMovingToTrash(
       copy, [ports = ports_, queue = mainQueue_, copy](std::optional<std::string> error) {
         queue->post([ports, copy, error = std::move(error)] { afterTrash(ports, error, copy); });

@@ -64,6 +64,18 @@ class InstallRules {
     std::string trashFailedTitle;
     std::string trashFailedHint;
 
+    // Where a copy may be the system package manager's (isManaged), the confirmation of its
+    // uninstall: it says so before anything is removed, naming the command that removes the
+    // package with %s, and offers only what is the user's: launch at login off, the settings gone.
+    struct ManagedCopy {
+      std::string text;
+      // The command, as it is typed; never translated.
+      std::string removal;
+      std::string button;
+      bool operator==(const ManagedCopy&) const = default;
+    };
+    std::optional<ManagedCopy> managedCopy;
+
     bool operator==(const Words&) const = default;
   };
 
@@ -91,6 +103,8 @@ class InstallRules {
   virtual std::vector<Companion> companions(const std::filesystem::path& copy,
                                             const std::filesystem::path& home) const = 0;
   virtual const Words& words() const = 0;
+  // Whether the copy at path is the system package manager's, which only it removes. Pure.
+  virtual bool isManaged(const std::filesystem::path& /*copy*/) const { return false; }
 };
 
 }  // namespace quillby

@@ -50,6 +50,7 @@ class LinuxInstallRules final : public InstallRules {
   std::vector<Companion> companions(const std::filesystem::path& copy,
                                     const std::filesystem::path& home) const override;
   const Words& words() const override;
+  bool isManaged(const std::filesystem::path& copy) const override { return isSystemCopy(copy); }
 
  private:
   std::filesystem::path dataHome_;
