@@ -23,6 +23,19 @@ bool isBelow(const fs::path& path, const fs::path& folder) {
   return part != path.end() && !part->empty();
 }
 
+// What uninstalling the package manager's copy offers, and the command that removes it.
+InstallRules::Words::ManagedCopy managedCopy() {
+  return {
+      .text = N_(
+          // TRANSLATORS: %s is the command that removes the package, which stays as it is.
+          "Installed by the package manager: remove it with %s. Quillby itself can only stop "
+          "starting at login and remove its settings."),
+      .removal = std::string(LinuxInstallRules::packageRemoval),
+      // TRANSLATORS: the button that turns launch at login off and removes the settings.
+      .button = N_("Turn Off and Remove Settings"),
+  };
+}
+
 }  // namespace
 
 LinuxInstallRules::LinuxInstallRules(fs::path dataHome, fs::path trayApplication,
@@ -115,17 +128,7 @@ const InstallRules::Words& LinuxInstallRules::words() const {
       .trashFailedHint =
           // TRANSLATORS: %s is the path of the copy that could not be moved to the trash.
       N_("Launch at login is off and the settings are removed. Quillby is still at: %s"),
-      .managedCopy =
-          Words::ManagedCopy{
-              .text = N_(
-                  // TRANSLATORS: %s is the command that removes the package, which stays as it
-                  // is.
-                  "Installed by the package manager: remove it with %s. Quillby itself can only "
-                  "stop starting at login and remove its settings."),
-              .removal = std::string(packageRemoval),
-              // TRANSLATORS: the button that turns launch at login off and removes the settings.
-              .button = N_("Turn Off and Remove Settings"),
-          },
+      .managedCopy = managedCopy(),
   };
   return words;
 }
