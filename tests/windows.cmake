@@ -11,3 +11,19 @@ set_tests_properties(quillby_version PROPERTIES LABELS unit
                      PASS_REGULAR_EXPRESSION "^quillby ${PROJECT_VERSION}\r?\n$")
 
 quillby_add_tests(backends/windows LIBS quillby_backends_windows LABELS threads)
+
+# End to end: quillby.exe under wine beside the emulated dongle (tests/e2e/windows), driven by a
+# program of the host's build, which the windows stage builds beside it. They share a prefix of
+# their own, where each run starts and stops its own wineserver: one at a time.
+set(QUILLBY_HOST_BUILD "${PROJECT_SOURCE_DIR}/build/default" CACHE PATH
+    "The host's build, with e2e_windows_tests and quillby_fake_dongle")
+foreach(test IN ITEMS StatusReadsTheDongleThroughTheHidClassWithLinuxsKeys StatusExitsAsOnLinux
+                     WatchFollowsAChangeAnUnplugAndAReplugAndEndsOnCtrlC
+                     FrenchFromTheUsersWindowsLanguageInUtf8 HistoryIsWrittenAndReadBack)
+  add_test(NAME e2e_windows.${test}
+           COMMAND ${QUILLBY_HOST_BUILD}/tests/e2e_windows_tests
+                   --gtest_filter=WindowsCommandsTest.${test})
+  set_tests_properties(e2e_windows.${test} PROPERTIES
+                       LABELS e2e TIMEOUT 600 RESOURCE_LOCK wineprefix_e2e
+                       ENVIRONMENT "QUILLBY_WINDOWS_EXECUTABLE=$<TARGET_FILE:quillby>;WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix-e2e")
+endforeach()

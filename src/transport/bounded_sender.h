@@ -20,11 +20,13 @@ class BoundedSender : public std::enable_shared_from_this<BoundedSender> {
   struct Outcome {
     enum class Kind { failed, sent, dropped };
     Kind kind;
-    // Only for failed: the platform's status, and the system's description of it when it has one.
-    std::int32_t code = 0;
+    // Only for failed: the platform's status or error number, as a HID result carries it (an
+    // unsigned 32-bit Windows error code as well as a negative 32-bit status), and the system's
+    // description of it when it has one.
+    std::int64_t code = 0;
     std::string description;
 
-    static Outcome failed(std::int32_t code, std::string description = {}) {
+    static Outcome failed(std::int64_t code, std::string description = {}) {
       return Outcome{Kind::failed, code, std::move(description)};
     }
     static Outcome sent() { return Outcome{Kind::sent}; }

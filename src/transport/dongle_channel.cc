@@ -123,8 +123,7 @@ void DongleChannel::openInterface(const HidDeviceRecord& device) {
       [connection = std::move(opened.connection)](const Bytes& bytes) {
         const auto result = connection->write(bytes);
         if (result.isOk()) return BoundedSender::Outcome::sent();
-        return BoundedSender::Outcome::failed(static_cast<std::int32_t>(result.code),
-                                              result.description);
+        return BoundedSender::Outcome::failed(result.code, result.description);
       },
       4, sendQueue_, replyQueue_);
   interfaces_.push_back({device.id, std::move(sender)});

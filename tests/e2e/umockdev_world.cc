@@ -45,6 +45,33 @@ Bytes keyboardDescriptor() {
   return fromHex("05 01 09 06 A1 01 05 07 19 E0 29 E7 15 00 25 01 75 01 95 08 81 02 C0");
 }
 
+Bytes numberedConsumerDescriptor() {
+  return fromHex(
+      "05 0C 09 01 A1 01 15 00 26 FF 00 75 08 85 12 96 FF 01 09 01 81 02 09 01 91 02 85 14 96 FF "
+      "01 "
+      "09 01 81 02 09 01 91 02 C0");
+}
+
+UsbDevice numberedDongle(int hidraw, int keyboardHidraw) {
+  auto device = dongle(hidraw, keyboardHidraw);
+  device.interfaces.back().reportDescriptor = numberedConsumerDescriptor();
+  return device;
+}
+
+std::string descriptorIoctls(const std::string& devnode, const Bytes& descriptor) {
+  // struct hidraw_report_descriptor: a 32-bit size (little-endian), then 4096 bytes.
+  constexpr std::size_t capacity = 4096;
+  std::string size;
+  for (int shift = 0; shift < 32; shift += 8) {
+    size += hexDigits(static_cast<std::int64_t>((descriptor.size() >> shift) & 0xFFU), 2);
+  }
+  std::string whole = size;
+  for (std::size_t i = 0; i < capacity; ++i) {
+    whole += hexDigits(i < descriptor.size() ? descriptor[i] : 0, 2);
+  }
+  return "@DEV " + devnode + "\nHIDIOCGRDESCSIZE 0 " + size + "\nHIDIOCGRDESC 0 " + whole + "\n";
+}
+
 UsbDevice dongle(int hidraw, int keyboardHidraw) {
   UsbDevice device{"1-2", Proto::vendorID, Proto::productID, {}};
   if (keyboardHidraw >= 0) device.interfaces.push_back({0, keyboardDescriptor(), keyboardHidraw});

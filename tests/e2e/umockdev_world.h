@@ -29,6 +29,15 @@ struct UsbDevice {
 Bytes consumerDescriptor();
 // What a dongle also carries, and what other devices are: a keyboard.
 Bytes keyboardDescriptor();
+// The protocol interface with its reports numbered as the protocol numbers them (0x12 and 0x14,
+// 511 bytes after the ID, both ways): Windows's HID class driver takes only the reports a
+// descriptor declares, where hidraw passes any.
+Bytes numberedConsumerDescriptor();
+// The dongle as Windows is given it: its protocol interface numberedConsumerDescriptor()'s.
+UsbDevice numberedDongle(int hidraw, int keyboardHidraw = -1);
+// A umockdev ioctl recording for a hidraw node: the report descriptor as HIDIOCGRDESCSIZE and
+// HIDIOCGRDESC answer, which is how wine's HID bus reads it.
+std::string descriptorIoctls(const std::string& devnode, const Bytes& descriptor);
 
 // The dongle on /dev/hidraw<hidraw>, with its keyboard interface on /dev/hidraw<keyboardHidraw>
 // unless that is negative.

@@ -423,6 +423,8 @@ TEST_F(DongleChannelTest, SendOutcomeSetsOrClearsTheProblem) {
       {HidResult::gone(0xE00002C0), "Send failed (0xe00002c0)"},
       {HidResult::failed(0x1), "Send failed (0x1)"},
       {HidResult::failed(0x2'0000'0001), "Send failed (0x1)"},
+      // A Windows error code: unsigned 32 bits.
+      {HidResult::failed(0x8007'001F), "Send failed (0x8007001f)"},
       {HidResult::failed(5, "Input/output error"), "Send failed (Input/output error)"},
       {HidResult::gone(19, "No such device"), "Send failed (No such device)"},
       {HidResult::notPermitted("Operation not permitted", 1),

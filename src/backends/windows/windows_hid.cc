@@ -2,6 +2,7 @@
 
 #include <dbt.h>
 
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,8 @@ constexpr std::size_t fallbackInputSize = 1024;
 constexpr DWORD writeTimeoutMilliseconds = 1000;
 // A read that failed for a reason that may pass is tried again after this long, not at once.
 constexpr double readRetrySeconds = 1.0;
+// After the system tells of a change, the collections are looked at again this long after it.
+constexpr std::array<double, 2> lateLooks{1.0, 4.0};
 
 // Overlapped reads of one collection, each report handed to the handler on the loop. Lives on the
 // main thread; only stop() may be called from elsewhere.
@@ -207,10 +210,17 @@ LRESULT WindowsHid::deviceChanged(WPARAM event) {
       event != DBT_DEVNODES_CHANGED) {
     return TRUE;
   }
-  // One look at what is present serves every change that came meanwhile.
+  // One look at what is present serves every change that came meanwhile. A collection told of is
+  // not always ready to say what it is at once (its driver is still starting): a look again a
+  // moment later, and once more, finds it then.
   if (!rescanPosted_) {
     rescanPosted_ = true;
     loop_->post([this, alive = std::weak_ptr<bool>(alive_)] {
+      if (!alive.expired()) rescan();
+    });
+  }
+  for (const double seconds : lateLooks) {
+    loop_->postAfter(seconds, [this, alive = std::weak_ptr<bool>(alive_)] {
       if (!alive.expired()) rescan();
     });
   }

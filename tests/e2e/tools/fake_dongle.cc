@@ -48,6 +48,8 @@ constexpr std::string_view usage =
     "  --help             this text\n"
     "  --absent           the dongle is not plugged in at start\n"
     "  --keyboard         the dongle also has a keyboard interface (no consumer page)\n"
+    "  --windows          the dongle as wine reaches it: its reports numbered in its descriptor,\n"
+    "                     which its nodes answer HIDIOCGRDESC with\n"
     "  --other-product    another product of the maker is plugged in\n"
     "  --other-vendor     a device of another vendor is plugged in\n"
     "  --headset off|on   the headset at start (on)\n"
@@ -302,6 +304,7 @@ class NodeEnd {
 struct Options {
   bool present = true;
   bool keyboard = false;
+  bool windows = false;
   bool otherProduct = false;
   bool otherVendor = false;
   bool headsetOn = true;
@@ -329,7 +332,8 @@ class World {
   // The testbed keeps a node's name for good once made: a dongle plugged in again gets new nodes,
   // as it would if its old ones were still held open.
   UsbDevice makeDongle(int hidraw) const {
-    return options_.keyboard ? e2e::dongle(hidraw, hidraw + 1) : e2e::dongle(hidraw);
+    const int keyboard = options_.keyboard ? hidraw + 1 : -1;
+    return options_.windows ? numberedDongle(hidraw, keyboard) : e2e::dongle(hidraw, keyboard);
   }
 
   int protocolHidraw() const { return dongle_.interfaces.back().hidraw; }
@@ -338,6 +342,9 @@ class World {
     std::vector<UsbDevice> others;
     if (options_.otherProduct) others.push_back(otherProduct(2));
     if (options_.otherVendor) others.push_back(otherVendor(3));
+    for (const auto& other : others) {
+      if (options_.windows && !loadDescriptors(other)) return false;
+    }
     if (!others.empty() && !add(umockdevDescription(others))) return false;
     if (options_.present && !plug()) return false;
     if (options_.noAccess) setAccess(false);
@@ -400,6 +407,22 @@ class World {
     return true;
   }
 
+  // Each node answers the descriptor ioctls with its interface's descriptor.
+  bool loadDescriptors(const UsbDevice& device) {
+    for (const auto& interface : device.interfaces) {
+      const std::string node = deviceNode(interface.hidraw);
+      const std::string file = rootPath("/hidraw" + std::to_string(interface.hidraw) + ".ioctl");
+      std::ofstream(file) << descriptorIoctls(node, interface.reportDescriptor);
+      GError* error = nullptr;
+      if (!umockdev_testbed_load_ioctl(testbed_, node.c_str(), file.c_str(), &error)) {
+        fail("cannot load the descriptor of " + node + ": " + (error ? error->message : "?"));
+        if (error) g_error_free(error);
+        return false;
+      }
+    }
+    return true;
+  }
+
   std::string protocolSyspath() const { return hidrawSyspath(dongle_, dongle_.interfaces.back()); }
 
   std::string rootPath(const std::string& path) const {
@@ -413,6 +436,8 @@ class World {
   bool plug() {
     if (plugged_) return true;
     if (plugs_++ > 0) dongle_ = makeDongle(2 + 2 * plugs_);
+    // The descriptors first: whoever hears of the new nodes asks for them at once.
+    if (options_.windows && !loadDescriptors(dongle_)) return false;
     if (!add(umockdevDescription({dongle_}))) return false;
     plugged_ = true;
     const int devFd = umockdev_testbed_get_dev_fd(testbed_, deviceNode(protocolHidraw()).c_str());
@@ -676,6 +701,8 @@ std::optional<Options> parse(int argc, char** argv) {
       options.present = false;
     } else if (arg == "--keyboard") {
       options.keyboard = true;
+    } else if (arg == "--windows") {
+      options.windows = true;
     } else if (arg == "--other-product") {
       options.otherProduct = true;
     } else if (arg == "--other-vendor") {
