@@ -54,7 +54,14 @@ std::chrono::seconds localUtcOffset(std::chrono::system_clock::time_point when) 
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
   std::tm parts{};
   if (!localtime_r(&seconds, &parts)) return {};
-  return std::chrono::seconds(parts.tm_gmtoff);
+  // The local time read as if it were UTC, less the time itself: tm_gmtoff without the C
+  // library's extension, which Windows's has not.
+  using namespace std::chrono;
+  const auto local = sys_days{year{parts.tm_year + 1900} / (parts.tm_mon + 1) / parts.tm_mday} +
+                     hours{parts.tm_hour} + minutes{parts.tm_min} +
+                     std::chrono::seconds{parts.tm_sec};
+  return duration_cast<std::chrono::seconds>(local.time_since_epoch()) -
+         std::chrono::seconds{seconds};
 }
 
 std::chrono::seconds noUtcOffset(std::chrono::system_clock::time_point /*when*/) {

@@ -41,6 +41,7 @@ DevicePorts windowsDevicePorts(std::shared_ptr<MessageLoop> loop, std::shared_pt
   ports.mainQueue = std::move(loop);
   ports.log = std::move(log);
   ports.formatTime = ClockText::localTimeOfDay;
+  ports.utcOffset = ClockText::localUtcOffset;
   ports.settings = std::make_shared<RegistrySettings>();
   ports.catalog = std::move(catalog);
   return ports;
