@@ -123,10 +123,12 @@ class WindowsCommandsTest : public ::testing::Test {
 TEST_F(WindowsCommandsTest, StatusReadsTheDongleThroughTheHidClassWithLinuxsKeys) {
   const auto result = run({}, {"status", "--json", "--timeout", "60"});
   EXPECT_EQ(result.exit, 0) << result.err;
-  EXPECT_EQ(withoutUpdateTime(result.out),
-            "{\"percent\":80,\"level\":7,\"raw\":\"0007\",\"connected\":true,\"low\":false,"
-            "\"battery\":\"Headset battery: 80%\",\"updated\":\"(a time)\",\"problem\":null,"
-            "\"minutes_left\":null}\n");
+  EXPECT_THAT(result.out, HasSubstr("\"percent\":80,\"level\":7,\"raw\":\"0007\""));
+  // Word for word what the Linux build prints of the same dongle.
+  const auto linux = runProcess({QUILLBY_FAKE_DONGLE, "--", QUILLBY_EXECUTABLE, "status", "--json"},
+                                {"XDG_STATE_HOME=" + dir.path("state")}, 60);
+  EXPECT_EQ(linux.exit, 0) << linux.err;
+  EXPECT_EQ(withoutUpdateTime(result.out), withoutUpdateTime(linux.out));
   // The connection query, then the battery's, each a whole report the dongle understood.
   EXPECT_THAT(written(), ElementsAre("17/9", "2/3"));
 }
