@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "backends/windows/power_wake_notifier.h"
+
 namespace quillby {
 namespace {
 
@@ -92,6 +94,18 @@ TEST_F(MessageLoopTest, MessagesToTheWindowReachTheirWatches) {
   PostMessageW(loop->window(), message, 42, 0);
   EXPECT_EQ(runFor(5), 0);
   EXPECT_EQ(seen, 42U);
+}
+
+TEST_F(MessageLoopTest, AResumeFromSleepReachesTheWakeObserversAndOtherPowerEventsDoNot) {
+  PowerWakeNotifier wake(*loop);
+  int woken = 0;
+  wake.observeWake([&] { ++woken; });
+  wake.observeWake([&] { loop->quit(0); });
+  PostMessageW(loop->window(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+  PostMessageW(loop->window(), WM_POWERBROADCAST, PBT_APMPOWERSTATUSCHANGE, 0);
+  PostMessageW(loop->window(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+  EXPECT_EQ(runFor(5), 0);
+  EXPECT_EQ(woken, 1);
 }
 
 TEST_F(MessageLoopTest, AfterCloseNothingRunsAndNothingIsKept) {
