@@ -11,8 +11,8 @@ int main() {
   type.hInstance = instance;
   type.lpszClassName = L"BareMessageLoop";
   RegisterClassExW(&type);
-  CreateWindowExW(0, L"BareMessageLoop", L"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
-                  instance, nullptr);
+  CreateWindowExW(0, L"BareMessageLoop", L"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, instance,
+                  nullptr);
   HANDLE wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   ULONGLONG next15 = GetTickCount64() + 15000;
   ULONGLONG next60 = GetTickCount64() + 60000;
