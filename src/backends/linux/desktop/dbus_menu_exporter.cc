@@ -6,7 +6,6 @@
 #include <QDBusMessage>
 #include <QIcon>
 #include <QImage>
-#include <QKeySequence>
 #include <QMenu>
 #include <QStringList>
 #include <QVariantMap>
@@ -40,21 +39,6 @@ QString dbusMenuLabel(const QString& text) {
   return label;
 }
 
-// dbusmenu's shortcut: one list of key names for each chord.
-QList<QStringList> dbusMenuShortcut(const QKeySequence& sequence) {
-  QList<QStringList> chords;
-  for (uint i = 0; i < static_cast<uint>(sequence.count()); ++i) {
-    QStringList keys = QKeySequence(sequence[i]).toString(QKeySequence::PortableText).split('+');
-    for (QString& key : keys) {
-      if (key == QLatin1String("Ctrl")) key = QStringLiteral("Control");
-      if (key == QLatin1String("Meta")) key = QStringLiteral("Super");
-      if (key.size() == 1) key = key.toLower();
-    }
-    chords.push_back(keys);
-  }
-  return chords;
-}
-
 QByteArray pngOf(const QIcon& icon) {
   QByteArray png;
   QBuffer buffer(&png);
@@ -81,10 +65,6 @@ QVariantMap propertiesOf(const QAction& action) {
     properties.insert(QStringLiteral("toggle-state"), action.isChecked() ? 1 : 0);
   }
   if (!action.icon().isNull()) properties.insert(QStringLiteral("icon-data"), pngOf(action.icon()));
-  if (!action.shortcut().isEmpty()) {
-    properties.insert(QStringLiteral("shortcut"),
-                      QVariant::fromValue(dbusMenuShortcut(action.shortcut())));
-  }
   if (action.menu() != nullptr) {
     properties.insert(QStringLiteral("children-display"), QStringLiteral("submenu"));
   }

@@ -1,7 +1,6 @@
 #include "backends/linux/desktop/dbus_wire_types.h"
 
 #include <QDBusMetaType>
-#include <QStringList>
 
 namespace quillby {
 
@@ -65,7 +64,6 @@ void registerDbusWireTypes() {
     qDBusRegisterMetaType<MenuLayout>();
     qDBusRegisterMetaType<MenuItemProperties>();
     qDBusRegisterMetaType<QList<MenuItemProperties>>();
-    qDBusRegisterMetaType<QList<QStringList>>();
     return true;
   }();
   (void)once;

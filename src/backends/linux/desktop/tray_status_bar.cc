@@ -6,7 +6,6 @@
 #include <QDBusConnection>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QKeySequence>
 #include <QMenu>
 #include <QObject>
 #include <QPainter>
@@ -33,12 +32,6 @@ namespace {
 // Ampersands mark mnemonics in Qt's menus; ours are plain text.
 QString menuText(const std::string& title) {
   return QString::fromStdString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-// The platform's default modifier here is Ctrl.
-QKeySequence shortcutFor(const std::string& shortcut) {
-  if (shortcut.empty()) return {};
-  return QKeySequence(QStringLiteral("Ctrl+") + QString::fromStdString(shortcut).toUpper());
 }
 
 // QAction knows only checked and unchecked. The mixed state shows the style's own partly checked
@@ -100,11 +93,11 @@ class TrayMenu final : public Menu {
   TrayMenu(const TrayMenu&) = delete;
   TrayMenu& operator=(const TrayMenu&) = delete;
 
-  MenuItem& addItem(std::string title, MenuAction action, std::string shortcut) override {
+  // A tray menu here shows no shortcut: one works only while the menu is open, and a host's copy
+  // of the menu (Plasma's) writes its keys in English whatever the language.
+  MenuItem& addItem(std::string title, MenuAction action, std::string /*shortcut*/) override {
     choices_ = nullptr;
-    QAction* row = addRow(title, std::move(action));
-    row->setShortcut(shortcutFor(shortcut));
-    row->setShortcutVisibleInContextMenu(true);
+    addRow(title, std::move(action));
     return *rows_.back();
   }
 

@@ -364,8 +364,8 @@ TEST_F(StatusNotifierItemTest, TheMenuIsExportedRowByRow) {
   for (const std::size_t separator : {5u, 8u, 12u}) {
     EXPECT_EQ(property(separator, "type").toString(), QStringLiteral("separator")) << separator;
   }
-  EXPECT_EQ(qdbus_cast<QList<QStringList>>(property(6, "shortcut")),
-            QList<QStringList>({{QStringLiteral("Control"), QStringLiteral("r")}}));
+  // No row shows a shortcut.
+  for (const auto& row : rows) EXPECT_FALSE(row.properties.contains(QStringLiteral("shortcut")));
   EXPECT_EQ(property(7, "toggle-type").toString(), QStringLiteral("checkmark"));
   EXPECT_EQ(property(7, "toggle-state").toInt(), 0);
   EXPECT_EQ(property(10, "children-display").toString(), QStringLiteral("submenu"));

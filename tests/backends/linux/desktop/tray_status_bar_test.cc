@@ -166,7 +166,7 @@ TEST_F(TrayStatusBarTest, LaysTheMenuOutInItsOrder) {
       info("Updated: 12:00:00"),
       info("", /*visible=*/false),
       separator(),
-      command("Refresh now", "Ctrl+R"),
+      command("Refresh now"),
       login,
       separator(),
       command("Battery history\u2026"),
@@ -176,7 +176,7 @@ TEST_F(TrayStatusBarTest, LaysTheMenuOutInItsOrder) {
       command("About Quillby"),
       command("License\u2026"),
       command("Uninstall\u2026"),
-      command("Quit Quillby", "Ctrl+Q"),
+      command("Quit Quillby"),
   };
   EXPECT_EQ(rows(), expected);
 }
