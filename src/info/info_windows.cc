@@ -12,6 +12,10 @@ const char* const InfoWindows::credits =
        "To read the license text, choose License\u2026 in the Quillby menu.\n\n"
        "Independent software: not affiliated with or endorsed by Shokz.");
 
+const char* const InfoWindows::creditsBesideLicense =
+    N_("Shows the battery of a Shokz headset connected through the Loop120 USB-C dongle.\n\n"
+       "Independent software: not affiliated with or endorsed by Shokz.");
+
 const char* const InfoWindows::missingLicense =
     N_("The license text is missing from this copy of the app.\n\n"
        "Copyright \u00A9 2026 the Quillby developers.");
@@ -23,8 +27,10 @@ void InfoWindows::showAbout() {
   ports_.application->activate();
   const std::string shortVersion = ports_.identity->version().value_or("");
   const std::string build = ports_.identity->build().value_or("");
-  ports_.aboutPanel->show({
-      .credits = {.text = language_.text(credits),
+  AboutPanel& panel = *ports_.aboutPanel;
+  panel.onLicense = [this] { showLicense(); };
+  panel.show({
+      .credits = {.text = language_.text(panel.offersLicense() ? creditsBesideLicense : credits),
                   .font = Font::system(11),
                   .alignment = AboutCredits::Alignment::centred},
       .applicationVersion = shortVersion,

@@ -11,8 +11,10 @@ namespace quillby {
 // The About panel and the License window. Main thread only.
 class InfoWindows {
  public:
-  // In English; shown in the platform's language.
+  // In English; shown in the platform's language. The second for a panel that offers the license
+  // itself.
   static const char* const credits;
+  static const char* const creditsBesideLicense;
   static const char* const missingLicense;
 
   // Uses the platform's application, identity, About panel and text windows.

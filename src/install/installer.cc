@@ -236,7 +236,9 @@ bool Installer::moveDeclinedForGood() const {
 
 std::string Installer::locationDescription(Place where) const {
   if (where == Place::temporary) return language_.text(ports_.installRules->words().temporaryPlace);
-  return withoutTrailingSeparators(ports_.identity->path()).parent_path().string();
+  return ports_.installRules->placeName(
+      withoutTrailingSeparators(ports_.identity->path()).parent_path(),
+      ports_.files->homeDirectory());
 }
 
 std::optional<fs::path> Installer::destination() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ports/font.h"
@@ -32,7 +33,12 @@ class AboutPanel {
  public:
   virtual ~AboutPanel() = default;
 
+  // The panel's own way to the license, where it offers one (a button): it opens the License.
+  std::function<void()> onLicense = [] {};
+
   virtual void show(const AboutOptions& options) = 0;
+  // Whether the panel offers the license itself; the credits then need not say where it is.
+  virtual bool offersLicense() const { return false; }
 };
 
 }  // namespace quillby

@@ -105,6 +105,12 @@ class InstallRules {
   virtual const Words& words() const = 0;
   // Whether the copy at path is the system package manager's, which only it removes. Pure.
   virtual bool isManaged(const std::filesystem::path& /*copy*/) const { return false; }
+  // A folder as the platform writes it for the user, in "It is running from %s.": by default the
+  // whole path.
+  virtual std::string placeName(const std::filesystem::path& folder,
+                                const std::filesystem::path& /*home*/) const {
+    return folder.string();
+  }
 };
 
 }  // namespace quillby

@@ -17,6 +17,15 @@ within() {
   done
 }
 
+# Keeps the picture $work/NAME.ppm for a reader of the checks as SHOTS/AS.png (SHOTS is
+# $DESKTOP_CHECK_SHOTS, each check's folder of the pictures a person judges: the questions, About,
+# License), whether the check passes or not.
+keep_shot() {
+  [ -n "${DESKTOP_CHECK_SHOTS:-}" ] || return 0
+  mkdir -p "$DESKTOP_CHECK_SHOTS"
+  convert "$work/$1.ppm" "$DESKTOP_CHECK_SHOTS/$2.png"
+}
+
 # Keeps the pictures of a folder (*.ppm) in another, as PNG.
 keep_pictures() {
   local picture

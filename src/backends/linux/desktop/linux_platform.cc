@@ -2,13 +2,16 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "backends/linux/desktop/desktop_style.h"
 #include "backends/linux/desktop/linux_services.h"
 #include "backends/linux/desktop/qt_about_panel.h"
 #include "backends/linux/desktop/qt_application.h"
@@ -47,8 +50,12 @@ std::optional<std::string> hostDesktopMissing(std::shared_ptr<const Catalog> cat
           "is set): quillby status and the other commands work without one");
 }
 HostPlatform makeHostPlatform(int& argc, char** argv) {
+  const bool styleChosen = std::any_of(argv, argv + argc, [](const char* argument) {
+    return argument != nullptr && std::string_view(argument) == "-style";
+  });
   // Qt takes its own options (-platform, -display) out of argc and argv here.
   auto application = std::make_unique<QApplication>(argc, argv);
+  useDesktopStyle(styleChosen);
   QApplication::setApplicationName(QStringLiteral("quillby"));
   QApplication::setApplicationDisplayName(QStringLiteral("Quillby"));
   QApplication::setDesktopFileName(QStringLiteral("quillby"));
@@ -70,7 +77,7 @@ HostPlatform makeHostPlatform(int& argc, char** argv) {
   const Language language(catalog);
   platform.questions = std::make_shared<QtQuestions>(language);
   platform.aboutPanel = std::make_shared<QtAboutPanel>(language);
-  platform.textWindows = std::make_shared<QtTextWindows>();
+  platform.textWindows = std::make_shared<QtTextWindows>(language);
   platform.historyWindow = std::make_shared<QtHistoryWindow>(language);
   addLinuxServices(platform, log);
   return {std::move(loop), std::move(platform)};

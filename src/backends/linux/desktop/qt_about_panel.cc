@@ -6,12 +6,14 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <string>
 #include <utility>
 
+#include "backends/linux/desktop/app_icon_image.h"
 #include "backends/linux/desktop/qt_font.h"
-#include "backends/linux/desktop/tray_icon_painter.h"
+#include "ports/callbacks.h"
 
 namespace quillby {
 namespace {
@@ -34,10 +36,16 @@ constexpr int iconSize = 64;
 
 class QtAboutPanel::Window {
  public:
-  explicit Window(const Language& language) {
+  Window(const Language& language, std::function<void()> license) {
     dialog.setObjectName(QStringLiteral("about"));
     auto* layout = new QVBoxLayout(&dialog);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // A dialog's room around its content and between its parts, as the desktop's style has it
+    // for a window's own content (a layout inside another gets less).
+    QStyle* style = dialog.style();
+    const int margin = 2 * style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &dialog);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(style->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, &dialog));
     for (QLabel* label : {&icon, &name, &version, &credits}) {
       label->setAlignment(Qt::AlignHCenter);
       layout->addWidget(label);
@@ -53,12 +61,20 @@ class QtAboutPanel::Window {
     version.setTextInteractionFlags(Qt::TextSelectableByMouse);
     credits.setWordWrap(true);
     credits.setTextFormat(Qt::PlainText);
-    credits.setFixedWidth(320);
+    // Wide enough for the credits' lines at the desktop's text size.
+    credits.setFixedWidth(credits.fontMetrics().averageCharWidth() * 52);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
     auto* close = buttons->button(QDialogButtonBox::Close);
     // TRANSLATORS: the button that closes the About window.
     close->setText(QString::fromStdString(language.text("Close")));
+    // TRANSLATORS: the About window's button that opens the license's text.
+    auto* toLicense = buttons->addButton(QString::fromStdString(language.text("License")),
+                                         QDialogButtonBox::ActionRole);
+    toLicense->setObjectName(QStringLiteral("license"));
+    QObject::connect(toLicense, &QPushButton::clicked, &dialog,
+                     [license = std::move(license)] { callCopy(license); });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::hide);
+    layout->addSpacing(layout->spacing());
     layout->addWidget(buttons);
   }
 
@@ -85,7 +101,9 @@ std::string QtAboutPanel::versionLine(const AboutOptions& options, const Languag
 }
 
 void QtAboutPanel::show(const AboutOptions& options) {
-  if (!window_) window_ = std::make_unique<Window>(language_);
+  // Through the panel's callback as it is when the button is pressed.
+  if (!window_) window_ = std::make_unique<Window>(language_, [this] { callCopy(onLicense); });
+  useApplicationIcon();
   Window& window = *window_;
   const QString appName = QGuiApplication::applicationDisplayName();
   // TRANSLATORS: the title of the About window; %s is the application's name.
@@ -93,13 +111,18 @@ void QtAboutPanel::show(const AboutOptions& options) {
   window.dialog.setWindowTitle(QString::fromStdString(title));
 
   const qreal ratio = window.dialog.devicePixelRatioF();
-  window.icon.setPixmap(QPixmap::fromImage(TrayIconPainter::paint({}, iconSize, ratio)));
+  QPixmap icon = applicationIcon().pixmap(QSize(iconSize, iconSize), ratio);
+  window.icon.setPixmap(icon);
   window.name.setText(appName);
   const std::string version = versionLine(options, language_);
   window.version.setText(QString::fromStdString(version));
   window.version.setVisible(!version.empty());
   window.credits.setText(QString::fromStdString(options.credits.text));
-  window.credits.setFont(qtFont(options.credits.font));
+  // The credits' kind of font at the desktop's own size: the size asked for is the small print
+  // of another desktop's About panel.
+  QFont font = qtFont(options.credits.font);
+  font.setPointSizeF(QGuiApplication::font().pointSizeF());
+  window.credits.setFont(font);
   window.credits.setAlignment(alignmentOf(options.credits.alignment));
   // The label colour is the palette's own text colour: nothing to set.
 

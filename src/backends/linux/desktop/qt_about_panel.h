@@ -11,8 +11,9 @@ class QDialog;
 namespace quillby {
 
 // The About window: the application's icon and name, its version texts and the credits, centred
-// in one dialog that is made once and brought back (closing only hides it). Its own words (the
-// title, the version line, the button) are in language.
+// in one dialog that is made once and brought back (closing only hides it), with a button to the
+// license beside Close. Text at the desktop's size, and the room around it the desktop's. Its own
+// words (the title, the version line, the buttons) are in language.
 class QtAboutPanel final : public AboutPanel {
  public:
   explicit QtAboutPanel(Language language);
@@ -21,6 +22,7 @@ class QtAboutPanel final : public AboutPanel {
   QtAboutPanel& operator=(const QtAboutPanel&) = delete;
 
   void show(const AboutOptions& options) override;
+  bool offersLicense() const override { return true; }
 
   // "Version 1.2 (7)", "Version 1.2", or empty when there is no version at all.
   static std::string versionLine(const AboutOptions& options, const Language& language);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <utility>
 
 #include "ports/catalog.h"
@@ -17,6 +18,10 @@ class QtQuestions final : public Questions {
   explicit QtQuestions(Language language) : language_(std::move(language)) {}
 
   Answer ask(const Question& question) override;
+
+  // The text with its paths (words with a "/") made unbreakable: a dialog wraps its lines, and a
+  // path broken in two ("/home/ name") no longer reads as one.
+  static QString keptWhole(const QString& text);
 
   // The "Don't ask again" box's label when the question gives an empty one.
   static constexpr const char* defaultDontAskAgainLabel = N_("Do not show this message again");

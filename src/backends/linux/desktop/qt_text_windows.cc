@@ -1,15 +1,19 @@
 #include "backends/linux/desktop/qt_text_windows.h"
 
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
 
+#include "backends/linux/desktop/app_icon_image.h"
 #include "backends/linux/desktop/qt_font.h"
 
 namespace quillby {
@@ -52,7 +56,8 @@ int pixels(double size) {
 
 class QtTextWindow final : public TextWindow {
  public:
-  explicit QtTextWindow(const TextWindowSettings& settings) : frame_(settings.closable) {
+  QtTextWindow(const TextWindowSettings& settings, const Language& language)
+      : frame_(settings.closable) {
     frame_.setWindowFlags(flagsFor(settings));
     frame_.setWindowTitle(QString::fromStdString(settings.title));
     auto* layout = new QVBoxLayout(&frame_);
@@ -63,7 +68,9 @@ class QtTextWindow final : public TextWindow {
     view->setFont(qtFont(textFont));
     view->setPlainText(QString::fromStdString(settings.text));
     layout->addWidget(view);
-    const QSize size(pixels(settings.width), pixels(settings.height));
+    QSize size(pixels(settings.width), pixels(settings.height));
+    // The size is the text's: the button's row comes on top of it.
+    if (settings.closable) size.rheight() += addCloseButton(*layout, language);
     if (settings.resizable) {
       frame_.resize(size);
     } else {
@@ -72,6 +79,7 @@ class QtTextWindow final : public TextWindow {
   }
 
   void show() override {
+    useApplicationIcon();
     if (!placed_) {
       centre();
       placed_ = true;
@@ -82,6 +90,20 @@ class QtTextWindow final : public TextWindow {
   }
 
  private:
+  // Returns the height of its row.
+  int addCloseButton(QVBoxLayout& layout, const Language& language) {
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &frame_);
+    // TRANSLATORS: the button that closes the License window.
+    buttons->button(QDialogButtonBox::Close)
+        ->setText(QString::fromStdString(language.text("Close")));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &frame_, &QWidget::close);
+    // Under the text, with the room around it that the desktop's style gives a window's content.
+    const int margin = frame_.style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &frame_);
+    buttons->setContentsMargins(margin, margin, margin, margin);
+    layout.addWidget(buttons);
+    return buttons->sizeHint().height() + std::max(layout.spacing(), 0);
+  }
+
   void centre() {
     const QScreen* screen = frame_.screen() ? frame_.screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
@@ -97,7 +119,7 @@ class QtTextWindow final : public TextWindow {
 }  // namespace
 
 std::shared_ptr<TextWindow> QtTextWindows::make(const TextWindowSettings& settings) {
-  return std::make_shared<QtTextWindow>(settings);
+  return std::make_shared<QtTextWindow>(settings, language_);
 }
 
 }  // namespace quillby

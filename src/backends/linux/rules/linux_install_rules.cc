@@ -92,6 +92,13 @@ std::vector<InstallRules::Companion> LinuxInstallRules::companions(const fs::pat
   return companions;
 }
 
+std::string LinuxInstallRules::placeName(const std::filesystem::path& folder,
+                                         const std::filesystem::path& home) const {
+  const auto inHome = folder.lexically_normal().lexically_relative(home.lexically_normal());
+  if (home.empty() || inHome.empty() || *inHome.begin() == "..") return folder.string();
+  return inHome == "." ? std::string("~") : "~/" + inHome.string();
+}
+
 const InstallRules::Words& LinuxInstallRules::words() const {
   static const Words words{
       // TRANSLATORS: where the copy runs from, in "It is running from %s.".

@@ -51,6 +51,9 @@ class LinuxInstallRules final : public InstallRules {
                                     const std::filesystem::path& home) const override;
   const Words& words() const override;
   bool isManaged(const std::filesystem::path& copy) const override { return isSystemCopy(copy); }
+  // A folder in the home folder as ~/…, as a shell and file managers write it.
+  std::string placeName(const std::filesystem::path& folder,
+                        const std::filesystem::path& home) const override;
 
  private:
   std::filesystem::path dataHome_;

@@ -86,6 +86,20 @@ TEST_F(QtAboutPanelTest, ShowingAgainBringsBackTheSameWindow) {
   EXPECT_EQ(label(*windows.front(), "version"), "Version 1.3 (8)");
 }
 
+// The license is a button away, not a menu's command to remember.
+TEST_F(QtAboutPanelTest, ItsLicenseButtonOpensTheLicense) {
+  QtAboutPanel panel{Language{}};
+  EXPECT_TRUE(panel.offersLicense());
+  int opened = 0;
+  panel.onLicense = [&] { ++opened; };
+  panel.show(options("1.2", "7"));
+  auto* button = aboutWindows().front()->findChild<QPushButton*>(QStringLiteral("license"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), QStringLiteral("License"));
+  button->click();
+  EXPECT_EQ(opened, 1);
+}
+
 TEST_F(QtAboutPanelTest, ItsOwnWordsAreInTheUsersLanguage) {
   QtAboutPanel panel{testing::languageWith("de", {{"About %s", "\u00dcber %s"},
                                                   {"Version %s (%s)", "Version %s (Build %s)"},

@@ -5,9 +5,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
 #include <string>
@@ -25,6 +27,8 @@ struct Seen {
   QString text;
   QString informativeText;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QImage iconPixmap;
+  Qt::WindowFlags flags;
   std::vector<std::string> buttonsLeftToRight;
   std::string defaultButton;
   bool hasCheckBox = false;
@@ -40,6 +44,8 @@ void answerWhenShown(Seen& seen, std::string press, bool tick) {
     seen.text = box->text();
     seen.informativeText = box->informativeText();
     seen.icon = box->icon();
+    seen.iconPixmap = box->iconPixmap().toImage();
+    seen.flags = box->windowFlags();
     auto buttons = box->buttons();
     std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* a, QAbstractButton* b) {
       return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
@@ -97,9 +103,11 @@ TEST_F(QtQuestionsTest, AnswersWithTheButtonPressedAndTheBox) {
   }
 }
 
-TEST_F(QtQuestionsTest, ShowsTheIconOfItsStyle) {
+// A question's usual style shows the application's icon, not a warning triangle; the others the
+// desktop's symbols. None offers to minimise or maximise.
+TEST_F(QtQuestionsTest, ShowsTheIconOfItsStyleAndAtMostACloseButton) {
   const std::pair<Question::Style, QMessageBox::Icon> cases[] = {
-      {Question::Style::warning, QMessageBox::Warning},
+      {Question::Style::warning, QMessageBox::NoIcon},
       {Question::Style::informational, QMessageBox::Information},
       {Question::Style::critical, QMessageBox::Critical},
   };
@@ -112,7 +120,36 @@ TEST_F(QtQuestionsTest, ShowsTheIconOfItsStyle) {
     answerWhenShown(seen, "Cancel", false);
     EXPECT_EQ(QtQuestions(Language{}).ask(question), (Answer{1, false}));
     EXPECT_EQ(seen.icon, icon);
+    EXPECT_FALSE(seen.iconPixmap.isNull());
     EXPECT_FALSE(seen.hasCheckBox);
+    EXPECT_FALSE(seen.flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(seen.flags & Qt::WindowCloseButtonHint);
+  }
+}
+
+// A path in a question reads whole however the dialog wraps its lines.
+TEST_F(QtQuestionsTest, PathsAreNeverBrokenAcrossLines) {
+  const QString text = QStringLiteral(
+      "It is running from /home/someone/Downloads/quillby-0.1.0-x86_64/bin. Installing it copies "
+      "it into ~/.local/bin.");
+  const QString kept = QtQuestions::keptWhole(text);
+  QString shown = kept;
+  EXPECT_EQ(shown.remove(QChar(0x2060)), text);
+  QTextLayout layout(kept, QFont());
+  layout.beginLayout();
+  while (true) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(60);  // narrower than any path
+  }
+  layout.endLayout();
+  std::vector<QString> lines;
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    lines.push_back(kept.mid(line.textStart(), line.textLength()).remove(QChar(0x2060)).trimmed());
+  }
+  for (const char* path : {"/home/someone/Downloads/quillby-0.1.0-x86_64/bin.", "~/.local/bin."}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), QString::fromUtf8(path)), lines.end()) << path;
   }
 }
 

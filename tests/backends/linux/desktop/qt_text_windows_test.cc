@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFontInfo>
+#include <QLayout>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextDocument>
 #include <memory>
 #include <string>
@@ -48,9 +51,11 @@ TEST_F(QtTextWindowsTest, TheLicenseWindowShowsTheTextReadOnlyInAFixedFont) {
   ASSERT_EQ(windows.size(), 1u);
   QWidget& window = *windows.front();
   EXPECT_TRUE(window.isVisible());
-  EXPECT_EQ(window.size(), QSize(600, 480));
   auto* text = window.findChild<QPlainTextEdit*>();
   ASSERT_NE(text, nullptr);
+  // The text's area is the size asked for; the Close button's row comes under it.
+  window.layout()->activate();
+  EXPECT_EQ(text->size(), QSize(600, 480));
   EXPECT_EQ(text->toPlainText(), QStringLiteral("MIT License\n\nCopyright (c) 2026\n"));
   EXPECT_TRUE(text->isReadOnly());
   EXPECT_TRUE(QFontInfo(text->font()).fixedPitch());
@@ -73,6 +78,11 @@ TEST_F(QtTextWindowsTest, TheLicenseWindowIsMadeOnceAndClosingOnlyHidesIt) {
   EXPECT_TRUE(first->isVisible());
   EXPECT_EQ(first->findChild<QPlainTextEdit*>()->toPlainText(),
             QStringLiteral("MIT License\n\nCopyright (c) 2026\n"));
+  // Its Close button closes it as the title bar's does.
+  auto* close = first->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close);
+  ASSERT_NE(close, nullptr);
+  close->click();
+  EXPECT_FALSE(first->isVisible());
 }
 
 TEST_F(QtTextWindowsTest, HonoursWhatTheSettingsAllow) {

@@ -68,6 +68,27 @@ TEST(LinuxInstallRulesTest, JudgesTheRunningCopyByWhereItLies) {
   }
 }
 
+// Where a copy runs from, as the install question names it: a folder of the home as ~/….
+TEST(LinuxInstallRulesTest, NamesAFolderOfTheHomeFromTilde) {
+  const LinuxInstallRules rules;
+  const struct {
+    const char* folder;
+    const char* home;
+    const char* name;
+  } cases[] = {
+      {"/home/u/Downloads", "/home/u", "~/Downloads"},
+      {"/home/u/Downloads/quillby-0.1", "/home/u/", "~/Downloads/quillby-0.1"},
+      {"/home/u", "/home/u", "~"},
+      {"/home/user/Downloads", "/home/u", "/home/user/Downloads"},
+      {"/opt/quillby", "/home/u", "/opt/quillby"},
+      {"/home/u/../v/Downloads", "/home/u", "/home/u/../v/Downloads"},
+      {"/tmp/x", "", "/tmp/x"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rules.placeName(c.folder, c.home), c.name) << c.folder << " in " << c.home;
+  }
+}
+
 TEST(LinuxInstallRulesTest, InstallsForTheUserIntoLocalBin) {
   EXPECT_EQ(LinuxInstallRules().installFolder("/home/a"), "/home/a/.local/bin");
 }
