@@ -175,3 +175,21 @@ icon_reads() {
   rm -rf "$dir"
   [ "$digits" = "$3" ]
 }
+# Where the word WORD is in an image ("X Y", its middle), or fails when no word reads so: for a
+# button among others on one line, whose line's middle is not its own.
+find_word() {
+  local dir wanted
+  dir=$(mktemp -d)
+  wanted=$(printf '%s' "$2" | normalized_text)
+  convert "$1" -colorspace gray -resize 200% "$dir/big.png"
+  tesseract "$dir/big.png" - -l "${OCR_LANGUAGES:-eng}" --psm 11 tsv 2>/dev/null |
+    awk -F'\t' 'FNR > 1 && $1 == 5 { print $7 + $9 / 2, $8 + $10 / 2, $12 }' |
+    while read -r wx wy word; do
+      if [ "$(printf '%s' "$word" | normalized_text)" = "$wanted" ]; then
+        echo "$((${wx%.*} / 2)) $((${wy%.*} / 2))"
+        break
+      fi
+    done | grep . && rm -rf "$dir" && return 0
+  rm -rf "$dir"
+  return 1
+}

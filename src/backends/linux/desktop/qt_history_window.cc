@@ -16,12 +16,15 @@
 #include <utility>
 
 #include "backends/linux/desktop/history_chart_painter.h"
+#include "backends/linux/desktop/runtime_chart_painter.h"
 #include "ports/callbacks.h"
 
 namespace quillby {
 namespace {
 
 constexpr std::array<int, 3> spanDays{1, 7, 30};
+// The Runtime view's button among the spans'.
+constexpr int runtimeChoice = 0;
 
 QString qtText(const std::string& text) {
   return QString::fromStdString(text);
@@ -37,19 +40,19 @@ QString spanText(int days, const Language& language) {
   return qtText(language.plural("%d day", "%d days", days));
 }
 
-// The chart itself, painted afresh in the widget's palette, so that a change of theme shows at
-// once.
+// The chart itself, the level's or the runtime's, painted afresh in the widget's palette, so that
+// a change of theme shows at once.
 class ChartView final : public QWidget {
  public:
   ChartView(QWidget* parent, Language language) : QWidget(parent), language_(std::move(language)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(360, 200);
-    // TRANSLATORS: what the history chart shows, for a screen reader.
-    setAccessibleName(qtText(language_.text("Battery level over time")));
+    name();
   }
 
   void setChart(const HistoryChart& chart) {
     chart_ = chart;
+    name();
     QWidget::update();
   }
 
@@ -62,10 +65,27 @@ class ChartView final : public QWidget {
     style.zone = QTimeZone::systemTimeZone();
     style.locale = locale();
     style.language = language_;
-    HistoryChartPainter::paint(painter, QRectF(rect()), chart_, style);
+    if (chart_.runtimeView) {
+      RuntimeChartPainter::paint(painter, QRectF(rect()), chart_, style);
+    } else {
+      HistoryChartPainter::paint(painter, QRectF(rect()), chart_, style);
+    }
   }
 
  private:
+  // What the chart shows, for a screen reader.
+  void name() {
+    if (chart_.runtimeView) {
+      // TRANSLATORS: what the history window's Runtime view shows, for a screen reader.
+      setAccessibleName(qtText(language_.text("How long a full charge lasted, month by month")));
+      setAccessibleDescription(qtText(chart_.runtimeSummary));
+    } else {
+      // TRANSLATORS: what the history chart shows, for a screen reader.
+      setAccessibleName(qtText(language_.text("Battery level over time")));
+      setAccessibleDescription({});
+    }
+  }
+
   Language language_;
   HistoryChart chart_;
 };
@@ -78,10 +98,32 @@ struct QtHistoryWindow::Parts {
   QButtonGroup spans{&frame};
   int shownDays = 1;
 
+  // The spans, and beside them the Runtime view, one choice of them marked.
+  QHBoxLayout* choices(const Language& language) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addStretch();
+    const auto add = [&](const QString& text, int choice) {
+      auto* button = new QPushButton(text, &frame);
+      button->setCheckable(true);
+      button->setFocusPolicy(Qt::TabFocus);
+      spans.addButton(button, choice);
+      row->addWidget(button);
+    };
+    for (const int days : spanDays) add(spanText(days, language), days);
+    row->addSpacing(12);
+    // TRANSLATORS: the history window's view of how long a full charge lasted, month by month,
+    // beside its spans of the level.
+    add(qtText(language.text("Runtime")), runtimeChoice);
+    row->addStretch();
+    spans.setExclusive(true);
+    return row;
+  }
+
   void draw(const HistoryChart& chart) {
     view->setChart(chart);
-    if (auto* button = spans.button(chart.days)) button->setChecked(true);
-    shownDays = chart.days;
+    shownDays = chart.runtimeView ? runtimeChoice : chart.days;
+    if (auto* button = spans.button(shownDays)) button->setChecked(true);
   }
 };
 
@@ -98,26 +140,18 @@ void QtHistoryWindow::make() {
   frame.resize(720, 440);
 
   auto* layout = new QVBoxLayout(&frame);
-  auto* choices = new QHBoxLayout;
-  choices->setSpacing(0);
-  choices->addStretch();
-  for (const int days : spanDays) {
-    auto* button = new QPushButton(spanText(days, language_), &frame);
-    button->setCheckable(true);
-    button->setFocusPolicy(Qt::TabFocus);
-    parts_->spans.addButton(button, days);
-    choices->addWidget(button);
-  }
-  choices->addStretch();
-  parts_->spans.setExclusive(true);
-  layout->addLayout(choices);
+  layout->addLayout(parts_->choices(language_));
   parts_->view = new ChartView(&frame, language_);
   layout->addWidget(parts_->view, 1);
 
   // The span shown changes only when the shell shows the chart of the one chosen: until then,
   // and if it never does, the choice marks the span on screen.
-  QObject::connect(&parts_->spans, &QButtonGroup::idClicked, &frame, [this](int days) {
-    callCopy(onDaysChosen, days);
+  QObject::connect(&parts_->spans, &QButtonGroup::idClicked, &frame, [this](int choice) {
+    if (choice == runtimeChoice) {
+      callCopy(onRuntimeChosen);
+    } else {
+      callCopy(onDaysChosen, choice);
+    }
     if (auto* button = parts_->spans.button(parts_->shownDays)) button->setChecked(true);
   });
 

@@ -9,9 +9,10 @@
 namespace quillby {
 
 // The battery history in a window of its own: a choice of span above the chart, drawn by
-// HistoryChartPainter in the desktop's colours and font. Closing only hides it; showing it again
-// brings back the same window where the user left it. Its words are in language, and its dates
-// and times as the language writes them (the desktop's locale when it is English).
+// HistoryChartPainter in the desktop's colours and font, and beside the spans the Runtime view,
+// how long a full charge lasted a month, drawn by RuntimeChartPainter. Closing only hides it;
+// showing it again brings back the same window where the user left it. Its words are in language,
+// and its dates and times as the language writes them (the desktop's locale when it is English).
 class QtHistoryWindow final : public HistoryWindow {
  public:
   explicit QtHistoryWindow(Language language);

@@ -128,10 +128,14 @@ void paintBar(QPainter& painter, const RuntimeChartPainter::Bar& bar,
     top = std::min(top, bar.whisker->y2());
   }
   if (!bar.label.isEmpty()) {
+    // On a pad of the background, so that the first month's line does not cross it out.
+    const double width = metrics.horizontalAdvance(bar.label) + 4;
+    const QRectF box(x - width / 2, top - labelGap - metrics.height(), width, metrics.height());
+    QColor pad = colours.background;
+    pad.setAlphaF(0.85F);
+    painter.fillRect(box, pad);
     painter.setPen(bar.shorter ? colours.low : colours.text);
-    painter.drawText(QRectF(bar.column.left(), top - labelGap / 2 - metrics.height(),
-                            bar.column.width(), metrics.height()),
-                     Qt::AlignCenter, bar.label);
+    painter.drawText(box, Qt::AlignCenter, bar.label);
   }
   QColor monthColour = colours.text;
   if (!bar.bar) monthColour.setAlphaF(0.55F);

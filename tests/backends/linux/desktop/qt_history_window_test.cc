@@ -115,6 +115,51 @@ TEST_F(QtHistoryWindowTest, AChosenSpanIsAskedForAndMarkedOnceItsChartIsShown) {
   EXPECT_FALSE(button(window, QStringLiteral("24 hours"))->isChecked());
 }
 
+// The Runtime view is chosen beside the spans: asked for, and marked once the shell shows it, with
+// a bar a month in the window's colours, the first trusted month in the charge colour.
+TEST_F(QtHistoryWindowTest, TheRuntimeViewIsAskedForAndShownBesideTheSpans) {
+  QtHistoryWindow history{Language{}};
+  int asked = 0;
+  std::vector<int> days;
+  history.onRuntimeChosen = [&] { ++asked; };
+  history.onDaysChosen = [&](int chosen) { days.push_back(chosen); };
+  history.show(chartOf(7));
+  QWidget& window = *historyWindows().at(0);
+  auto* runtime = button(window, QStringLiteral("Runtime"));
+  ASSERT_NE(runtime, nullptr);
+  runtime->click();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(days.empty());
+  EXPECT_FALSE(runtime->isChecked());
+
+  auto chart = chartOf(7);
+  chart.runtimeView = true;
+  chart.runtimeSummary = "A full charge lasts about 7 h 30 min (± 10 min), 94% of its first month";
+  chart.runtime = {{2026, 1, 480, 8, true, 100, false},
+                   {2026, 2, 465, 8, false, 97, false},
+                   {2026, 3, 450, 8, false, 94, true}};
+  history.show(chart);
+  EXPECT_TRUE(runtime->isChecked());
+  EXPECT_FALSE(button(window, QStringLiteral("7 days"))->isChecked());
+  const QImage shown = window.grab().toImage();
+  const auto colours = HistoryChartPainter::Colours::forPalette(window.palette());
+  EXPECT_GT(pixelsNear(shown, colours.charge), 1000);
+  EXPECT_GT(pixelsNear(shown, colours.level), 2000);
+  bool named = false;
+  for (const auto* child : window.findChildren<QWidget*>()) {
+    named =
+        named || (child->accessibleName() ==
+                      QStringLiteral("How long a full charge lasted, month by month") &&
+                  child->accessibleDescription() == QString::fromStdString(chart.runtimeSummary));
+  }
+  EXPECT_TRUE(named);
+
+  // Back to a span: asked for as before.
+  button(window, QStringLiteral("24 hours"))->click();
+  EXPECT_EQ(days, std::vector<int>{1});
+  EXPECT_TRUE(runtime->isChecked());
+}
+
 TEST_F(QtHistoryWindowTest, ClosingHidesItAndUpdatesDoNotBringItBack) {
   QtHistoryWindow history{Language{}};
   history.update(chartOf(1));
@@ -141,14 +186,15 @@ TEST_F(QtHistoryWindowTest, ItsWordsAndDatesAreInTheUsersLanguage) {
       testing::languageWith("de", {{"Battery History", "Akkuverlauf"},
                                    {"%d hours", "%d Stunden"},
                                    {"%d days", "%d Tage"},
-                                   {"Battery level over time", "Akkustand im Lauf der Zeit"}})};
+                                   {"Battery level over time", "Akkustand im Lauf der Zeit"},
+                                   {"Runtime", "Laufzeit"}})};
   std::vector<int> asked;
   history.onDaysChosen = [&](int days) { asked.push_back(days); };
   history.show(chartOf(1));
   const auto windows = historyWindows(QStringLiteral("Akkuverlauf"));
   ASSERT_EQ(windows.size(), 1u);
   QWidget& window = *windows.front();
-  for (const auto* text : {"24 Stunden", "7 Tage", "30 Tage"}) {
+  for (const auto* text : {"24 Stunden", "7 Tage", "30 Tage", "Laufzeit"}) {
     EXPECT_NE(button(window, QString::fromUtf8(text)), nullptr) << text;
   }
   button(window, QStringLiteral("7 Tage"))->click();
