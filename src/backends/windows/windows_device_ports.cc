@@ -12,6 +12,7 @@
 #include "backends/gettext/mo_catalog.h"
 #include "backends/windows/file_log.h"
 #include "backends/windows/known_folders.h"
+#include "backends/windows/local_time.h"
 #include "backends/windows/registry_settings.h"
 #include "backends/windows/user_languages.h"
 #include "backends/windows/windows_hid.h"
@@ -40,7 +41,7 @@ DevicePorts windowsDevicePorts(std::shared_ptr<MessageLoop> loop, std::shared_pt
   ports.history = makeHostHistoryStore(loop);
   ports.mainQueue = std::move(loop);
   ports.log = std::move(log);
-  ports.formatTime = ClockText::localTimeOfDay;
+  ports.formatTime = windowsTimeOfDay;
   ports.utcOffset = ClockText::localUtcOffset;
   ports.settings = std::make_shared<RegistrySettings>();
   ports.catalog = std::move(catalog);

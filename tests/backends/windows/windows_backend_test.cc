@@ -9,6 +9,7 @@
 
 #include "backends/windows/file_log.h"
 #include "backends/windows/hid_reports.h"
+#include "backends/windows/local_time.h"
 #include "backends/windows/registry_settings.h"
 #include "backends/windows/user_languages.h"
 #include "backends/windows/wide_text.h"
@@ -92,6 +93,14 @@ TEST(WideTextTest, TextsGoBothWaysAndErrorsHaveWords) {
   EXPECT_EQ(widen(""), L"");
   EXPECT_FALSE(systemMessage(ERROR_ACCESS_DENIED).empty());
   EXPECT_NE(systemMessage(ERROR_ACCESS_DENIED).back(), '\n');
+}
+
+TEST(LocalTimeTest, ATimeOfDayAsTheUsersSettingsWriteItToTheSecond) {
+  const auto at = std::chrono::system_clock::from_time_t(1767268800);  // 2026-01-01 12:00:00 UTC
+  const auto text = windowsTimeOfDay(at);
+  EXPECT_NE(text.find(':'), std::string::npos) << text;
+  EXPECT_NE(windowsTimeOfDay(at + std::chrono::seconds(1)), text);
+  EXPECT_EQ(windowsTimeOfDay(at + std::chrono::milliseconds(400)), text);
 }
 
 class RegistrySettingsTest : public ::testing::Test {
