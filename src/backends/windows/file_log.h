@@ -17,7 +17,7 @@ namespace quillby {
 // failing for.
 class FileLog final : public SystemLog {
  public:
-  static constexpr std::uintmax_t maxSize = 256 * 1024;
+  static constexpr std::uintmax_t maxSize = std::uintmax_t{256} * 1024;
 
   explicit FileLog(std::filesystem::path path, std::function<std::string()> timeNow = utcTimeNow);
 

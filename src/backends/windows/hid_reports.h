@@ -8,10 +8,8 @@
 #include "ports/catalog.h"
 #include "ports/hid_port.h"
 
-namespace quillby {
-
 // The plain rules of the dongle's HID collection on Windows, apart from the calls that need one.
-namespace HidReports {
+namespace quillby::HidReports {
 
 // What to do when the dongle's collection may not be opened: the answer of such an open. Windows
 // lets any user open a HID collection that is not a keyboard or a mouse, so a refusal means that
@@ -33,5 +31,4 @@ HidResult writeFailure(unsigned long error);
 // off), so that reading stops; other errors are tried again.
 bool readEnds(unsigned long error);
 
-}  // namespace HidReports
-}  // namespace quillby
+}  // namespace quillby::HidReports

@@ -2,10 +2,8 @@
 
 #include <filesystem>
 
-namespace quillby {
-
 // Where Windows keeps a user's and a program's things.
-namespace KnownFolders {
+namespace quillby::KnownFolders {
 
 // The user's local application data (%LOCALAPPDATA%, C:\Users\NAME\AppData\Local), as the system
 // knows it; the variable where the system gives none, empty where neither is there.
@@ -15,5 +13,4 @@ std::filesystem::path quillbyData();
 // This program's executable, as the system started it.
 std::filesystem::path runningExecutable();
 
-}  // namespace KnownFolders
-}  // namespace quillby
+}  // namespace quillby::KnownFolders

@@ -15,7 +15,7 @@ constexpr double longestDelay = 100.0 * 365 * 24 * 3600;
 // How long the console's handler holds the end of the process off for the loop to close; Windows
 // itself ends it after about 5 s of a close and 20 s of a shutdown.
 constexpr DWORD closeGraceMilliseconds = 10000;
-constexpr wchar_t windowClass[] = L"QuillbyMessageLoop";
+constexpr const wchar_t* windowClass = L"QuillbyMessageLoop";
 
 std::chrono::steady_clock::duration toDuration(double seconds) {
   return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -110,7 +110,7 @@ MessageLoop::MessageLoop() : shared_(std::make_shared<Shared>()) {
   shared_->wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   shared_->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW type{};
   type.cbSize = sizeof type;
   type.lpfnWndProc = windowProcedure;
@@ -175,13 +175,13 @@ void MessageLoop::close() {
 LRESULT CALLBACK MessageLoop::windowProcedure(HWND window, UINT message, WPARAM wParam,
                                               LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the system's way in
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(window, GWLP_USERDATA,
                       // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
                       reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
   auto* loop = reinterpret_cast<MessageLoop*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (loop == nullptr || loop->window_ != window) {
     return DefWindowProcW(window, message, wParam, lParam);
@@ -292,21 +292,7 @@ void MessageLoop::waitOnce() {
   const std::size_t wokeBy =
       woke > WAIT_OBJECT_0 && woke < WAIT_OBJECT_0 + handles.size() ? woke - WAIT_OBJECT_0 : 0;
 
-  MSG message{};
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-    if (quitting_) return;
-  }
-  bool terminate = false;
-  {
-    const std::lock_guard lock(shared_->mutex);
-    terminate = std::exchange(shared_->terminationRequested, false);
-  }
-  if (terminate) {
-    terminationRequested();
-    if (quitting_) return;
-  }
+  if (!dispatchMessages() || !serveTermination()) return;
   for (std::size_t i = 1; i < handles.size(); ++i) {
     if (i != wokeBy && WaitForSingleObject(handles[i], 0) != WAIT_OBJECT_0) continue;
     std::shared_ptr<std::function<void()>> signalled;
@@ -320,6 +306,26 @@ void MessageLoop::waitOnce() {
     (*signalled)();
     if (quitting_) return;
   }
+}
+
+bool MessageLoop::dispatchMessages() {
+  MSG message{};
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+    if (quitting_) return false;
+  }
+  return true;
+}
+
+bool MessageLoop::serveTermination() {
+  bool terminate = false;
+  {
+    const std::lock_guard lock(shared_->mutex);
+    terminate = std::exchange(shared_->terminationRequested, false);
+  }
+  if (terminate) terminationRequested();
+  return !quitting_;
 }
 
 void MessageLoop::runDue() {

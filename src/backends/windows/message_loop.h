@@ -99,6 +99,9 @@ class MessageLoop final : public EventLoop {
   LRESULT onWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void schedule(Clock::time_point due, std::function<void()> work, double period);
   void waitOnce();
+  // Both false once the loop quits.
+  bool dispatchMessages();
+  bool serveTermination();
   void runDue();
   void terminationRequested();
 

@@ -49,7 +49,7 @@ std::optional<std::string> readFile(const std::filesystem::path& path) {
   std::optional<std::string> content;
   LARGE_INTEGER size{};
   // A catalogue is tens of kilobytes; anything past this is no catalogue of ours.
-  constexpr LONGLONG largest = 16 * 1024 * 1024;
+  constexpr LONGLONG largest = LONGLONG{16} * 1024 * 1024;
   if (GetFileSizeEx(file, &size) != FALSE && size.QuadPart >= 0 && size.QuadPart <= largest) {
     std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
     DWORD read = 0;

@@ -7,10 +7,8 @@
 
 #include "backends/gettext/locale_choice.h"
 
-namespace quillby {
-
 // The user's languages as Windows keeps them, in the words the catalogue's choice takes.
-namespace UserLanguages {
+namespace quillby::UserLanguages {
 
 // The user's Windows display languages, most preferred first ("fr-FR", "en-US"), as
 // GetUserPreferredUILanguages gives them.
@@ -23,5 +21,4 @@ LocaleVariables asLocaleVariables(const std::vector<std::string>& languages);
 // A file's whole content; none where it cannot be read.
 std::optional<std::string> readFile(const std::filesystem::path& path);
 
-}  // namespace UserLanguages
-}  // namespace quillby
+}  // namespace quillby::UserLanguages

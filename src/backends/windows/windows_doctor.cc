@@ -18,10 +18,10 @@ namespace {
 
 using Verdict = HostCheck::Verdict;
 
-constexpr wchar_t runKeyPath[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr wchar_t startupApprovedPath[] =
+constexpr const wchar_t* runKeyPath = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const wchar_t* startupApprovedPath =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
-constexpr wchar_t runValueName[] = L"Quillby";
+constexpr const wchar_t* runValueName = L"Quillby";
 
 std::string hex4(int value) {
   std::array<char, 16> text{};
