@@ -754,15 +754,16 @@ TEST_F(FakeDongleTest, TwoWatchersRecordEachChangeOnce) {
   const std::string watch = "'" + quillby + "' watch >/dev/null";
   const std::string watchers = watch + " & A=$!; " + watch +
                                " & B=$!; trap 'kill -TERM $A $B; wait $A $B; exit 0' TERM; wait";
+  // The steps count from when both have the node open. Each state lasts well past the few seconds
+  // a change takes to be read (the link opened, the battery asked a moment later), however slow.
   const auto result = runProcess(
-      {QUILLBY_FAKE_DONGLE, "--steps",
-       // The first state leaves time for two slow starts (a sanitizer build on a busy machine);
-       // each later one lasts past a 15 s status poll, which is when a change may be seen first.
-       "at 20 headset off; at 21 battery 6; at 37 headset on; at 55 headset off; at 56 battery 5; "
-       "at 72 headset on; at 88 signal TERM",
+      {QUILLBY_FAKE_DONGLE, "--after-readers", "2", "--steps",
+       "at 8 headset off; at 9 battery 6; at 10 headset on; at 18 headset off; at 19 battery 5; "
+       "at 20 headset on; at 28 signal TERM",
        "--", "sh", "-c", watchers},
-      environment(), 110);
+      environment(), 90);
   EXPECT_EQ(result.exit, 0) << result.err;
+  EXPECT_THAT(result.err, HasSubstr("steps from"));
   const auto history = runProcess({quillby, "history", "--csv"}, environment());
   ASSERT_EQ(history.exit, 0) << history.err;
   std::map<std::string, int> counts;
@@ -770,25 +771,20 @@ TEST_F(FakeDongleTest, TwoWatchersRecordEachChangeOnce) {
     // time,headset,event,level,percent: the time differs from run to run.
     ++counts[line.substr(line.find(',') + 1)];
   }
-  // One writer from start to end. Each process records what it saw itself, and the two may see a
-  // short-lived state or not, but no change is written twice: never more entries of a kind than
-  // the dongle had changes of it.
-  EXPECT_EQ(counts[",recorder-started,,"], 1) << history.out;
-  EXPECT_EQ(counts[",recorder-stopped,,"], 1) << history.out;
-  EXPECT_EQ(counts[",dongle-arrived,,"], 1) << history.out;
-  // A loaded machine may start both watchers only after the first state has passed.
-  const int readings = counts["11:22:33:44:55:66,reading,7,80"] +
-                       counts["11:22:33:44:55:66,reading,6,70"] +
-                       counts["11:22:33:44:55:66,reading,5,60"];
-  EXPECT_GE(readings, 1) << history.out;
-  EXPECT_LE(counts["11:22:33:44:55:66,reading,7,80"], 1) << history.out;
-  EXPECT_LE(counts["11:22:33:44:55:66,reading,6,70"], 1) << history.out;
-  EXPECT_LE(counts["11:22:33:44:55:66,reading,5,60"], 1) << history.out;
-  // No more is asked of what is written: the emulated node is a terminal that both watchers read,
-  // so each answer and push reaches one of them only (a real hidraw node copies it to every
-  // reader), and the writer may learn of a change late or not at all.
-  EXPECT_LE(counts["11:22:33:44:55:66,headset-off,,"], 2) << history.out;
-  EXPECT_LE(counts["11:22:33:44:55:66,headset-on,,"], 3) << history.out;
+  // One writer from start to end, and every change it saw once: the node copies each answer and
+  // push to both, as hidraw does, so the writer sees them all whichever of the two asked.
+  const std::map<std::string, int> expected{
+      {"headset,event,level,percent", 1},
+      {",recorder-started,,", 1},
+      {",dongle-arrived,,", 1},
+      {"11:22:33:44:55:66,reading,7,80", 1},
+      {"11:22:33:44:55:66,headset-on,,", 3},
+      {"11:22:33:44:55:66,headset-off,,", 2},
+      {"11:22:33:44:55:66,reading,6,70", 1},
+      {"11:22:33:44:55:66,reading,5,60", 1},
+      {",recorder-stopped,,", 1},
+  };
+  EXPECT_EQ(counts, expected) << history.out;
 }
 
 // A year of daily use whose step shortened by a fifth, as quillby_seed_history writes it: the first

@@ -180,18 +180,25 @@ void PollEventLoop::pollOnce() {
   }
   timespec timeout{};
   if (due) timeout = timeLeft(*due);
-  if (::ppoll(fds.data(), fds.size(), due ? &timeout : nullptr, nullptr) <= 0) {
-    return;  // timers due, or EINTR
+  const int woken = ::ppoll(fds.data(), fds.size(), due ? &timeout : nullptr, nullptr);
+  // A signal was sent before any work that became due while this thread waited to run again (on a
+  // busy machine, the end of another process that the signal brought about): it comes first. Its
+  // byte may land after poll looked at the pipe, so the pipe is read whatever poll said.
+  if (signals_ && signals_->drain()) {
+    terminationRequested();
+    if (quitting_) return;
   }
+  if (woken <= 0) return;  // timers due, or EINTR
 
   if (fds[0].revents != 0) {
     std::uint64_t count = 0;
     [[maybe_unused]] auto read = ::read(shared_->wakeFd, &count, sizeof count);
   }
-  if (fds[1].revents != 0 && signals_->drain()) {
-    terminationRequested();
-    if (quitting_) return;
-  }
+  serveWatches(fds, ids);
+}
+
+void PollEventLoop::serveWatches(const std::vector<pollfd>& fds,
+                                 const std::vector<std::uint64_t>& ids) {
   for (std::size_t i = 2; i < fds.size(); ++i) {
     if (fds[i].revents == 0) continue;
     std::shared_ptr<std::function<void(short)>> ready;

@@ -86,6 +86,9 @@ class PollEventLoop final : public EventLoop, public FdWatcher {
 
   void schedule(Clock::time_point due, std::function<void()> work, double period);
   void pollOnce();
+  // The watches whose descriptors poll found ready: fds after the wake and signal descriptors, in
+  // the order of ids.
+  void serveWatches(const std::vector<pollfd>& fds, const std::vector<std::uint64_t>& ids);
   // Runs the items due now, at most those that were queued when it began.
   void runDue();
   void terminationRequested();

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
 
+#include <chrono>
 #include <csignal>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "backends/linux/event_loop_contract.h"
@@ -45,6 +49,26 @@ TEST_F(PollEventLoopTest, AWatchForNothingStillHearsThatTheReaderHasGoneAndCanAs
   EXPECT_EQ(runFor(2), 0);
   ASSERT_EQ(seen.size(), 1U);
   EXPECT_NE(seen[0] & POLLERR, 0);
+}
+
+// A signal that lands while the loop waits comes before work posted after it was sent, even when
+// the loop thread runs again only once that work is there.
+TEST_F(PollEventLoopTest, ATerminationSignalDuringTheWaitComesBeforeWorkPostedAfterIt) {
+  std::vector<std::string> order;
+  loop->onTerminationRequest([&] {
+    order.emplace_back("termination");
+    loop->quit(7);
+  });
+  const pthread_t loopThread = ::pthread_self();
+  std::thread sender([&] {
+    // The loop is waiting by then (were it not, the signal would only be seen on its next wait).
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::pthread_kill(loopThread, SIGTERM);
+    loop->post([&] { order.emplace_back("work"); });
+  });
+  EXPECT_EQ(runFor(5), 7);
+  sender.join();
+  EXPECT_EQ(order, std::vector<std::string>{"termination"});
 }
 
 // Unlike the tray's loop, the commands' ignores SIGPIPE: a write to a reader that has gone fails

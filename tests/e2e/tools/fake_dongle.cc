@@ -1,12 +1,15 @@
 // quillby_fake_dongle: runs a command in a world of our making, with an emulated dongle behind a
 // hidraw node. The world is a umockdev testbed (its /sys, /dev and udev events); the command runs
 // as a child with umockdev's preload library, which redirects it there. What the child writes to
-// the dongle's node goes to a DongleEmulator, whose answers go back one report at a time. Timed
-// steps change the world while the child runs. The child's exit status is ours.
+// the dongle's node goes to a DongleEmulator, whose answers and pushes reach every reader of the
+// node, as hidraw copies them. Timed steps change the world while the child runs. The child's exit
+// status is ours.
 #include <fcntl.h>
 #include <glib.h>
 #include <linux/capability.h>
+#include <linux/hidraw.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -15,6 +18,7 @@
 #include <umockdev.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -29,6 +33,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <sstream>
@@ -60,6 +65,7 @@ constexpr std::string_view usage =
     "                     to ours, and that the reader steps control\n"
     "  --after-output     the steps' times count from the command's first output, not from its\n"
     "                     start (its output then goes through our pipe, as with --reader)\n"
+    "  --after-readers N  the steps' times count from when N readers have the dongle's node open\n"
     "  --steps TEXT       timed steps, separated by ';' or new lines\n"
     "  --steps-file FILE  the same from a file, or - for stdin\n"
     "steps: at SECONDS headset on|off | battery CODE | unplug | plug | access on|off |\n"
@@ -137,6 +143,13 @@ std::optional<int> batteryCode(const std::string& word) {
   return static_cast<int>(code);
 }
 
+std::optional<std::size_t> readerCount(const std::string& word) {
+  char* end = nullptr;
+  const long count = std::strtol(word.c_str(), &end, 10);
+  if (word.empty() || *end != '\0' || count < 1 || count > 64) return std::nullopt;
+  return static_cast<std::size_t>(count);
+}
+
 std::optional<std::size_t> reportLength(const std::string& word) {
   char* end = nullptr;
   const long size = std::strtol(word.c_str(), &end, 10);
@@ -192,13 +205,178 @@ std::optional<std::vector<Step>> parseSteps(const std::string& text) {
   return steps;
 }
 
-// Our end of a plugged dongle's node. The node is a pseudo-terminal, a byte stream: reports are
-// read 512 bytes at a time, and an answer goes out only once the command has read the one before.
+// The readers of a plugged dongle's node, as hidraw keeps them: each open of the node has a queue
+// of its own, and every report the dongle sends goes to every queue (up to hidraw's 64 reports;
+// more are dropped), one report a read. umockdev hands us the reads, on its own thread. The node
+// itself is a pseudo-terminal, whose readability is what a reader's poll sees: a byte lies there
+// while any queue holds a report, and no read takes it.
+class NodeReaders {
+ public:
+  // hidraw's HIDRAW_BUFFER_SIZE.
+  static constexpr std::size_t queueLimit = 64;
+
+  NodeReaders(Bytes descriptor, std::function<void()> onReadersChanged)
+      : descriptor_(std::move(descriptor)),
+        onReadersChanged_(std::move(onReadersChanged)),
+        handler_(umockdev_ioctl_base_new()) {
+    g_signal_connect(handler_, "client-connected", G_CALLBACK(&NodeReaders::connected), this);
+    g_signal_connect(handler_, "client-vanished", G_CALLBACK(&NodeReaders::vanished), this);
+    g_signal_connect(handler_, "handle-read", G_CALLBACK(&NodeReaders::read), this);
+    g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(&NodeReaders::control), this);
+  }
+  // Only once no reader can call any more: after the command has ended.
+  ~NodeReaders() {
+    g_signal_handlers_disconnect_by_data(handler_, this);
+    g_object_unref(handler_);
+  }
+  NodeReaders(const NodeReaders&) = delete;
+  NodeReaders& operator=(const NodeReaders&) = delete;
+
+  UMockdevIoctlBase* handler() const { return handler_; }
+
+  // Our end of the node and a view of its other side, once the node is made.
+  void setNode(int devFd, int peekFd) {
+    const std::lock_guard lock(mutex_);
+    devFd_ = devFd;
+    peekFd_ = peekFd;
+  }
+
+  // Main thread.
+  void deliver(const Bytes& report) {
+    const std::lock_guard lock(mutex_);
+    if (hungUp_) return;
+    for (auto& [client, queue] : queues_) {
+      if (queue.size() < queueLimit) queue.push_back(report);
+    }
+    settle();
+  }
+
+  // The dongle has gone: reads go to the node, which hangs up.
+  void hangUp() {
+    const std::lock_guard lock(mutex_);
+    hungUp_ = true;
+    queues_.clear();
+  }
+
+  std::size_t readers() const {
+    const std::lock_guard lock(mutex_);
+    return queues_.size();
+  }
+
+ private:
+  static void connected(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
+    auto& readers = *static_cast<NodeReaders*>(self);
+    {
+      const std::lock_guard lock(readers.mutex_);
+      readers.queues_[client];
+    }
+    readers.onReadersChanged_();
+  }
+
+  static void vanished(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
+    auto& readers = *static_cast<NodeReaders*>(self);
+    {
+      const std::lock_guard lock(readers.mutex_);
+      readers.queues_.erase(client);
+      readers.settle();
+    }
+    readers.onReadersChanged_();
+  }
+
+  static gboolean read(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
+    auto& readers = *static_cast<NodeReaders*>(self);
+    const std::lock_guard lock(readers.mutex_);
+    if (readers.hungUp_) return FALSE;
+    auto& queue = readers.queues_[client];
+    if (queue.empty()) {
+      readers.settle();
+      umockdev_ioctl_client_complete(client, -1, EAGAIN);
+      return TRUE;
+    }
+    const Bytes report = std::move(queue.front());
+    queue.pop_front();
+    UMockdevIoctlData* buffer = umockdev_ioctl_client_get_arg(client);
+    const std::size_t count =
+        std::min(report.size(), static_cast<std::size_t>(std::max(buffer->data_len, 0)));
+    std::memcpy(buffer->data, report.data(), count);
+    readers.settle();
+    umockdev_ioctl_client_complete(client, static_cast<glong>(count), 0);
+    return TRUE;
+  }
+
+  // The report descriptor, as hidraw gives it (wine's HID bus reads it so).
+  static gboolean control(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
+    const auto& readers = *static_cast<const NodeReaders*>(self);
+    const auto request = umockdev_ioctl_client_get_request(client);
+    UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
+    GError* error = nullptr;
+    if (request == HIDIOCGRDESCSIZE) {
+      UMockdevIoctlData* size = umockdev_ioctl_data_resolve(arg, 0, sizeof(int), &error);
+      if (size == nullptr) return abandon(client, error);
+      const int value = static_cast<int>(readers.descriptor_.size());
+      std::memcpy(size->data, &value, sizeof value);
+      umockdev_ioctl_client_complete(client, 0, 0);
+      return TRUE;
+    }
+    if (request == HIDIOCGRDESC) {
+      UMockdevIoctlData* wanted =
+          umockdev_ioctl_data_resolve(arg, 0, sizeof(hidraw_report_descriptor), &error);
+      if (wanted == nullptr) return abandon(client, error);
+      auto* descriptor = reinterpret_cast<hidraw_report_descriptor*>(wanted->data);
+      if (descriptor->size > HID_MAX_DESCRIPTOR_SIZE - 1) {
+        umockdev_ioctl_client_complete(client, -1, EINVAL);
+        return TRUE;
+      }
+      const std::size_t count = std::min<std::size_t>(descriptor->size, readers.descriptor_.size());
+      std::memcpy(descriptor->value, readers.descriptor_.data(), count);
+      umockdev_ioctl_client_complete(client, 0, 0);
+      return TRUE;
+    }
+    return FALSE;
+  }
+
+  static gboolean abandon(UMockdevIoctlClient* client, GError* error) {
+    fail(std::string("reading an ioctl's argument: ") + (error ? error->message : "?"));
+    if (error) g_error_free(error);
+    umockdev_ioctl_client_complete(client, -1, EFAULT);
+    return TRUE;
+  }
+
+  // The node is readable while any queue holds a report. The pseudo-terminal passes a byte on to
+  // its reader's side a moment after it is written, so a byte that arrives after the node was
+  // emptied is taken at the next read that finds nothing.
+  void settle() {
+    const bool waiting = std::any_of(queues_.begin(), queues_.end(),
+                                     [](const auto& entry) { return !entry.second.empty(); });
+    if (waiting && !rung_ && devFd_ >= 0) {
+      const std::uint8_t byte = 0;
+      rung_ = ::write(devFd_, &byte, 1) == 1;
+    } else if (!waiting && peekFd_ >= 0) {
+      std::array<std::uint8_t, 64> drained{};
+      while (::read(peekFd_, drained.data(), drained.size()) > 0) {
+      }
+      rung_ = false;
+    }
+  }
+
+  int devFd_ = -1;
+  int peekFd_ = -1;
+  const Bytes descriptor_;
+  const std::function<void()> onReadersChanged_;
+  UMockdevIoctlBase* const handler_;
+  mutable std::mutex mutex_;
+  std::map<UMockdevIoctlClient*, std::deque<Bytes>> queues_;
+  bool rung_ = false;
+  bool hungUp_ = false;
+};
+
+// Our end of a plugged dongle's node. What the command writes comes as a byte stream, read 512
+// bytes (a report) at a time; what the dongle sends goes to the node's readers.
 class NodeEnd {
  public:
   NodeEnd(int devFd, std::function<void(const Bytes&)> onReport)
       : devFd_(devFd), onReport_(std::move(onReport)) {
-    // The node's other side, only to see whether the command has read what we wrote.
+    // The node's other side, where the readers' byte lies.
     if (const char* slave = ::ptsname(devFd)) {
       peek_ = ::open(slave, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     }
@@ -214,6 +392,7 @@ class NodeEnd {
   NodeEnd& operator=(const NodeEnd&) = delete;
 
   int fd() const { return devFd_; }
+  int peek() const { return peek_; }
   // Whether what the command writes is still taken.
   bool taking() const { return !stalled_; }
 
@@ -261,43 +440,11 @@ class NodeEnd {
     return true;
   }
 
-  void queue(Bytes report) { pending_.push_back(std::move(report)); }
-
-  // Sends the next answer if the last one was read; true while answers wait.
-  bool pump() {
-    if (unread() > 0) return true;
-    if (pending_.empty()) return false;
-    const Bytes report = std::move(pending_.front());
-    pending_.pop_front();
-    std::size_t done = 0;
-    while (done < report.size()) {
-      const ssize_t count = ::write(devFd_, report.data() + done, report.size() - done);
-      if (count < 0 && errno == EINTR) continue;
-      if (count <= 0) {
-        fail(std::string("writing an answer: ") + std::strerror(errno));
-        pending_.clear();
-        return false;
-      }
-      done += static_cast<std::size_t>(count);
-    }
-    sentAt_ = monotonicSeconds();
-    return true;
-  }
-
  private:
-  int unread() const {
-    int count = 0;
-    if (peek_ >= 0) return ::ioctl(peek_, FIONREAD, &count) == 0 ? count : 0;
-    // Without a view of the other side, a pause long enough for any reader.
-    return monotonicSeconds() - sentAt_ < 0.05 ? 1 : 0;
-  }
-
   const int devFd_;
   int peek_ = -1;
   std::function<void(const Bytes&)> onReport_;
   Bytes written_;
-  std::deque<Bytes> pending_;
-  double sentAt_ = 0;
   bool stalled_ = false;
 };
 
@@ -312,6 +459,7 @@ struct Options {
   bool noAccess = false;
   bool reader = false;
   bool afterOutput = false;
+  std::size_t afterReaders = 0;
   std::string record;
   std::vector<Step> steps;
   std::vector<std::string> command;
@@ -343,7 +491,7 @@ class World {
     if (options_.otherProduct) others.push_back(otherProduct(2));
     if (options_.otherVendor) others.push_back(otherVendor(3));
     for (const auto& other : others) {
-      if (options_.windows && !loadDescriptors(other)) return false;
+      if (options_.windows && !loadDescriptors(other.interfaces)) return false;
     }
     if (!others.empty() && !add(umockdevDescription(others))) return false;
     if (options_.present && !plug()) return false;
@@ -354,26 +502,26 @@ class World {
   int run() {
     // A slow start (a sanitizer build, a busy machine) then shifts the whole timeline alike.
     spawnedAt_ = monotonicSeconds();
-    if (!options_.afterOutput) scheduleSteps();
+    if (!options_.afterOutput && options_.afterReaders == 0) scheduleSteps();
     if (!spawn()) return setupFailed;
     std::optional<int> status;
     while (!status) {
-      pumpAnswers();
-      std::vector<pollfd> fds{{pidfd_, POLLIN, 0}, {signalPipe()[0], POLLIN, 0}};
+      std::vector<pollfd> fds{
+          {pidfd_, POLLIN, 0}, {signalPipe()[0], POLLIN, 0}, {readersChanged_, POLLIN, 0}};
       const std::size_t nodeIndex = fds.size();
       if (node_ && node_->taking()) fds.push_back({node_->fd(), POLLIN, 0});
       const std::size_t outputIndex = fds.size();
       if (output_ >= 0 && !outputPaused_) fds.push_back({output_, POLLIN, 0});
-      int timeout = timers_.timeout();
-      if (answersWaiting_ && (timeout < 0 || timeout > 2)) timeout = 2;
+      const int timeout = timers_.timeout();
       if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
         fail(std::string("poll: ") + std::strerror(errno));
         ::kill(child_, SIGKILL);
       }
       if (fds[1].revents != 0) forwardSignals();
+      if (fds[2].revents != 0) countReaders();
       if (node_ && fds.size() > nodeIndex && fds[nodeIndex].fd == node_->fd() &&
           fds[nodeIndex].revents != 0 && !node_->readable()) {
-        node_.reset();
+        dropNode();
       }
       if (fds.size() > outputIndex && fds[outputIndex].revents != 0) copyOutput();
       timers_.runDue();
@@ -385,6 +533,7 @@ class World {
   }
 
   ~World() {
+    if (readersChanged_ >= 0) ::close(readersChanged_);
     if (output_ >= 0) ::close(output_);
     if (emulator_) emulator_->setSink([](Bytes) {});
     if (pidfd_ >= 0) ::close(pidfd_);
@@ -408,8 +557,8 @@ class World {
   }
 
   // Each node answers the descriptor ioctls with its interface's descriptor.
-  bool loadDescriptors(const UsbDevice& device) {
-    for (const auto& interface : device.interfaces) {
+  bool loadDescriptors(const std::vector<HidInterface>& interfaces) {
+    for (const auto& interface : interfaces) {
       const std::string node = deviceNode(interface.hidraw);
       const std::string file = rootPath("/hidraw" + std::to_string(interface.hidraw) + ".ioctl");
       std::ofstream(file) << descriptorIoctls(node, interface.reportDescriptor);
@@ -436,8 +585,25 @@ class World {
   bool plug() {
     if (plugged_) return true;
     if (plugs_++ > 0) dongle_ = makeDongle(2 + 2 * plugs_);
-    // The descriptors first: whoever hears of the new nodes asks for them at once.
-    if (options_.windows && !loadDescriptors(dongle_)) return false;
+    // The readers and the descriptors first: whoever hears of the new nodes opens them at once.
+    const auto& protocol = dongle_.interfaces.back();
+    const std::vector<HidInterface> others(dongle_.interfaces.begin(),
+                                           dongle_.interfaces.end() - 1);
+    if (options_.windows && !loadDescriptors(others)) return false;
+    if (readers_) readers_->hangUp();
+    readers_ = std::make_shared<NodeReaders>(protocol.reportDescriptor, [this] {
+      const std::uint64_t one = 1;
+      [[maybe_unused]] const auto written = ::write(readersChanged_, &one, sizeof one);
+    });
+    allReaders_.push_back(readers_);
+    GError* error = nullptr;
+    if (!umockdev_testbed_attach_ioctl(testbed_, deviceNode(protocol.hidraw).c_str(),
+                                       readers_->handler(), &error)) {
+      fail("cannot take the reads of " + deviceNode(protocol.hidraw) + ": " +
+           (error ? error->message : "?"));
+      if (error) g_error_free(error);
+      return false;
+    }
     if (!add(umockdevDescription({dongle_}))) return false;
     plugged_ = true;
     const int devFd = umockdev_testbed_get_dev_fd(testbed_, deviceNode(protocolHidraw()).c_str());
@@ -451,8 +617,8 @@ class World {
         [this](double seconds, std::function<void()> work) {
           timers_.after(seconds, std::move(work));
         },
-        [this](Bytes report) {
-          if (node_) node_->queue(std::move(report));
+        [this](const Bytes& report) {
+          if (node_) readers_->deliver(report);
         });
     emulator_->setHeadsetOn(headsetOn_);
     emulator_->setBatteryCode(static_cast<std::uint8_t>(battery_));
@@ -460,7 +626,25 @@ class World {
     emulator_->onReceive = [this](std::span<const std::uint8_t> report) { recordFrames(report); };
     node_ = std::make_unique<NodeEnd>(devFd,
                                       [this](const Bytes& report) { emulator_->receive(report); });
+    readers_->setNode(devFd, node_->peek());
     return true;
+  }
+
+  // The node hung up by itself: nothing more goes to its readers.
+  void dropNode() {
+    if (readers_) readers_->hangUp();
+    node_.reset();
+  }
+
+  // The steps wait for that many readers of the dongle's node.
+  void countReaders() {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const auto read = ::read(readersChanged_, &count, sizeof count);
+    if (stepsScheduled_ || options_.afterReaders == 0 || !readers_ ||
+        readers_->readers() < options_.afterReaders) {
+      return;
+    }
+    startSteps();
   }
 
   // udev's "remove" comes while the nodes are still there, as the kernel sends it.
@@ -472,6 +656,7 @@ class World {
     }
     // The node hangs up, as hidraw does when its device goes. The testbed owns our end and closes
     // it at the end: /dev/null takes its place until then.
+    if (readers_) readers_->hangUp();
     if (node_) {
       // The testbed would give the number of a freed terminal to the next node without forgetting
       // it was this one's: held until we end.
@@ -534,13 +719,19 @@ class World {
     } else if (action == "signal") {
       ::kill(child_, *signalNumber(words[1]));
     } else if (action == "report") {
-      if (node_) node_->queue(junkReport(*reportLength(words[1])));
+      if (node_) readers_->deliver(junkReport(*reportLength(words[1])));
     } else if (action == "stall") {
       if (node_) node_->stall();
     } else if (action == "reader") {
       outputPaused_ = words[1] == "pause";
       if (words[1] == "close" && output_ >= 0) ::close(std::exchange(output_, -1));
     }
+  }
+
+  // Said on our standard error, so that a test can time what follows from the steps.
+  void startSteps() {
+    std::cerr << "quillby_fake_dongle: steps from " << monotonicSeconds() - spawnedAt_ << " s\n";
+    scheduleSteps();
   }
 
   void scheduleSteps() {
@@ -557,18 +748,11 @@ class World {
       const ssize_t count = ::read(output_, buffer.data(), buffer.size());
       if (count < 0 && errno == EINTR) continue;
       if (count <= 0) return;
-      if (!stepsScheduled_) {
-        // Said on our standard error, so that a test can time what follows from the steps.
-        std::cerr << "quillby_fake_dongle: steps from " << monotonicSeconds() - spawnedAt_
-                  << " s\n";
-        scheduleSteps();
-      }
+      if (!stepsScheduled_ && options_.afterOutput) startSteps();
       std::cout.write(buffer.data(), count);
       std::cout.flush();
     }
   }
-
-  void pumpAnswers() { answersWaiting_ = node_ && node_->pump(); }
 
   bool spawn() {
     std::vector<char*> argv;
@@ -654,6 +838,10 @@ class World {
   Timers timers_;
   std::shared_ptr<DongleEmulator> emulator_;
   std::unique_ptr<NodeEnd> node_;
+  // The readers of the node plugged now, and of every node since: a reader may still hold one.
+  std::shared_ptr<NodeReaders> readers_;
+  std::vector<std::shared_ptr<NodeReaders>> allReaders_;
+  int readersChanged_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   std::vector<int> retired_;
   bool plugged_ = false;
   int plugs_ = 0;
@@ -661,7 +849,6 @@ class World {
   int battery_ = 7;
   bool silent_ = false;
   bool accessGranted_ = false;
-  bool answersWaiting_ = false;
   bool stepsScheduled_ = false;
   double spawnedAt_ = 0;
   pid_t child_ = -1;
@@ -713,6 +900,8 @@ std::optional<Options> parse(int argc, char** argv) {
       options.reader = true;
     } else if (arg == "--after-output") {
       options.afterOutput = true;
+    } else if (arg == "--after-readers" && hasValue && readerCount(argv[i + 1])) {
+      options.afterReaders = *readerCount(argv[++i]);
     } else if (arg == "--headset" && hasValue && onOff(argv[i + 1])) {
       options.headsetOn = std::string(argv[++i]) == "on";
     } else if (arg == "--battery" && hasValue && batteryCode(argv[i + 1])) {
