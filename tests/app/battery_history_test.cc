@@ -13,6 +13,7 @@
 #include "backends/sim/sim_history_store.h"
 #include "backends/sim/sim_system_log.h"
 #include "backends/sqlite/sqlite_history_store.h"
+#include "support/in_child.h"
 
 namespace quillby {
 namespace {
@@ -281,14 +282,7 @@ TEST_F(BatteryHistoryTest, WhatWaitedToOpenIsWrittenWhenTheWritingIsTakenOver) {
   EXPECT_EQ(levels, (std::vector<std::optional<int>>{7, 6}));
 }
 
-// Runs work in a child process, for what a test may not do to itself; its exit status, or -1.
-int inChild(const std::function<int()>& work) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(work());
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing::inChild;
 
 // The same on the real store: the soft file size limit stands in for a disk full before the
 // start (no file of the history may grow: it cannot be made), and raising it for room made again.

@@ -74,16 +74,26 @@ TEST(JournalLogTest, TheDatagramCarriesEachFieldAsTheJournalReadsIt) {
   }
 }
 
-TEST(JournalLogTest, AnEntryGoesToTheSocketAsOneDatagram) {
-  const TempHome home;
-  const std::string path = (home.home() / "journal").string();
-  const int journal = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(journal, 0);
+// A datagram socket bound at path, where a journal would listen; -1 when it cannot be made.
+int listeningAt(const std::string& path) {
+  const int listener = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (listener < 0) return -1;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   path.copy(address.sun_path, sizeof(address.sun_path) - 1);
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the socket API's address type
-  ASSERT_EQ(::bind(journal, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+    ::close(listener);
+    return -1;
+  }
+  return listener;
+}
+
+TEST(JournalLogTest, AnEntryGoesToTheSocketAsOneDatagram) {
+  const TempHome home;
+  const std::string path = (home.home() / "journal").string();
+  const int journal = listeningAt(path);
+  ASSERT_GE(journal, 0);
 
   JournalLog log(false, [&](const Fields& entry) { JournalLog::sendTo(path, entry); });
   log.write("dongle", LogLevel::info, "two\nlines");
@@ -109,13 +119,8 @@ TEST(JournalLogTest, WhereNoJournalListensNothingArrivesElsewhereAndNoSocketStay
   // path cut to fit would reach it.
   std::string cut = (home.home() / "j").string();
   cut.resize(sizeof(sockaddr_un::sun_path) - 1, 'j');
-  const int listener = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  const int listener = listeningAt(cut);
   ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  cut.copy(address.sun_path, sizeof(address.sun_path) - 1);
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the socket API's address type
-  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
 
   const std::size_t before = openDescriptors();
   for (const auto& path : {(home.home() / "no-journal").string(), cut + std::string(100, 'j')}) {

@@ -22,6 +22,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/in_child.h"
+
 namespace quillby {
 namespace {
 
@@ -308,14 +310,7 @@ TEST_F(SqliteHistoryStoreTest, WhatCannotBeOpenedIsLeftAsItIs) {
   EXPECT_TRUE(nowhere.read(at(0)).entries.empty());
 }
 
-// Runs work in a child process and returns its exit status (-1 when it did not exit).
-int inChild(const std::function<int()>& work) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(work());
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing::inChild;
 
 TEST_F(SqliteHistoryStoreTest, AFullDiskFailsTheWriteAndKeepsWhatWasWritten) {
   // The file size limit stands in for a full disk: writes past it fail as ENOSPC's do.
