@@ -27,3 +27,5 @@ foreach(test IN ITEMS StatusReadsTheDongleThroughTheHidClassWithLinuxsKeys Statu
                        LABELS e2e TIMEOUT 600 RESOURCE_LOCK wineprefix_e2e
                        ENVIRONMENT "QUILLBY_WINDOWS_EXECUTABLE=$<TARGET_FILE:quillby>;WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix-e2e")
 endforeach()
+# Windows' install rules again where paths are Windows' own: drive roots, backslashes.
+quillby_add_tests(backends/windows/rules LIBS quillby_backends_windows_rules)

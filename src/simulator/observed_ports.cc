@@ -67,7 +67,7 @@ std::optional<std::string> StartAtLogin::disable() {
 }
 
 void StartAtLogin::openAutostartSettings() {
-  print_("settings: Login Items");
+  print_("settings: " + settingsName_);
   inner_->openAutostartSettings();
 }
 

@@ -28,6 +28,8 @@ class StartAtLogin final : public Autostart {
 
   // The next enable or disable fails with this text, and changes nothing.
   void failNext(std::string error) { nextFailure_ = std::move(error); }
+  // What the platform calls the settings that openAutostartSettings opens.
+  void setSettingsName(std::string name) { settingsName_ = std::move(name); }
 
   AutostartState state() const override { return inner_->state(); }
   std::optional<std::string> enable() override;
@@ -41,6 +43,7 @@ class StartAtLogin final : public Autostart {
   std::shared_ptr<Autostart> inner_;
   Print print_;
   std::optional<std::string> nextFailure_;
+  std::string settingsName_ = "Login Items";
 };
 
 class About final : public AboutPanel {

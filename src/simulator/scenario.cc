@@ -82,6 +82,14 @@ std::optional<AutostartState> parseLoginState(std::string_view text) {
   return {};
 }
 
+// A POSIX path, or one on a Windows drive written with forward slashes (C:/Users/u), which
+// paths on every host take apart alike.
+bool isAbsolute(std::string_view path) {
+  if (!path.empty() && path.front() == '/') return true;
+  const bool drive = path.size() >= 3 && path[1] == ':' && path[2] == '/';
+  return drive && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
 std::optional<std::int64_t> parseHidStatus(std::string_view text) {
   if (text == "notPermitted") return notPermittedStatus;
   return parseInRange(text, std::numeric_limits<std::int32_t>::min(),
@@ -223,11 +231,15 @@ std::optional<ScenarioCommand> LineReader::read() {
       command.flag = true;
       path = trim(path.substr(0, path.size() - w.back().size()));
     }
-    if (path.empty() || path.front() != '/') return {};
+    if (!isAbsolute(path)) return {};
     command.text = std::string(path);
     return exact(Kind::location);
   }
-  if (n == 2 && is({"rules"}) && (w[1] == "mac" || w[1] == "linux")) {
+  if (n == 3 && is({"startup", "switch"}) && (w[2] == "on" || w[2] == "off")) {
+    command.flag = w[2] == "on";
+    return exact(Kind::startupSwitch);
+  }
+  if (n == 2 && is({"rules"}) && (w[1] == "mac" || w[1] == "linux" || w[1] == "windows")) {
     command.text = std::string(w[1]);
     return exact(Kind::rules);
   }

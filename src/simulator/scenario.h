@@ -34,6 +34,7 @@ struct ScenarioCommand {
     loginFail,
     location,
     rules,
+    startupSwitch,
     answer,
     companion,
     wake,
@@ -63,7 +64,7 @@ struct ScenarioCommand {
   // product ID, battery code (headset on with flag set), HID or write status, button, percent
   std::int64_t number = 0;
   std::string text;   // dongle name, failure text, path, menu title, platform
-  bool flag = false;  // readonly, ticked, access granted, running
+  bool flag = false;  // readonly, ticked, access granted, running, switch on
   AutostartState autostart = AutostartState::off;  // login
 };
 

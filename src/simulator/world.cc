@@ -11,6 +11,7 @@
 #include "app/known_apps.h"
 #include "backends/linux/rules/linux_install_rules.h"
 #include "backends/macos/rules/mac_install_rules.h"
+#include "backends/windows/rules/windows_install_rules.h"
 #include "clock/clock_text.h"
 #include "simulator/transcript.h"
 #include "version/project_version.h"
@@ -46,6 +47,28 @@ std::shared_ptr<InstallRules> linuxPlatformRules(SimFileSystem& files, const std
     files.addFile(companion.path, companion.content);
   }
   return rules;
+}
+
+// Windows' rules in a home of their own. The copy comes with the command line beside it, as the
+// download has it; one already installed comes with what the install put there.
+std::shared_ptr<InstallRules> windowsPlatformRules(SimFileSystem& files, const std::string& copy) {
+  const std::filesystem::path command =
+      std::filesystem::path(copy).parent_path() / WindowsInstallRules::command;
+  files.addFile(command, "");
+  auto rules = std::make_shared<WindowsInstallRules>(WindowsInstallRules::Folders{},
+                                                     std::vector<std::filesystem::path>{command});
+  files.setHome("C:/Users/u");
+  for (const auto& companion : rules->companions(copy, files.homeDirectory())) {
+    files.addFile(companion.path, companion.content);
+  }
+  return rules;
+}
+
+// Where a copy runs unless a scenario says: where the rules install it from.
+std::string defaultLocation(const std::string& rules) {
+  if (rules == "linux") return "/home/u/Downloads/quillby";
+  if (rules == "windows") return "C:/Users/u/Downloads/Quillby/quillby-tray.exe";
+  return "/Applications/Quillby.app";
 }
 
 // The package manager's copies are its own to remove, as the Linux desktop has it.
@@ -246,7 +269,10 @@ World::Error World::execute(const ScenarioCommand& command) {
       break;
     case Kind::rules:
       if (process_) return "the rules are set before start";
-      linuxRules_ = command.text == "linux";
+      rules_ = command.text;
+      break;
+    case Kind::startupSwitch:
+      startupSwitch(command.flag);
       break;
     case Kind::answer:
       sim_.questions->answer(static_cast<std::size_t>(command.number - 1), command.flag);
@@ -280,10 +306,7 @@ World::Error World::execute(const ScenarioCommand& command) {
 
 World::Error World::start() {
   if (process_) return "the application has already started";
-  if (!location_) {
-    location_ = linuxRules_ ? "/home/u/Downloads/quillby" : "/Applications/Quillby.app";
-  }
-  const std::string location = *location_;
+  const std::string location = location_.value_or(defaultLocation(rules_));
   sim_.identity->setPath(location);
   sim_.identity->setVersion(std::string(projectVersion));
   sim_.identity->setBuild("1");
@@ -294,7 +317,11 @@ World::Error World::start() {
   const ObservedPorts::Print print = [this](const std::string& line) { this->print(line); };
   Platform platform = sim_.ports;
   ObservedPorts::Refusal refusal;
-  if (linuxRules_) {
+  if (rules_ == "windows") {
+    platform.installRules = windowsPlatformRules(*sim_.files, location);
+    observedAutostart_->setSettingsName("Startup apps");
+  }
+  if (rules_ == "linux") {
     platform.installRules = linuxPlatformRules(*sim_.files, location);
     refusal = [language = Language(options_.catalog)](const std::filesystem::path& item) {
       return packageManagersCopies(item, language);
@@ -316,6 +343,18 @@ World::Error World::start() {
   process_ = makeApplication(platform);
   process_->delegate->applicationDidFinishLaunching();
   return std::nullopt;
+}
+
+// The user's switch in Windows' Startup apps: off, an entry that is there does not run, and one
+// added later does not either, until the user turns it on again.
+void World::startupSwitch(bool on) {
+  sim_.autostart->enableNeedsApproval(!on);
+  const auto state = sim_.autostart->state();
+  if (on && state == AutostartState::waitingForApproval) {
+    sim_.autostart->setState(AutostartState::on);
+  } else if (!on && state == AutostartState::on) {
+    sim_.autostart->setState(AutostartState::waitingForApproval);
+  }
 }
 
 void World::terminate() {

@@ -69,6 +69,7 @@ class World {
   // A menu title as the scenario writes it, "Row > Title", as the menu shows it.
   std::string shownTitle(const std::string& title) const;
   void terminate();
+  void startupSwitch(bool on);
   bool printing() const;
   void print(const std::string& text);
 
@@ -81,10 +82,12 @@ class World {
 
   std::vector<Dongle> dongles_;  // plugged, oldest first
   std::vector<Device> devices_;
-  // Where the copy runs: by default where the rules install it from, a download for Linux's.
+  // Where the copy runs: by default where the rules install it from, a download for Linux's and
+  // Windows'.
   std::optional<std::string> location_;
   bool readOnly_ = false;
-  bool linuxRules_ = false;
+  // Whose install rules: "mac", "linux" or "windows".
+  std::string rules_ = "mac";
   std::optional<RunningApps::ProcessId> companion_;
   std::optional<AppProcess> process_;
   bool quit_ = false;
