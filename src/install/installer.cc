@@ -57,6 +57,13 @@ Question uninstallConfirmation(const InstallRules::Words& words, const Language&
           .buttons = {language.text("Uninstall"), language.text("Cancel")}};
 }
 
+// A path as a person reads it, in UTF-8 on every system (Windows' narrow form of a path is its
+// ANSI code page, which cannot hold every name and fails on those it cannot).
+std::string readable(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return {text.begin(), text.end()};
+}
+
 // A path may end in a separator; its name is the last real component.
 fs::path withoutTrailingSeparators(fs::path path) {
   while (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
@@ -157,7 +164,7 @@ void showTrashFailed(const Platform& ports, const std::string& error, const fs::
   const auto& words = ports.installRules->words();
   const Language language(ports.catalog);
   ask(ports, failure(language.text(words.trashFailedTitle),
-                     error + "\n\n" + language.text(words.trashFailedHint, {item.string()})));
+                     error + "\n\n" + language.text(words.trashFailedHint, {readable(item)})));
 }
 
 void afterTrash(const Platform& ports, const std::optional<std::string>& error,

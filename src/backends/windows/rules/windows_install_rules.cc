@@ -62,6 +62,10 @@ std::vector<InstallRules::Companion> WindowsInstallRules::companions(const fs::p
   return companions;
 }
 
+std::string WindowsInstallRules::placeName(const fs::path& folder, const fs::path& /*home*/) const {
+  return WindowsPaths::native(folder);
+}
+
 namespace {
 
 // The user's own switch in Startup apps: Quillby may add its entry, only the user turns it on

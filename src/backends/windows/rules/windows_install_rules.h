@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +47,9 @@ class WindowsInstallRules final : public InstallRules {
   std::vector<Companion> companions(const std::filesystem::path& copy,
                                     const std::filesystem::path& home) const override;
   const Words& words() const override;
+  // The whole path as Windows writes it, with backslashes, in UTF-8.
+  std::string placeName(const std::filesystem::path& folder,
+                        const std::filesystem::path& home) const override;
 
  private:
   std::filesystem::path localAppData(const std::filesystem::path& home) const;

@@ -23,8 +23,17 @@ bool isSeparator(char c) {
 
 }  // namespace
 
+std::string text(const std::filesystem::path& path) {
+  const std::u8string utf8 = path.u8string();
+  return {utf8.begin(), utf8.end()};
+}
+
+std::filesystem::path fromText(std::string_view utf8) {
+  return {std::u8string(utf8.begin(), utf8.end())};
+}
+
 std::vector<std::string> names(const std::filesystem::path& path) {
-  const std::string text = path.string();
+  const std::string text = WindowsPaths::text(path);
   std::vector<std::string> result;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -61,9 +70,9 @@ bool isSame(const std::filesystem::path& a, const std::filesystem::path& b) {
 }
 
 std::string native(const std::filesystem::path& path) {
-  std::string text = path.string();
-  std::replace(text.begin(), text.end(), '/', '\\');
-  return text;
+  std::string native = text(path);
+  std::replace(native.begin(), native.end(), '/', '\\');
+  return native;
 }
 
 }  // namespace quillby::WindowsPaths

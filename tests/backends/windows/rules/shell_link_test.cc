@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "backends/windows/rules/windows_paths.h"
+
 namespace quillby {
 namespace {
 
@@ -35,8 +37,8 @@ std::u16string utf16At(const std::string& bytes, std::size_t at, std::size_t cou
 // What a reader of the documented form finds in it: the header's size, class and flags, the local
 // path in the link's information, the working folder, the end.
 TEST(ShellLinkTest, ALinkToAProgramAsTheDocumentedFormReadsIt) {
-  const std::string link =
-      ShellLink::toProgram("C:/Users/Łukasz/AppData/Local/Programs/Quillby/quillby-tray.exe");
+  const std::string link = ShellLink::toProgram(
+      WindowsPaths::fromText("C:/Users/Łukasz/AppData/Local/Programs/Quillby/quillby-tray.exe"));
   ASSERT_GT(link.size(), 0x4CU);
   EXPECT_EQ(read32(link, 0), 0x4CU);
   EXPECT_EQ(link.substr(4, 4), std::string("\x01\x14\x02\x00", 4));

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/windows/rules/windows_paths.h"
+
 namespace quillby {
 namespace {
 
@@ -73,7 +75,7 @@ TEST(StartupEntryTest, TheRunValueStartsTheProgramWhateverItsPath) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    const auto line = StartupEntry::commandLine(c.program);
+    const auto line = StartupEntry::commandLine(WindowsPaths::fromText(c.program));
     EXPECT_EQ(line, c.commandLine) << c.program;
     if (!line.empty()) {
       EXPECT_EQ(StartupEntry::program(line), c.commandLine.substr(1, c.commandLine.size() - 2));
