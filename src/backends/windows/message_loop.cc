@@ -190,6 +190,12 @@ LRESULT CALLBACK MessageLoop::windowProcedure(HWND window, UINT message, WPARAM 
 }
 
 LRESULT MessageLoop::onWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  // Another program asks this one to end (the installer before it replaces the files, a second
+  // copy that takes over): a request to end like Ctrl-C, never the window's own destruction.
+  if (message == WM_CLOSE) {
+    terminationRequested();
+    return 0;
+  }
   if (message == WM_ENDSESSION && wParam != FALSE) {
     // The session ends once this returns: the work closes first, as on any request to end.
     terminationRequested();

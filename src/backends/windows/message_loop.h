@@ -19,10 +19,10 @@ namespace quillby {
 // thread that made it. One per process. Between them the thread sleeps in
 // MsgWaitForMultipleObjects.
 //
-// The console's Ctrl-C, Ctrl-Break and close, and the end of the session (WM_ENDSESSION), are
-// requests to end. While one is being served the process is not ended under it: the console's
-// handler holds the system's end off until the loop has closed (Windows allows a few seconds), and
-// a second Ctrl-C changes nothing.
+// The console's Ctrl-C, Ctrl-Break and close, the end of the session (WM_ENDSESSION) and WM_CLOSE
+// sent to the loop's window by another program are requests to end. While one is being served the
+// process is not ended under it: the console's handler holds the system's end off until the loop
+// has closed (Windows allows a few seconds), and a second Ctrl-C changes nothing.
 class MessageLoop final : public EventLoop {
  public:
   MessageLoop();
