@@ -29,3 +29,6 @@ foreach(test IN ITEMS StatusReadsTheDongleThroughTheHidClassWithLinuxsKeys Statu
 endforeach()
 # Windows' install rules again where paths are Windows' own: drive roots, backslashes.
 quillby_add_tests(backends/windows/rules LIBS quillby_backends_windows_rules)
+# The desktop's icon, its menu, launch at login and the files, at the boundary wine cannot show.
+quillby_add_tests(backends/windows/desktop LIBS quillby_backends_windows_desktop)
+target_compile_definitions(backends_windows_desktop_tests PRIVATE UNICODE _UNICODE)

@@ -1,0 +1,345 @@
+#include "backends/windows/desktop/history_window_win32.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "backends/windows/wide_text.h"
+
+namespace quillby {
+namespace {
+
+using TimePoint = HistoryChart::TimePoint;
+
+constexpr wchar_t windowClass[] = L"QuillbyHistoryWindow";
+constexpr std::array<int, 3> spanDays{1, 7, 30};
+constexpr int firstSpanId = 200;
+
+constexpr COLORREF levelColour = RGB(0x1F, 0x6F, 0xC5);
+constexpr COLORREF chargeColour = RGB(0x10, 0x89, 0x3E);
+constexpr COLORREF lowColour = RGB(0xC4, 0x7A, 0x00);
+constexpr COLORREF criticalColour = RGB(0xC4, 0x2B, 0x1C);
+constexpr COLORREF gridColour = RGB(0xD0, 0xD0, 0xD0);
+
+int scaled(double logical, UINT dpi) {
+  return static_cast<int>(std::lround(logical * dpi / USER_DEFAULT_SCREEN_DPI));
+}
+
+std::string spanText(int days, const Language& language) {
+  // TRANSLATORS: a span of the battery history to show: the last 24 hours.
+  if (days == 1) return language.plural("%d hour", "%d hours", 24);
+  // TRANSLATORS: a span of the battery history to show: the last 7 or 30 days.
+  return language.plural("%d day", "%d days", days);
+}
+
+HFONT uiFont(UINT dpi, int points = 9) {
+  return CreateFontW(-MulDiv(points, static_cast<int>(dpi), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                     FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                     CLEARTYPE_QUALITY, VARIABLE_PITCH | FF_SWISS, L"Segoe UI");
+}
+
+// A time as the user's Windows locale writes it: the time of day over a day, the date otherwise.
+std::wstring timeLabel(TimePoint time, bool dateToo) {
+  // FILETIME counts 100 ns from 1601.
+  constexpr long long from1601To1970 = 116444736000000000LL;
+  const long long since1970 =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count() / 100;
+  const auto ticks = static_cast<unsigned long long>(since1970 + from1601To1970);
+  FILETIME utc{static_cast<DWORD>(ticks & 0xFFFFFFFFU), static_cast<DWORD>(ticks >> 32U)};
+  SYSTEMTIME universal{};
+  SYSTEMTIME local{};
+  if (FileTimeToSystemTime(&utc, &universal) == FALSE ||
+      SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local) == FALSE) {
+    return {};
+  }
+  wchar_t text[64] = {};
+  if (dateToo) {
+    GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, text, 64, nullptr);
+  } else {
+    GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, TIME_NOSECONDS, &local, nullptr, text, 64);
+  }
+  return text;
+}
+
+struct Plot {
+  RECT box;
+  TimePoint from;
+  TimePoint to;
+
+  int x(TimePoint time) const {
+    const double span = std::chrono::duration<double>(to - from).count();
+    const double at = span <= 0 ? 0 : std::chrono::duration<double>(time - from).count() / span;
+    return box.left +
+           static_cast<int>(std::lround(std::clamp(at, 0.0, 1.0) * (box.right - box.left)));
+  }
+  int y(double percent) const {
+    return box.bottom - static_cast<int>(std::lround(std::clamp(percent, 0.0, 100.0) / 100.0 *
+                                                     (box.bottom - box.top)));
+  }
+};
+
+void line(HDC dc, int x1, int y1, int x2, int y2) {
+  MoveToEx(dc, x1, y1, nullptr);
+  LineTo(dc, x2, y2);
+}
+
+void text(HDC dc, int x, int y, const std::wstring& words, UINT align, COLORREF colour) {
+  SetTextColor(dc, colour);
+  SetTextAlign(dc, align);
+  TextOutW(dc, x, y, words.c_str(), static_cast<int>(words.size()));
+}
+
+void drawThreshold(HDC dc, const Plot& plot, int percent, const std::string& label, COLORREF colour,
+                   UINT dpi) {
+  HPEN pen = CreatePen(PS_SOLID, std::max(1, scaled(1, dpi)), colour);
+  HGDIOBJ old = SelectObject(dc, pen);
+  line(dc, plot.box.left, plot.y(percent), plot.box.right, plot.y(percent));
+  SelectObject(dc, old);
+  DeleteObject(pen);
+  text(dc, plot.box.right - scaled(4, dpi), plot.y(percent) - scaled(2, dpi), widen(label),
+       TA_RIGHT | TA_BOTTOM, colour);
+}
+
+void drawLevel(HDC dc, const Plot& plot, const HistoryChart& chart, UINT dpi) {
+  HPEN pen = CreatePen(PS_SOLID, std::max(2, scaled(2, dpi)), levelColour);
+  HGDIOBJ old = SelectObject(dc, pen);
+  for (const auto& stretch : chart.stretches) {
+    std::vector<POINT> steps;
+    for (std::size_t i = 0; i < stretch.points.size(); ++i) {
+      const auto& point = stretch.points[i];
+      const TimePoint until =
+          i + 1 < stretch.points.size() ? stretch.points[i + 1].time : stretch.end;
+      steps.push_back({plot.x(point.time), plot.y(point.percent)});
+      steps.push_back({plot.x(until), plot.y(point.percent)});
+    }
+    if (steps.size() >= 2) Polyline(dc, steps.data(), static_cast<int>(steps.size()));
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
+
+  HPEN green = CreatePen(PS_SOLID, std::max(2, scaled(2, dpi)), chargeColour);
+  old = SelectObject(dc, green);
+  for (const auto& charge : chart.charges) {
+    line(dc, plot.x(charge.time), plot.y(charge.fromPercent), plot.x(charge.time),
+         plot.y(charge.toPercent));
+  }
+  SelectObject(dc, old);
+  DeleteObject(green);
+}
+
+void drawEstimateAndNow(HDC dc, const Plot& plot, const HistoryChart& chart,
+                        const Language& language, UINT dpi) {
+  if (chart.now && chart.emptyAt) {
+    LOGBRUSH brush{BS_SOLID, levelColour, 0};
+    HPEN dashed =
+        ExtCreatePen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT,
+                     static_cast<DWORD>(std::max(1, scaled(1.5, dpi))), &brush, 0, nullptr);
+    HGDIOBJ old = SelectObject(dc, dashed);
+    line(dc, plot.x(chart.now->time), plot.y(chart.now->percent), plot.x(*chart.emptyAt),
+         plot.y(0));
+    SelectObject(dc, old);
+    DeleteObject(dashed);
+  }
+  // Now: where the readings end and the estimate begins.
+  HPEN dotted = CreatePen(PS_DOT, 1, GetSysColor(COLOR_GRAYTEXT));
+  HGDIOBJ old = SelectObject(dc, dotted);
+  line(dc, plot.x(chart.end), plot.box.top, plot.x(chart.end), plot.box.bottom);
+  SelectObject(dc, old);
+  DeleteObject(dotted);
+  // TRANSLATORS: the mark for the present moment on the battery history's time axis.
+  text(dc, plot.x(chart.end), plot.box.top - scaled(2, dpi), widen(language.text("now")),
+       TA_CENTER | TA_BOTTOM, GetSysColor(COLOR_GRAYTEXT));
+}
+
+void drawAxes(HDC dc, const Plot& plot, const HistoryChart& chart, const Language& language,
+              UINT dpi) {
+  HPEN grid = CreatePen(PS_SOLID, 1, gridColour);
+  HGDIOBJ old = SelectObject(dc, grid);
+  for (int percent = 0; percent <= 100; percent += 25) {
+    line(dc, plot.box.left, plot.y(percent), plot.box.right, plot.y(percent));
+    text(dc, plot.box.left - scaled(6, dpi), plot.y(percent) - scaled(7, dpi),
+         widen(language.percent(percent)), TA_RIGHT | TA_TOP, GetSysColor(COLOR_WINDOWTEXT));
+  }
+  SelectObject(dc, old);
+  DeleteObject(grid);
+  // Five labels across the span, each under its place.
+  constexpr int labels = 5;
+  for (int i = 0; i < labels; ++i) {
+    const auto at = chart.start + (chart.end - chart.start) * i / (labels - 1);
+    text(dc, plot.x(at), plot.box.bottom + scaled(4, dpi), timeLabel(at, chart.days > 1),
+         TA_CENTER | TA_TOP, GetSysColor(COLOR_WINDOWTEXT));
+  }
+}
+
+}  // namespace
+
+HistoryWindowWin32::~HistoryWindowWin32() {
+  if (window_ != nullptr) DestroyWindow(window_);
+  if (font_ != nullptr) DeleteObject(font_);
+}
+
+void HistoryWindowWin32::paint(HDC dc, const RECT& rect, const HistoryChart& chart,
+                               const Language& language, UINT dpi) {
+  FillRect(dc, &rect, GetSysColorBrush(COLOR_WINDOW));
+  HFONT font = uiFont(dpi);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  // The estimate may run past now: the plot reaches to where it ends, within another span.
+  TimePoint to = chart.end;
+  if (chart.emptyAt)
+    to = std::min(std::max(to, *chart.emptyAt), chart.end + (chart.end - chart.start));
+  const Plot plot{{rect.left + scaled(48, dpi), rect.top + scaled(24, dpi),
+                   rect.right - scaled(16, dpi), rect.bottom - scaled(28, dpi)},
+                  chart.start,
+                  to};
+  drawAxes(dc, plot, chart, language, dpi);
+  drawThreshold(dc, plot, chart.lowPercent,
+                language.text("Low %s", {language.percent(chart.lowPercent)}), lowColour, dpi);
+  if (chart.criticalPercent) {
+    drawThreshold(dc, plot, *chart.criticalPercent,
+                  language.text("Critical %s", {language.percent(*chart.criticalPercent)}),
+                  criticalColour, dpi);
+  }
+  if (chart.stretches.empty()) {
+    RECT middle = plot.box;
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
+    const std::wstring empty = widen(language.text("No readings in this span"));
+    DrawTextW(dc, empty.c_str(), static_cast<int>(empty.size()), &middle,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  } else {
+    drawLevel(dc, plot, chart, dpi);
+  }
+  drawEstimateAndNow(dc, plot, chart, language, dpi);
+  SelectObject(dc, oldFont);
+  DeleteObject(font);
+}
+
+void HistoryWindowWin32::create() {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW type{};
+  type.cbSize = sizeof type;
+  type.lpfnWndProc = procedure;
+  type.hInstance = instance;
+  type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  type.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+  type.lpszClassName = windowClass;
+  type.style = CS_HREDRAW | CS_VREDRAW;
+  RegisterClassExW(&type);
+  const std::wstring caption = widen(language_.text(title));
+  window_ = CreateWindowExW(0, windowClass, caption.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance,
+                            this);
+  if (window_ == nullptr) return;
+  const UINT dpi = GetDpiForWindow(window_);
+  font_ = uiFont(dpi);
+  for (std::size_t i = 0; i < spanDays.size(); ++i) {
+    const std::wstring label = widen(spanText(spanDays[i], language_));
+    buttons_[i] =
+        CreateWindowExW(0, L"BUTTON", label.c_str(),
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON | BS_PUSHLIKE |
+                            (i == 0 ? WS_GROUP : 0),
+                        0, 0, 0, 0, window_,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(firstSpanId + i)),  // NOLINT
+                        instance, nullptr);
+    SendMessageW(buttons_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);  // NOLINT
+  }
+  RECT area{0, 0, scaled(720, dpi), scaled(440, dpi)};
+  AdjustWindowRectExForDpi(&area, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
+  SetWindowPos(window_, nullptr, 0, 0, area.right - area.left, area.bottom - area.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  layout();
+}
+
+void HistoryWindowWin32::layout() {
+  if (window_ == nullptr) return;
+  const UINT dpi = GetDpiForWindow(window_);
+  for (std::size_t i = 0; i < spanDays.size(); ++i) {
+    MoveWindow(buttons_[i], scaled(12 + 96 * static_cast<double>(i), dpi), scaled(10, dpi),
+               scaled(90, dpi), scaled(26, dpi), TRUE);
+  }
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+void HistoryWindowWin32::show(const HistoryChart& chart) {
+  if (window_ == nullptr) create();
+  if (window_ == nullptr) return;
+  update(chart);
+  ShowWindow(window_, SW_SHOWNORMAL);
+  SetForegroundWindow(window_);
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+void HistoryWindowWin32::update(const HistoryChart& chart) {
+  chart_ = chart;
+  if (window_ == nullptr) return;
+  for (std::size_t i = 0; i < spanDays.size(); ++i) {
+    SendMessageW(buttons_[i], BM_SETCHECK, spanDays[i] == chart.days ? BST_CHECKED : BST_UNCHECKED,
+                 0);
+  }
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+bool HistoryWindowWin32::isVisible() const {
+  return window_ != nullptr && IsWindowVisible(window_) != FALSE;
+}
+
+LRESULT CALLBACK HistoryWindowWin32::procedure(HWND window, UINT message, WPARAM wParam,
+                                               LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);  // NOLINT: Win32's form
+    SetWindowLongPtrW(window, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(create->lpCreateParams));  // NOLINT
+  }
+  auto* self =
+      reinterpret_cast<HistoryWindowWin32*>(GetWindowLongPtrW(window, GWLP_USERDATA));  // NOLINT
+  if (self == nullptr || self->window_ != window)
+    return DefWindowProcW(window, message, wParam, lParam);
+  return self->onMessage(message, wParam, lParam);
+}
+
+LRESULT HistoryWindowWin32::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CLOSE:
+      ShowWindow(window_, SW_HIDE);
+      return 0;
+    case WM_SIZE:
+      layout();
+      return 0;
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam) - firstSpanId;
+      if (HIWORD(wParam) == BN_CLICKED && id >= 0 && id < static_cast<int>(spanDays.size())) {
+        onDaysChosen(spanDays[static_cast<std::size_t>(id)]);
+      }
+      return 0;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT paintStruct{};
+      HDC dc = BeginPaint(window_, &paintStruct);
+      RECT client{};
+      GetClientRect(window_, &client);
+      const UINT dpi = GetDpiForWindow(window_);
+      client.top += scaled(44, dpi);
+      paint(dc, client, chart_, language_, dpi);
+      EndPaint(window_, &paintStruct);
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      if (font_ != nullptr) DeleteObject(font_);
+      font_ = uiFont(HIWORD(wParam));
+      for (HWND button : buttons_)
+        SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);  // NOLINT
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);  // NOLINT: Win32's form
+      SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    default:
+      return DefWindowProcW(window_, message, wParam, lParam);
+  }
+}
+
+}  // namespace quillby

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "ports/catalog.h"
+#include "ports/history_window.h"
+#include "text/language.h"
+
+namespace quillby {
+
+// The battery history in a window of its own, drawn with GDI from the chart the core builds: the
+// level as steps, nothing where there were no readings, charging as green rises, the estimate as a
+// dashed line down to empty, now marked, the low and critical thresholds as labelled lines, and
+// the span's three buttons above it. DPI-aware; made when first shown; closing it only hides it.
+class HistoryWindowWin32 final : public HistoryWindow {
+ public:
+  static constexpr const char* title = N_("Battery History");
+
+  explicit HistoryWindowWin32(Language language) : language_(std::move(language)) {}
+  ~HistoryWindowWin32() override;
+  HistoryWindowWin32(const HistoryWindowWin32&) = delete;
+  HistoryWindowWin32& operator=(const HistoryWindowWin32&) = delete;
+
+  void show(const HistoryChart& chart) override;
+  void update(const HistoryChart& chart) override;
+  bool isVisible() const override;
+
+  // Paints the chart into rect of dc, at dpi: what the window shows, and what a test reads.
+  static void paint(HDC dc, const RECT& rect, const HistoryChart& chart, const Language& language,
+                    UINT dpi);
+
+ private:
+  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void create();
+  void layout();
+
+  Language language_;
+  HistoryChart chart_;
+  HWND window_ = nullptr;
+  HWND buttons_[3] = {nullptr, nullptr, nullptr};
+  HFONT font_ = nullptr;
+};
+
+}  // namespace quillby

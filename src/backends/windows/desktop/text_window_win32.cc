@@ -1,0 +1,194 @@
+#include "backends/windows/desktop/text_window_win32.h"
+
+#include <cmath>
+#include <utility>
+
+#include "backends/windows/wide_text.h"
+
+namespace quillby {
+namespace {
+
+constexpr wchar_t windowClass[] = L"QuillbyTextWindow";
+constexpr int margin = 12;  // logical pixels around the text
+
+// The edit control's lines end in CR LF.
+std::wstring withCrLf(const std::string& text) {
+  std::wstring out;
+  for (const wchar_t c : widen(text)) {
+    if (c == L'\n') out += L'\r';
+    out += c;
+  }
+  return out;
+}
+
+int scaled(double logical, UINT dpi) {
+  return static_cast<int>(std::lround(logical * dpi / USER_DEFAULT_SCREEN_DPI));
+}
+
+}  // namespace
+
+TextWindowWin32::TextWindowWin32(TextWindowSettings settings, Look look)
+    : settings_(std::move(settings)), look_(look) {}
+
+TextWindowWin32::~TextWindowWin32() {
+  if (window_ != nullptr) DestroyWindow(window_);
+  if (font_ != nullptr) DeleteObject(font_);
+}
+
+void TextWindowWin32::create() {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW type{};
+  type.cbSize = sizeof type;
+  type.lpfnWndProc = procedure;
+  type.hInstance = instance;
+  type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);  // NOLINT: Win32's own form
+  type.lpszClassName = windowClass;
+  RegisterClassExW(&type);  // fails harmlessly once registered
+
+  DWORD style = WS_OVERLAPPED | WS_CAPTION;
+  if (settings_.closable) style |= WS_SYSMENU;
+  if (settings_.resizable) style |= WS_THICKFRAME | WS_MAXIMIZEBOX;
+  const std::wstring title = widen(settings_.title);
+  window_ = CreateWindowExW(0, windowClass, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
+  if (window_ == nullptr) return;
+  DWORD editStyle =
+      WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
+  if (look_.centred) editStyle |= ES_CENTER;
+  edit_ =
+      CreateWindowExW(0, L"EDIT", L"", editStyle, 0, 0, 0, 0, window_, nullptr, instance, nullptr);
+  const std::wstring text = withCrLf(settings_.text);
+  SetWindowTextW(edit_, text.c_str());
+
+  // The size asked for is the text's area; the frame goes around it, at the window's DPI.
+  const UINT dpi = GetDpiForWindow(window_);
+  applyFont(dpi);
+  RECT area{0, 0, scaled(settings_.width + 2 * margin, dpi),
+            scaled(settings_.height + 2 * margin, dpi)};
+  AdjustWindowRectExForDpi(&area, style, FALSE, 0, dpi);
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
+  // Centred on the screen of the cursor, where the user just chose the menu's row.
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT& work = monitor.rcWork;
+  SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2,
+               work.top + (work.bottom - work.top - height) / 2, width, height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  layout();
+}
+
+void TextWindowWin32::applyFont(UINT dpi) {
+  if (font_ != nullptr) DeleteObject(font_);
+  const int height = -static_cast<int>(std::lround(look_.font.size * dpi / 72.0));
+  const bool fixed = look_.font.design == Font::Design::monospaced;
+  font_ = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                      (fixed ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS),
+                      fixed ? L"Consolas" : L"Segoe UI");
+  SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);  // NOLINT: Win32's form
+}
+
+void TextWindowWin32::layout() {
+  if (window_ == nullptr || edit_ == nullptr) return;
+  RECT client{};
+  GetClientRect(window_, &client);
+  const int inset = scaled(margin, GetDpiForWindow(window_));
+  MoveWindow(edit_, inset, inset, client.right - 2 * inset, client.bottom - 2 * inset, TRUE);
+}
+
+void TextWindowWin32::show() {
+  if (window_ == nullptr) create();
+  if (window_ == nullptr) return;
+  ShowWindow(window_, SW_SHOWNORMAL);
+  SetForegroundWindow(window_);
+}
+
+void TextWindowWin32::setText(const std::string& text) {
+  settings_.text = text;
+  if (edit_ != nullptr) SetWindowTextW(edit_, withCrLf(text).c_str());
+}
+
+void TextWindowWin32::setTitle(const std::string& title) {
+  settings_.title = title;
+  if (window_ != nullptr) SetWindowTextW(window_, widen(title).c_str());
+}
+
+LRESULT CALLBACK TextWindowWin32::procedure(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);  // NOLINT: Win32's form
+    SetWindowLongPtrW(window, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(create->lpCreateParams));  // NOLINT
+  }
+  auto* self =
+      reinterpret_cast<TextWindowWin32*>(GetWindowLongPtrW(window, GWLP_USERDATA));  // NOLINT
+  if (self == nullptr || self->window_ != window)
+    return DefWindowProcW(window, message, wParam, lParam);
+  return self->onMessage(message, wParam, lParam);
+}
+
+LRESULT TextWindowWin32::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CLOSE:
+      ShowWindow(window_, SW_HIDE);
+      return 0;
+    case WM_SIZE:
+      layout();
+      return 0;
+    case WM_DPICHANGED: {
+      applyFont(HIWORD(wParam));
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);  // NOLINT: Win32's form
+      SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+      // A read-only edit draws on the window's own colour, as text to read does.
+      SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOW));  // NOLINT
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));      // NOLINT
+    default:
+      return DefWindowProcW(window_, message, wParam, lParam);
+  }
+}
+
+std::shared_ptr<TextWindow> TextWindowsWin32::make(const TextWindowSettings& settings) {
+  return std::make_shared<TextWindowWin32>(settings, TextWindowWin32::Look{});
+}
+
+std::string AboutWindowWin32::versionLine(const AboutOptions& options, const Language& language) {
+  const auto& shortVersion = options.applicationVersion;
+  const auto& build = options.version;
+  if (shortVersion.empty() && build.empty()) return {};
+  if (shortVersion.empty() || build.empty()) {
+    // TRANSLATORS: the application's version in the About window: "Version 1.2".
+    return language.text("Version %s", {shortVersion + build});
+  }
+  // TRANSLATORS: the version, then the build, in the About window: "Version 1.2 (7)".
+  return language.text("Version %s (%s)", {shortVersion, build});
+}
+
+void AboutWindowWin32::show(const AboutOptions& options) {
+  // TRANSLATORS: the title of the About window; %s is the application's name.
+  const std::string title = language_.text("About %s", {"Quillby"});
+  std::string text = "Quillby\n";
+  if (const auto version = versionLine(options, language_); !version.empty())
+    text += version + "\n";
+  text += "\n" + options.credits.text;
+  if (!window_) {
+    window_ = std::make_unique<TextWindowWin32>(
+        TextWindowSettings{
+            .title = title, .text = text, .width = 380, .height = 170, .closable = true},
+        TextWindowWin32::Look{.font = options.credits.font, .centred = true});
+  }
+  window_->setTitle(title);
+  window_->setText(text);
+  window_->show();
+}
+
+}  // namespace quillby
