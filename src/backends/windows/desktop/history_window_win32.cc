@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "backends/windows/desktop/owned_window.h"
 #include "backends/windows/wide_text.h"
 
 namespace quillby {
@@ -22,10 +23,6 @@ constexpr COLORREF chargeColour = RGB(0x10, 0x89, 0x3E);
 constexpr COLORREF lowColour = RGB(0xC4, 0x7A, 0x00);
 constexpr COLORREF criticalColour = RGB(0xC4, 0x2B, 0x1C);
 constexpr COLORREF gridColour = RGB(0xD0, 0xD0, 0xD0);
-
-int scaled(double logical, UINT dpi) {
-  return static_cast<int>(std::lround(logical * dpi / USER_DEFAULT_SCREEN_DPI));
-}
 
 std::string spanText(int days, const Language& language) {
   // TRANSLATORS: a span of the battery history to show: the last 24 hours.
@@ -93,17 +90,17 @@ void text(HDC dc, int x, int y, const std::wstring& words, UINT align, COLORREF 
 
 void drawThreshold(HDC dc, const Plot& plot, int percent, const std::string& label, COLORREF colour,
                    UINT dpi) {
-  HPEN pen = CreatePen(PS_SOLID, std::max(1, scaled(1, dpi)), colour);
+  HPEN pen = CreatePen(PS_SOLID, std::max(1, OwnedWindow::scaled(1, dpi)), colour);
   HGDIOBJ old = SelectObject(dc, pen);
   line(dc, plot.box.left, plot.y(percent), plot.box.right, plot.y(percent));
   SelectObject(dc, old);
   DeleteObject(pen);
-  text(dc, plot.box.right - scaled(4, dpi), plot.y(percent) - scaled(2, dpi), widen(label),
-       TA_RIGHT | TA_BOTTOM, colour);
+  text(dc, plot.box.right - OwnedWindow::scaled(4, dpi),
+       plot.y(percent) - OwnedWindow::scaled(2, dpi), widen(label), TA_RIGHT | TA_BOTTOM, colour);
 }
 
 void drawLevel(HDC dc, const Plot& plot, const HistoryChart& chart, UINT dpi) {
-  HPEN pen = CreatePen(PS_SOLID, std::max(2, scaled(2, dpi)), levelColour);
+  HPEN pen = CreatePen(PS_SOLID, std::max(2, OwnedWindow::scaled(2, dpi)), levelColour);
   HGDIOBJ old = SelectObject(dc, pen);
   for (const auto& stretch : chart.stretches) {
     std::vector<POINT> steps;
@@ -119,7 +116,7 @@ void drawLevel(HDC dc, const Plot& plot, const HistoryChart& chart, UINT dpi) {
   SelectObject(dc, old);
   DeleteObject(pen);
 
-  HPEN green = CreatePen(PS_SOLID, std::max(2, scaled(2, dpi)), chargeColour);
+  HPEN green = CreatePen(PS_SOLID, std::max(2, OwnedWindow::scaled(2, dpi)), chargeColour);
   old = SelectObject(dc, green);
   for (const auto& charge : chart.charges) {
     line(dc, plot.x(charge.time), plot.y(charge.fromPercent), plot.x(charge.time),
@@ -133,9 +130,9 @@ void drawEstimateAndNow(HDC dc, const Plot& plot, const HistoryChart& chart,
                         const Language& language, UINT dpi) {
   if (chart.now && chart.emptyAt) {
     LOGBRUSH brush{BS_SOLID, levelColour, 0};
-    HPEN dashed =
-        ExtCreatePen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT,
-                     static_cast<DWORD>(std::max(1, scaled(1.5, dpi))), &brush, 0, nullptr);
+    HPEN dashed = ExtCreatePen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT,
+                               static_cast<DWORD>(std::max(1, OwnedWindow::scaled(1.5, dpi))),
+                               &brush, 0, nullptr);
     HGDIOBJ old = SelectObject(dc, dashed);
     line(dc, plot.x(chart.now->time), plot.y(chart.now->percent), plot.x(*chart.emptyAt),
          plot.y(0));
@@ -149,8 +146,8 @@ void drawEstimateAndNow(HDC dc, const Plot& plot, const HistoryChart& chart,
   SelectObject(dc, old);
   DeleteObject(dotted);
   // TRANSLATORS: the mark for the present moment on the battery history's time axis.
-  text(dc, plot.x(chart.end), plot.box.top - scaled(2, dpi), widen(language.text("now")),
-       TA_CENTER | TA_BOTTOM, GetSysColor(COLOR_GRAYTEXT));
+  text(dc, plot.x(chart.end), plot.box.top - OwnedWindow::scaled(2, dpi),
+       widen(language.text("now")), TA_CENTER | TA_BOTTOM, GetSysColor(COLOR_GRAYTEXT));
 }
 
 void drawAxes(HDC dc, const Plot& plot, const HistoryChart& chart, const Language& language,
@@ -159,8 +156,9 @@ void drawAxes(HDC dc, const Plot& plot, const HistoryChart& chart, const Languag
   HGDIOBJ old = SelectObject(dc, grid);
   for (int percent = 0; percent <= 100; percent += 25) {
     line(dc, plot.box.left, plot.y(percent), plot.box.right, plot.y(percent));
-    text(dc, plot.box.left - scaled(6, dpi), plot.y(percent) - scaled(7, dpi),
-         widen(language.percent(percent)), TA_RIGHT | TA_TOP, GetSysColor(COLOR_WINDOWTEXT));
+    text(dc, plot.box.left - OwnedWindow::scaled(6, dpi),
+         plot.y(percent) - OwnedWindow::scaled(7, dpi), widen(language.percent(percent)),
+         TA_RIGHT | TA_TOP, GetSysColor(COLOR_WINDOWTEXT));
   }
   SelectObject(dc, old);
   DeleteObject(grid);
@@ -168,8 +166,8 @@ void drawAxes(HDC dc, const Plot& plot, const HistoryChart& chart, const Languag
   constexpr int labels = 5;
   for (int i = 0; i < labels; ++i) {
     const auto at = chart.start + (chart.end - chart.start) * i / (labels - 1);
-    text(dc, plot.x(at), plot.box.bottom + scaled(4, dpi), timeLabel(at, chart.days > 1),
-         TA_CENTER | TA_TOP, GetSysColor(COLOR_WINDOWTEXT));
+    text(dc, plot.x(at), plot.box.bottom + OwnedWindow::scaled(4, dpi),
+         timeLabel(at, chart.days > 1), TA_CENTER | TA_TOP, GetSysColor(COLOR_WINDOWTEXT));
   }
 }
 
@@ -190,10 +188,11 @@ void HistoryWindowWin32::paint(HDC dc, const RECT& rect, const HistoryChart& cha
   TimePoint to = chart.end;
   if (chart.emptyAt)
     to = std::min(std::max(to, *chart.emptyAt), chart.end + (chart.end - chart.start));
-  const Plot plot{{rect.left + scaled(48, dpi), rect.top + scaled(24, dpi),
-                   rect.right - scaled(16, dpi), rect.bottom - scaled(28, dpi)},
-                  chart.start,
-                  to};
+  const Plot plot{
+      {rect.left + OwnedWindow::scaled(48, dpi), rect.top + OwnedWindow::scaled(24, dpi),
+       rect.right - OwnedWindow::scaled(16, dpi), rect.bottom - OwnedWindow::scaled(28, dpi)},
+      chart.start,
+      to};
   drawAxes(dc, plot, chart, language, dpi);
   drawThreshold(dc, plot, chart.lowPercent,
                 language.text("Low %s", {language.percent(chart.lowPercent)}), lowColour, dpi);
@@ -218,20 +217,10 @@ void HistoryWindowWin32::paint(HDC dc, const RECT& rect, const HistoryChart& cha
 }
 
 void HistoryWindowWin32::create() {
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW type{};
-  type.cbSize = sizeof type;
-  type.lpfnWndProc = procedure;
-  type.hInstance = instance;
-  type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  type.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-  type.lpszClassName = windowClass;
-  type.style = CS_HREDRAW | CS_VREDRAW;
-  RegisterClassExW(&type);
   const std::wstring caption = widen(language_.text(title));
-  window_ = CreateWindowExW(0, windowClass, caption.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance,
-                            this);
+  window_ = OwnedWindow::create(windowClass, OwnedWindow::procedure<HistoryWindowWin32>,
+                                caption.c_str(), WS_OVERLAPPEDWINDOW, this);
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
   if (window_ == nullptr) return;
   const UINT dpi = GetDpiForWindow(window_);
   font_ = uiFont(dpi);
@@ -246,7 +235,7 @@ void HistoryWindowWin32::create() {
                         instance, nullptr);
     SendMessageW(buttons_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);  // NOLINT
   }
-  RECT area{0, 0, scaled(720, dpi), scaled(440, dpi)};
+  RECT area{0, 0, OwnedWindow::scaled(720, dpi), OwnedWindow::scaled(440, dpi)};
   AdjustWindowRectExForDpi(&area, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
   SetWindowPos(window_, nullptr, 0, 0, area.right - area.left, area.bottom - area.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -257,8 +246,9 @@ void HistoryWindowWin32::layout() {
   if (window_ == nullptr) return;
   const UINT dpi = GetDpiForWindow(window_);
   for (std::size_t i = 0; i < spanDays.size(); ++i) {
-    MoveWindow(buttons_[i], scaled(12 + 96 * static_cast<double>(i), dpi), scaled(10, dpi),
-               scaled(90, dpi), scaled(26, dpi), TRUE);
+    MoveWindow(buttons_[i], OwnedWindow::scaled(12 + 96 * static_cast<double>(i), dpi),
+               OwnedWindow::scaled(10, dpi), OwnedWindow::scaled(90, dpi),
+               OwnedWindow::scaled(26, dpi), TRUE);
   }
   InvalidateRect(window_, nullptr, TRUE);
 }
@@ -286,20 +276,6 @@ bool HistoryWindowWin32::isVisible() const {
   return window_ != nullptr && IsWindowVisible(window_) != FALSE;
 }
 
-LRESULT CALLBACK HistoryWindowWin32::procedure(HWND window, UINT message, WPARAM wParam,
-                                               LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);  // NOLINT: Win32's form
-    SetWindowLongPtrW(window, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(create->lpCreateParams));  // NOLINT
-  }
-  auto* self =
-      reinterpret_cast<HistoryWindowWin32*>(GetWindowLongPtrW(window, GWLP_USERDATA));  // NOLINT
-  if (self == nullptr || self->window_ != window)
-    return DefWindowProcW(window, message, wParam, lParam);
-  return self->onMessage(message, wParam, lParam);
-}
-
 LRESULT HistoryWindowWin32::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CLOSE:
@@ -321,7 +297,7 @@ LRESULT HistoryWindowWin32::onMessage(UINT message, WPARAM wParam, LPARAM lParam
       RECT client{};
       GetClientRect(window_, &client);
       const UINT dpi = GetDpiForWindow(window_);
-      client.top += scaled(44, dpi);
+      client.top += OwnedWindow::scaled(44, dpi);
       paint(dc, client, chart_, language_, dpi);
       EndPaint(window_, &paintStruct);
       return 0;
@@ -331,10 +307,7 @@ LRESULT HistoryWindowWin32::onMessage(UINT message, WPARAM wParam, LPARAM lParam
       font_ = uiFont(HIWORD(wParam));
       for (HWND button : buttons_)
         SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);  // NOLINT
-      const auto* suggested = reinterpret_cast<const RECT*>(lParam);  // NOLINT: Win32's form
-      SetWindowPos(window_, nullptr, suggested->left, suggested->top,
-                   suggested->right - suggested->left, suggested->bottom - suggested->top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      OwnedWindow::takeSuggestedPlace(window_, lParam);
       return 0;
     }
     default:

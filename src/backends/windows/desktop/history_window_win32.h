@@ -31,9 +31,10 @@ class HistoryWindowWin32 final : public HistoryWindow {
   static void paint(HDC dc, const RECT& rect, const HistoryChart& chart, const Language& language,
                     UINT dpi);
 
- private:
-  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  HWND window() const { return window_; }
   LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+ private:
   void create();
   void layout();
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "backends/windows/desktop/owned_window.h"
 #include "backends/windows/wide_text.h"
 
 namespace quillby {
@@ -21,10 +22,6 @@ std::wstring withCrLf(const std::string& text) {
   return out;
 }
 
-int scaled(double logical, UINT dpi) {
-  return static_cast<int>(std::lround(logical * dpi / USER_DEFAULT_SCREEN_DPI));
-}
-
 }  // namespace
 
 TextWindowWin32::TextWindowWin32(TextWindowSettings settings, Look look)
@@ -36,22 +33,13 @@ TextWindowWin32::~TextWindowWin32() {
 }
 
 void TextWindowWin32::create() {
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW type{};
-  type.cbSize = sizeof type;
-  type.lpfnWndProc = procedure;
-  type.hInstance = instance;
-  type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);  // NOLINT: Win32's own form
-  type.lpszClassName = windowClass;
-  RegisterClassExW(&type);  // fails harmlessly once registered
-
   DWORD style = WS_OVERLAPPED | WS_CAPTION;
   if (settings_.closable) style |= WS_SYSMENU;
   if (settings_.resizable) style |= WS_THICKFRAME | WS_MAXIMIZEBOX;
   const std::wstring title = widen(settings_.title);
-  window_ = CreateWindowExW(0, windowClass, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
+  window_ = OwnedWindow::create(windowClass, OwnedWindow::procedure<TextWindowWin32>, title.c_str(),
+                                style, this);
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
   if (window_ == nullptr) return;
   DWORD editStyle =
       WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
@@ -64,8 +52,8 @@ void TextWindowWin32::create() {
   // The size asked for is the text's area; the frame goes around it, at the window's DPI.
   const UINT dpi = GetDpiForWindow(window_);
   applyFont(dpi);
-  RECT area{0, 0, scaled(settings_.width + 2 * margin, dpi),
-            scaled(settings_.height + 2 * margin, dpi)};
+  RECT area{0, 0, OwnedWindow::scaled(settings_.width + 2 * margin, dpi),
+            OwnedWindow::scaled(settings_.height + 2 * margin, dpi)};
   AdjustWindowRectExForDpi(&area, style, FALSE, 0, dpi);
   const int width = area.right - area.left;
   const int height = area.bottom - area.top;
@@ -97,7 +85,7 @@ void TextWindowWin32::layout() {
   if (window_ == nullptr || edit_ == nullptr) return;
   RECT client{};
   GetClientRect(window_, &client);
-  const int inset = scaled(margin, GetDpiForWindow(window_));
+  const int inset = OwnedWindow::scaled(margin, GetDpiForWindow(window_));
   MoveWindow(edit_, inset, inset, client.right - 2 * inset, client.bottom - 2 * inset, TRUE);
 }
 
@@ -118,20 +106,6 @@ void TextWindowWin32::setTitle(const std::string& title) {
   if (window_ != nullptr) SetWindowTextW(window_, widen(title).c_str());
 }
 
-LRESULT CALLBACK TextWindowWin32::procedure(HWND window, UINT message, WPARAM wParam,
-                                            LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);  // NOLINT: Win32's form
-    SetWindowLongPtrW(window, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(create->lpCreateParams));  // NOLINT
-  }
-  auto* self =
-      reinterpret_cast<TextWindowWin32*>(GetWindowLongPtrW(window, GWLP_USERDATA));  // NOLINT
-  if (self == nullptr || self->window_ != window)
-    return DefWindowProcW(window, message, wParam, lParam);
-  return self->onMessage(message, wParam, lParam);
-}
-
 LRESULT TextWindowWin32::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CLOSE:
@@ -140,14 +114,10 @@ LRESULT TextWindowWin32::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       layout();
       return 0;
-    case WM_DPICHANGED: {
+    case WM_DPICHANGED:
       applyFont(HIWORD(wParam));
-      const auto* suggested = reinterpret_cast<const RECT*>(lParam);  // NOLINT: Win32's form
-      SetWindowPos(window_, nullptr, suggested->left, suggested->top,
-                   suggested->right - suggested->left, suggested->bottom - suggested->top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      OwnedWindow::takeSuggestedPlace(window_, lParam);
       return 0;
-    }
     case WM_CTLCOLORSTATIC:
       // A read-only edit draws on the window's own colour, as text to read does.
       SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOW));  // NOLINT

@@ -33,10 +33,9 @@ class TextWindowWin32 final : public TextWindow {
   void setTitle(const std::string& title);
 
   HWND window() const { return window_; }
+  LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
-  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void create();
   void applyFont(UINT dpi);
   void layout();

@@ -23,6 +23,18 @@ std::uint32_t inkOf(const Look& look) {
   return look.lightTaskbar ? lightTaskbarInk : darkTaskbarInk;
 }
 
+// A 32-bit top-down bitmap of size × size.
+BITMAPINFO squareBitmap(int size) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = size;
+  info.bmiHeader.biHeight = -size;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
 // A bitmap the size of the icon that GDI draws into: white on black, top row first.
 struct Canvas {
   HDC dc = nullptr;
@@ -31,13 +43,7 @@ struct Canvas {
   std::uint32_t* bits = nullptr;
 
   explicit Canvas(int size) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = size;
-    info.bmiHeader.biHeight = -size;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = squareBitmap(size);
     dc = CreateCompatibleDC(nullptr);
     void* memory = nullptr;
     bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
@@ -134,13 +140,7 @@ std::vector<std::uint32_t> pixels(const Look& look, int size) {
 HICON icon(const Look& look, int size) {
   const auto image = pixels(look, size);
   if (image.empty()) return nullptr;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = size;
-  info.bmiHeader.biHeight = -size;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = squareBitmap(size);
   void* memory = nullptr;
   HDC screen = GetDC(nullptr);
   HBITMAP colour = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &memory, nullptr, 0);

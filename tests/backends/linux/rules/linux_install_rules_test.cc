@@ -6,23 +6,12 @@
 #include <vector>
 
 #include "backends/linux/rules/program_files.h"
+#include "support/install_place.h"
 
 namespace quillby {
 namespace {
 
 using Place = InstallRules::Place;
-
-std::string name(Place place) {
-  switch (place) {
-    case Place::installed:
-      return "installed";
-    case Place::temporary:
-      return "temporary";
-    case Place::elsewhere:
-      return "elsewhere";
-  }
-  return "?";
-}
 
 TEST(LinuxInstallRulesTest, JudgesTheRunningCopyByWhereItLies) {
   struct Case {
@@ -63,7 +52,8 @@ TEST(LinuxInstallRulesTest, JudgesTheRunningCopyByWhereItLies) {
   };
   const LinuxInstallRules rules;
   for (const auto& c : cases) {
-    EXPECT_EQ(name(rules.classify(c.copy, c.home, c.readOnly)), name(c.place))
+    EXPECT_EQ(testing::placeName(rules.classify(c.copy, c.home, c.readOnly)),
+              testing::placeName(c.place))
         << c.copy << " with home " << c.home << (c.readOnly ? " on a read-only volume" : "");
   }
 }

@@ -6,23 +6,12 @@
 #include <vector>
 
 #include "backends/windows/rules/shell_link.h"
+#include "support/install_place.h"
 
 namespace quillby {
 namespace {
 
 using Place = InstallRules::Place;
-
-std::string name(Place place) {
-  switch (place) {
-    case Place::installed:
-      return "installed";
-    case Place::temporary:
-      return "temporary";
-    case Place::elsewhere:
-      return "elsewhere";
-  }
-  return "?";
-}
 
 TEST(WindowsInstallRulesTest, JudgesTheRunningCopyByWhereItLies) {
   struct Case {
@@ -64,7 +53,8 @@ TEST(WindowsInstallRulesTest, JudgesTheRunningCopyByWhereItLies) {
   };
   const WindowsInstallRules rules;
   for (const auto& c : cases) {
-    EXPECT_EQ(name(rules.classify(c.copy, home, c.readOnly)), name(c.place))
+    EXPECT_EQ(testing::placeName(rules.classify(c.copy, home, c.readOnly)),
+              testing::placeName(c.place))
         << c.copy << (c.readOnly ? " (read-only)" : "");
   }
 }
