@@ -146,8 +146,9 @@ void drawEstimateAndNow(HDC dc, const Plot& plot, const HistoryChart& chart,
   SelectObject(dc, old);
   DeleteObject(dotted);
   // TRANSLATORS: the mark for the present moment on the battery history's time axis.
-  text(dc, plot.x(chart.end), plot.box.top - OwnedWindow::scaled(2, dpi),
-       widen(language.text("now")), TA_CENTER | TA_BOTTOM, GetSysColor(COLOR_GRAYTEXT));
+  const std::wstring now = widen(language.text("now"));
+  text(dc, plot.x(chart.end), plot.box.top - OwnedWindow::scaled(2, dpi), now,
+       TA_CENTER | TA_BOTTOM, GetSysColor(COLOR_GRAYTEXT));
 }
 
 void drawAxes(HDC dc, const Plot& plot, const HistoryChart& chart, const Language& language,
