@@ -145,8 +145,7 @@ void drawEstimateAndNow(HDC dc, const Plot& plot, const HistoryChart& chart,
   line(dc, plot.x(chart.end), plot.box.top, plot.x(chart.end), plot.box.bottom);
   SelectObject(dc, old);
   DeleteObject(dotted);
-  // TRANSLATORS: the mark for the present moment on the battery history's time axis.
-  const std::wstring now = widen(language.text("now"));
+  const std::wstring now = widen(language.text("Now"));
   text(dc, plot.x(chart.end), plot.box.top - OwnedWindow::scaled(2, dpi), now,
        TA_CENTER | TA_BOTTOM, GetSysColor(COLOR_GRAYTEXT));
 }
@@ -172,6 +171,69 @@ void drawAxes(HDC dc, const Plot& plot, const HistoryChart& chart, const Languag
   }
 }
 
+// Too little recorded yet to show a chart: what the window says instead, and how it fills.
+bool isYoung(const HistoryChart& chart) {
+  return !chart.firstReading ||
+         chart.end - *chart.firstReading < HistoryWindowWin32::youngestHistory;
+}
+
+void drawNotice(HDC dc, const Plot& plot, const HistoryChart& chart, const Language& language) {
+  std::wstring notice;
+  if (isYoung(chart)) {
+    // TRANSLATORS: in the history window before anything is recorded, with the next text below.
+    notice = widen(language.text("No history yet")) + L"\n" +
+             // TRANSLATORS: below "No history yet" in the history window.
+             widen(language.text("Quillby records the battery while it runs and the headset "
+                                 "is on: the chart fills in as you use it."));
+  } else if (chart.stretches.empty()) {
+    notice = widen(language.text("No readings in this span"));
+  } else {
+    return;
+  }
+  RECT middle = plot.box;
+  InflateRect(&middle, -(middle.right - middle.left) / 8, 0);
+  SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  SetTextAlign(dc, TA_LEFT | TA_TOP);
+  RECT measured = middle;
+  DrawTextW(dc, notice.c_str(), static_cast<int>(notice.size()), &measured,
+            DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+  const int height = measured.bottom - measured.top;
+  middle.top = (plot.box.top + plot.box.bottom - height) / 2;
+  middle.bottom = middle.top + height;
+  DrawTextW(dc, notice.c_str(), static_cast<int>(notice.size()), &middle,
+            DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+}
+
+// What the lines mean, across the top of the chart: the level, charging, the estimate.
+void drawLegend(HDC dc, const Plot& plot, const Language& language, UINT dpi) {
+  struct Entry {
+    std::wstring label;
+    COLORREF colour;
+    bool dashed;
+  };
+  const Entry entries[] = {{widen(language.text("Battery level")), levelColour, false},
+                           {widen(language.text("Charging")), chargeColour, false},
+                           {widen(language.text("Estimate")), levelColour, true}};
+  int x = plot.box.left;
+  const int y = plot.box.top - OwnedWindow::scaled(14, dpi);
+  const int sample = OwnedWindow::scaled(18, dpi);
+  for (const auto& entry : entries) {
+    LOGBRUSH brush{BS_SOLID, entry.colour, 0};
+    HPEN pen = ExtCreatePen(PS_GEOMETRIC | (entry.dashed ? PS_DASH : PS_SOLID) | PS_ENDCAP_FLAT,
+                            static_cast<DWORD>(std::max(2, OwnedWindow::scaled(2, dpi))), &brush, 0,
+                            nullptr);
+    HGDIOBJ old = SelectObject(dc, pen);
+    line(dc, x, y, x + sample, y);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+    x += sample + OwnedWindow::scaled(4, dpi);
+    text(dc, x, y, entry.label, TA_LEFT | TA_BASELINE, GetSysColor(COLOR_WINDOWTEXT));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, entry.label.c_str(), static_cast<int>(entry.label.size()), &extent);
+    x += extent.cx + OwnedWindow::scaled(16, dpi);
+  }
+}
+
 }  // namespace
 
 HistoryWindowWin32::~HistoryWindowWin32() {
@@ -187,10 +249,11 @@ void HistoryWindowWin32::paint(HDC dc, const RECT& rect, const HistoryChart& cha
   SetBkMode(dc, TRANSPARENT);
   // The estimate may run past now: the plot reaches to where it ends, within another span.
   TimePoint to = chart.end;
-  if (chart.emptyAt)
+  if (chart.emptyAt) {
     to = std::min(std::max(to, *chart.emptyAt), chart.end + (chart.end - chart.start));
+  }
   const Plot plot{
-      {rect.left + OwnedWindow::scaled(48, dpi), rect.top + OwnedWindow::scaled(24, dpi),
+      {rect.left + OwnedWindow::scaled(48, dpi), rect.top + OwnedWindow::scaled(44, dpi),
        rect.right - OwnedWindow::scaled(16, dpi), rect.bottom - OwnedWindow::scaled(28, dpi)},
       chart.start,
       to};
@@ -202,16 +265,9 @@ void HistoryWindowWin32::paint(HDC dc, const RECT& rect, const HistoryChart& cha
                   language.text("Critical %s", {language.percent(*chart.criticalPercent)}),
                   criticalColour, dpi);
   }
-  if (chart.stretches.empty()) {
-    RECT middle = plot.box;
-    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-    SetTextAlign(dc, TA_LEFT | TA_TOP);
-    const std::wstring empty = widen(language.text("No readings in this span"));
-    DrawTextW(dc, empty.c_str(), static_cast<int>(empty.size()), &middle,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  } else {
-    drawLevel(dc, plot, chart, dpi);
-  }
+  drawLegend(dc, plot, language, dpi);
+  drawNotice(dc, plot, chart, language);
+  if (!isYoung(chart)) drawLevel(dc, plot, chart, dpi);
   drawEstimateAndNow(dc, plot, chart, language, dpi);
   SelectObject(dc, oldFont);
   DeleteObject(font);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <string>
 
 #include "ports/catalog.h"
@@ -17,6 +18,8 @@ namespace quillby {
 class HistoryWindowWin32 final : public HistoryWindow {
  public:
   static constexpr const char* title = N_("Battery History");
+  // Until the history is this old it says how it fills, instead of a chart of a few dots.
+  static constexpr std::chrono::minutes youngestHistory{10};
 
   explicit HistoryWindowWin32(Language language) : language_(std::move(language)) {}
   ~HistoryWindowWin32() override;
