@@ -16,6 +16,8 @@ using TimePoint = HistoryChart::TimePoint;
 
 constexpr wchar_t windowClass[] = L"QuillbyHistoryWindow";
 constexpr std::array<int, 3> spanDays{1, 7, 30};
+// The Runtime view's button, after the spans'.
+constexpr std::size_t runtimeButton = spanDays.size();
 constexpr int firstSpanId = 200;
 
 constexpr COLORREF levelColour = RGB(0x1F, 0x6F, 0xC5);
@@ -234,6 +236,84 @@ void drawLegend(HDC dc, const Plot& plot, const Language& language, UINT dpi) {
   }
 }
 
+// A month's short name as the user's Windows locale writes it.
+std::wstring monthName(int year, unsigned month) {
+  SYSTEMTIME day{};
+  day.wYear = static_cast<WORD>(year);
+  day.wMonth = static_cast<WORD>(month);
+  day.wDay = 1;
+  wchar_t text[32] = {};
+  GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &day, L"MMM", text, 32, nullptr);
+  return text;
+}
+
+// The runtime of a full charge a month: a bar each, the first trusted month's in green with its
+// height across the plot, each later one's share of it above it (red where it is shorter).
+void drawRuntime(HDC dc, const RECT& rect, const HistoryChart& chart, const Language& language,
+                 UINT dpi) {
+  const auto px = [dpi](double logical) { return OwnedWindow::scaled(logical, dpi); };
+  RECT summary{rect.left + px(16), rect.top + px(8), rect.right - px(16), rect.top + px(32)};
+  const std::wstring said = widen(chart.runtimeSummary);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  DrawTextW(dc, said.c_str(), static_cast<int>(said.size()), &summary,
+            DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  const RECT plot{rect.left + px(48), rect.top + px(56), rect.right - px(16), rect.bottom - px(40)};
+  double most = 60;
+  const HistoryChart::RuntimeMonth* first = nullptr;
+  for (const auto& month : chart.runtime) {
+    if (month.minutes) most = std::max(most, *month.minutes + month.plusMinusMinutes.value_or(0));
+    if (month.firstTrusted) first = &month;
+  }
+  const double hours = std::ceil(most / 60);
+  const auto y = [&](double minutes) {
+    return plot.bottom -
+           static_cast<int>(std::lround(minutes / (hours * 60) * (plot.bottom - plot.top)));
+  };
+  const int step = hours <= 6 ? 1 : hours <= 12 ? 2 : hours <= 24 ? 4 : 12;
+  HPEN grid = CreatePen(PS_SOLID, 1, gridColour);
+  HGDIOBJ old = SelectObject(dc, grid);
+  for (int hour = 0; hour <= static_cast<int>(hours); hour += step) {
+    line(dc, plot.left, y(hour * 60.0), plot.right, y(hour * 60.0));
+    // TRANSLATORS: the hours on the axis of the runtime chart: "8 h".
+    text(dc, plot.left - px(6), y(hour * 60.0) - px(7),
+         widen(language.text("%d h", {std::to_string(hour)})), TA_RIGHT | TA_TOP,
+         GetSysColor(COLOR_WINDOWTEXT));
+  }
+  SelectObject(dc, old);
+  DeleteObject(grid);
+  if (chart.runtime.empty()) return;
+  const int column = (plot.right - plot.left) / static_cast<int>(chart.runtime.size());
+  for (std::size_t i = 0; i < chart.runtime.size(); ++i) {
+    const auto& month = chart.runtime[i];
+    const int middle = plot.left + column * static_cast<int>(i) + column / 2;
+    text(dc, middle, plot.bottom + px(4), monthName(month.year, month.month), TA_CENTER | TA_TOP,
+         GetSysColor(COLOR_WINDOWTEXT));
+    if (!month.minutes) continue;
+    const int half = std::min(px(22), column * 3 / 10);
+    const RECT bar{middle - half, y(*month.minutes), middle + half, plot.bottom};
+    HBRUSH fill = CreateSolidBrush(month.firstTrusted ? chargeColour : levelColour);
+    FillRect(dc, &bar, fill);
+    DeleteObject(fill);
+    if (month.percentOfFirst) {
+      text(dc, middle, bar.top - px(4), widen(language.percent(*month.percentOfFirst)),
+           TA_CENTER | TA_BOTTOM, month.drop ? criticalColour : GetSysColor(COLOR_WINDOWTEXT));
+    }
+  }
+  if (first != nullptr && first->minutes) {
+    LOGBRUSH brush{BS_SOLID, chargeColour, 0};
+    HPEN dashed = ExtCreatePen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT,
+                               static_cast<DWORD>(std::max(1, px(1.5))), &brush, 0, nullptr);
+    old = SelectObject(dc, dashed);
+    line(dc, plot.left, y(*first->minutes), plot.right, y(*first->minutes));
+    SelectObject(dc, old);
+    DeleteObject(dashed);
+    // TRANSLATORS: marks the line at the height of the headset's first month measured, which the
+    // later months' percentages compare with.
+    text(dc, plot.right - px(4), y(*first->minutes) - px(2), widen(language.text("First month")),
+         TA_RIGHT | TA_BOTTOM, chargeColour);
+  }
+}
+
 }  // namespace
 
 HistoryWindowWin32::~HistoryWindowWin32() {
@@ -247,6 +327,12 @@ void HistoryWindowWin32::paint(HDC dc, const RECT& rect, const HistoryChart& cha
   HFONT font = uiFont(dpi);
   HGDIOBJ oldFont = SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);
+  if (chart.runtimeView) {
+    drawRuntime(dc, rect, chart, language, dpi);
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+    return;
+  }
   // The estimate may run past now: the plot reaches to where it ends, within another span.
   TimePoint to = chart.end;
   if (chart.emptyAt) {
@@ -281,8 +367,9 @@ void HistoryWindowWin32::create() {
   if (window_ == nullptr) return;
   const UINT dpi = GetDpiForWindow(window_);
   font_ = uiFont(dpi);
-  for (std::size_t i = 0; i < spanDays.size(); ++i) {
-    const std::wstring label = widen(spanText(spanDays[i], language_));
+  for (std::size_t i = 0; i <= runtimeButton; ++i) {
+    const std::wstring label =
+        widen(i == runtimeButton ? language_.text("Runtime") : spanText(spanDays[i], language_));
     buttons_[i] =
         CreateWindowExW(0, L"BUTTON", label.c_str(),
                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON | BS_PUSHLIKE |
@@ -302,7 +389,7 @@ void HistoryWindowWin32::create() {
 void HistoryWindowWin32::layout() {
   if (window_ == nullptr) return;
   const UINT dpi = GetDpiForWindow(window_);
-  for (std::size_t i = 0; i < spanDays.size(); ++i) {
+  for (std::size_t i = 0; i <= runtimeButton; ++i) {
     MoveWindow(buttons_[i], OwnedWindow::scaled(12 + 96 * static_cast<double>(i), dpi),
                OwnedWindow::scaled(10, dpi), OwnedWindow::scaled(90, dpi),
                OwnedWindow::scaled(26, dpi), TRUE);
@@ -322,9 +409,10 @@ void HistoryWindowWin32::show(const HistoryChart& chart) {
 void HistoryWindowWin32::update(const HistoryChart& chart) {
   chart_ = chart;
   if (window_ == nullptr) return;
-  for (std::size_t i = 0; i < spanDays.size(); ++i) {
-    SendMessageW(buttons_[i], BM_SETCHECK, spanDays[i] == chart.days ? BST_CHECKED : BST_UNCHECKED,
-                 0);
+  for (std::size_t i = 0; i <= runtimeButton; ++i) {
+    const bool chosen =
+        i == runtimeButton ? chart.runtimeView : !chart.runtimeView && spanDays[i] == chart.days;
+    SendMessageW(buttons_[i], BM_SETCHECK, chosen ? BST_CHECKED : BST_UNCHECKED, 0);
   }
   InvalidateRect(window_, nullptr, TRUE);
 }
@@ -343,7 +431,10 @@ LRESULT HistoryWindowWin32::onMessage(UINT message, WPARAM wParam, LPARAM lParam
       return 0;
     case WM_COMMAND: {
       const int id = LOWORD(wParam) - firstSpanId;
-      if (HIWORD(wParam) == BN_CLICKED && id >= 0 && id < static_cast<int>(spanDays.size())) {
+      if (HIWORD(wParam) != BN_CLICKED || id < 0) return 0;
+      if (id == static_cast<int>(runtimeButton)) {
+        onRuntimeChosen();
+      } else if (id < static_cast<int>(spanDays.size())) {
         onDaysChosen(spanDays[static_cast<std::size_t>(id)]);
       }
       return 0;

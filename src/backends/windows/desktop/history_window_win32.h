@@ -14,7 +14,8 @@ namespace quillby {
 // The battery history in a window of its own, drawn with GDI from the chart the core builds: the
 // level as steps, nothing where there were no readings, charging as green rises, the estimate as a
 // dashed line down to empty, now marked, the low and critical thresholds as labelled lines, and
-// the span's three buttons above it. DPI-aware; made when first shown; closing it only hides it.
+// the span's three buttons above it; beside them the Runtime view, a bar a month. DPI-aware; made
+// when first shown; closing it only hides it.
 class HistoryWindowWin32 final : public HistoryWindow {
  public:
   static constexpr const char* title = N_("Battery History");
@@ -44,7 +45,7 @@ class HistoryWindowWin32 final : public HistoryWindow {
   Language language_;
   HistoryChart chart_;
   HWND window_ = nullptr;
-  HWND buttons_[3] = {nullptr, nullptr, nullptr};
+  HWND buttons_[4] = {nullptr, nullptr, nullptr, nullptr};  // the spans, then the Runtime view
   HFONT font_ = nullptr;
 };
 
