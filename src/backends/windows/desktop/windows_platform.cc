@@ -1,5 +1,6 @@
 #include <windows.h>
 // After windows.h.
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <filesystem>
@@ -123,8 +124,13 @@ HostPlatform makeHostPlatform(int& /*unused*/, char** /*unused*/) {
   platform.application = std::make_shared<WindowsApplication>(loop);
   auto icon = std::make_shared<NotifyIcon>(loop);
   platform.statusBar = std::make_shared<NotifyIconStatusBar>(loop, icon, platform.application);
-  // The balloon shows the icon's own picture: the battery as it stands.
-  platform.notifications = std::make_shared<BalloonNotifications>(icon, nullptr);
+  // The balloon shows Quillby's icon, the program's first, at the size balloons take; the icon's
+  // own picture, the battery as it stands, where the program has none.
+  HICON large = nullptr;
+  if (FAILED(LoadIconMetric(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), LIM_LARGE, &large))) {
+    large = nullptr;
+  }
+  platform.notifications = std::make_shared<BalloonNotifications>(icon, large);
   const Language language(catalog);
   platform.questions = std::make_shared<TaskDialogQuestions>(language);
   platform.aboutPanel = std::make_shared<AboutWindowWin32>(language);
