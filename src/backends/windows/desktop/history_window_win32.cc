@@ -97,8 +97,9 @@ void drawThreshold(HDC dc, const Plot& plot, int percent, const std::string& lab
   line(dc, plot.box.left, plot.y(percent), plot.box.right, plot.y(percent));
   SelectObject(dc, old);
   DeleteObject(pen);
-  text(dc, plot.box.right - OwnedWindow::scaled(4, dpi),
-       plot.y(percent) - OwnedWindow::scaled(2, dpi), widen(label), TA_RIGHT | TA_BOTTOM, colour);
+  // At the left end: the estimate runs down to empty at the right.
+  text(dc, plot.box.left + OwnedWindow::scaled(4, dpi),
+       plot.y(percent) - OwnedWindow::scaled(2, dpi), widen(label), TA_LEFT | TA_BOTTOM, colour);
 }
 
 void drawLevel(HDC dc, const Plot& plot, const HistoryChart& chart, UINT dpi) {
