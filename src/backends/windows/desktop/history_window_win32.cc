@@ -14,7 +14,7 @@ namespace {
 
 using TimePoint = HistoryChart::TimePoint;
 
-constexpr wchar_t windowClass[] = L"QuillbyHistoryWindow";
+constexpr const wchar_t* windowClass = L"QuillbyHistoryWindow";
 constexpr std::array<int, 3> spanDays{1, 7, 30};
 // The Runtime view's button, after the spans'.
 constexpr std::size_t runtimeButton = spanDays.size();
@@ -53,19 +53,21 @@ std::wstring timeLabel(TimePoint time, bool dateToo) {
       SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local) == FALSE) {
     return {};
   }
-  wchar_t text[64] = {};
+  std::array<wchar_t, 64> text{};
+  const int size = static_cast<int>(text.size());
   if (dateToo) {
-    GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, text, 64, nullptr);
+    GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, text.data(), size,
+                    nullptr);
   } else {
-    GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, TIME_NOSECONDS, &local, nullptr, text, 64);
+    GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, TIME_NOSECONDS, &local, nullptr, text.data(), size);
   }
-  return text;
+  return text.data();
 }
 
 struct Plot {
-  RECT box;
-  TimePoint from;
-  TimePoint to;
+  RECT box{};
+  TimePoint from{};
+  TimePoint to{};
 
   int x(TimePoint time) const {
     const double span = std::chrono::duration<double>(to - from).count();
@@ -214,9 +216,9 @@ void drawLegend(HDC dc, const Plot& plot, const Language& language, UINT dpi) {
     COLORREF colour;
     bool dashed;
   };
-  const Entry entries[] = {{widen(language.text("Battery level")), levelColour, false},
-                           {widen(language.text("Charging")), chargeColour, false},
-                           {widen(language.text("Estimate")), levelColour, true}};
+  const std::array<Entry, 3> entries{{{widen(language.text("Battery level")), levelColour, false},
+                                      {widen(language.text("Charging")), chargeColour, false},
+                                      {widen(language.text("Estimate")), levelColour, true}}};
   int x = plot.box.left;
   const int y = plot.box.top - OwnedWindow::scaled(14, dpi);
   const int sample = OwnedWindow::scaled(18, dpi);
@@ -243,76 +245,111 @@ std::wstring monthName(int year, unsigned month) {
   day.wYear = static_cast<WORD>(year);
   day.wMonth = static_cast<WORD>(month);
   day.wDay = 1;
-  wchar_t text[32] = {};
-  GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &day, L"MMM", text, 32, nullptr);
-  return text;
+  std::array<wchar_t, 32> text{};
+  GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &day, L"MMM", text.data(),
+                  static_cast<int>(text.size()), nullptr);
+  return text.data();
 }
 
-// The runtime of a full charge a month: a bar each, the first trusted month's in green with its
-// height across the plot, each later one's share of it above it (red where it is shorter).
-void drawRuntime(HDC dc, const RECT& rect, const HistoryChart& chart, const Language& language,
-                 UINT dpi) {
-  const auto px = [dpi](double logical) { return OwnedWindow::scaled(logical, dpi); };
-  RECT summary{rect.left + px(16), rect.top + px(8), rect.right - px(16), rect.top + px(32)};
-  const std::wstring said = widen(chart.runtimeSummary);
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  DrawTextW(dc, said.c_str(), static_cast<int>(said.size()), &summary,
-            DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-  const RECT plot{rect.left + px(48), rect.top + px(56), rect.right - px(16), rect.bottom - px(40)};
-  double most = 60;
-  const HistoryChart::RuntimeMonth* first = nullptr;
-  for (const auto& month : chart.runtime) {
-    if (month.minutes) most = std::max(most, *month.minutes + month.plusMinusMinutes.value_or(0));
-    if (month.firstTrusted) first = &month;
-  }
-  const double hours = std::ceil(most / 60);
-  const auto y = [&](double minutes) {
+// Where the runtime chart's bars stand, and how high.
+struct RuntimeLayout {
+  RECT plot{};
+  double hours = 1;
+  UINT dpi = USER_DEFAULT_SCREEN_DPI;
+
+  int y(double minutes) const {
     return plot.bottom -
            static_cast<int>(std::lround(minutes / (hours * 60) * (plot.bottom - plot.top)));
-  };
-  const int step = hours <= 6 ? 1 : hours <= 12 ? 2 : hours <= 24 ? 4 : 12;
+  }
+  int px(double logical) const { return OwnedWindow::scaled(logical, dpi); }
+};
+
+RuntimeLayout runtimeLayout(const RECT& rect, const HistoryChart& chart, UINT dpi) {
+  RuntimeLayout layout{.dpi = dpi};
+  layout.plot = {rect.left + layout.px(48), rect.top + layout.px(56), rect.right - layout.px(16),
+                 rect.bottom - layout.px(40)};
+  double most = 60;
+  for (const auto& month : chart.runtime) {
+    if (month.minutes) most = std::max(most, *month.minutes + month.plusMinusMinutes.value_or(0));
+  }
+  layout.hours = std::ceil(most / 60);
+  return layout;
+}
+
+void drawRuntimeGrid(HDC dc, const RuntimeLayout& layout, const Language& language) {
+  const int step = layout.hours <= 6 ? 1 : layout.hours <= 12 ? 2 : layout.hours <= 24 ? 4 : 12;
   HPEN grid = CreatePen(PS_SOLID, 1, gridColour);
   HGDIOBJ old = SelectObject(dc, grid);
-  for (int hour = 0; hour <= static_cast<int>(hours); hour += step) {
-    line(dc, plot.left, y(hour * 60.0), plot.right, y(hour * 60.0));
+  for (int hour = 0; hour <= static_cast<int>(layout.hours); hour += step) {
+    const int y = layout.y(hour * 60.0);
+    line(dc, layout.plot.left, y, layout.plot.right, y);
     // TRANSLATORS: the hours on the axis of the runtime chart: "8 h".
-    text(dc, plot.left - px(6), y(hour * 60.0) - px(7),
+    text(dc, layout.plot.left - layout.px(6), y - layout.px(7),
          widen(language.text("%d h", {std::to_string(hour)})), TA_RIGHT | TA_TOP,
          GetSysColor(COLOR_WINDOWTEXT));
   }
   SelectObject(dc, old);
   DeleteObject(grid);
-  if (chart.runtime.empty()) return;
-  const int column = (plot.right - plot.left) / static_cast<int>(chart.runtime.size());
+}
+
+void drawRuntimeBars(HDC dc, const RuntimeLayout& layout, const HistoryChart& chart,
+                     const Language& language) {
+  const int column =
+      (layout.plot.right - layout.plot.left) / static_cast<int>(chart.runtime.size());
   for (std::size_t i = 0; i < chart.runtime.size(); ++i) {
     const auto& month = chart.runtime[i];
-    const int middle = plot.left + column * static_cast<int>(i) + column / 2;
-    text(dc, middle, plot.bottom + px(4), monthName(month.year, month.month), TA_CENTER | TA_TOP,
-         GetSysColor(COLOR_WINDOWTEXT));
+    const int middle = layout.plot.left + column * static_cast<int>(i) + column / 2;
+    text(dc, middle, layout.plot.bottom + layout.px(4), monthName(month.year, month.month),
+         TA_CENTER | TA_TOP, GetSysColor(COLOR_WINDOWTEXT));
     if (!month.minutes) continue;
-    const int half = std::min(px(22), column * 3 / 10);
-    const RECT bar{middle - half, y(*month.minutes), middle + half, plot.bottom};
+    const int half = std::min(layout.px(22), column * 3 / 10);
+    const RECT bar{middle - half, layout.y(*month.minutes), middle + half, layout.plot.bottom};
     HBRUSH fill = CreateSolidBrush(month.firstTrusted ? chargeColour : levelColour);
     FillRect(dc, &bar, fill);
     DeleteObject(fill);
     if (month.percentOfFirst) {
-      text(dc, middle, bar.top - px(4), widen(language.percent(*month.percentOfFirst)),
+      text(dc, middle, bar.top - layout.px(4), widen(language.percent(*month.percentOfFirst)),
            TA_CENTER | TA_BOTTOM, month.drop ? criticalColour : GetSysColor(COLOR_WINDOWTEXT));
     }
   }
-  if (first != nullptr && first->minutes) {
-    LOGBRUSH brush{BS_SOLID, chargeColour, 0};
-    HPEN dashed = ExtCreatePen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT,
-                               static_cast<DWORD>(std::max(1, px(1.5))), &brush, 0, nullptr);
-    old = SelectObject(dc, dashed);
-    line(dc, plot.left, y(*first->minutes), plot.right, y(*first->minutes));
-    SelectObject(dc, old);
-    DeleteObject(dashed);
-    // TRANSLATORS: marks the line at the height of the headset's first month measured, which the
-    // later months' percentages compare with.
-    text(dc, plot.right - px(4), y(*first->minutes) - px(2), widen(language.text("First month")),
-         TA_RIGHT | TA_BOTTOM, chargeColour);
-  }
+}
+
+// The first trusted month's height across the plot, named at its right end.
+void drawFirstMonth(HDC dc, const RuntimeLayout& layout, const HistoryChart& chart,
+                    const Language& language) {
+  const auto first = std::find_if(chart.runtime.begin(), chart.runtime.end(),
+                                  [](const auto& month) { return month.firstTrusted; });
+  if (first == chart.runtime.end() || !first->minutes) return;
+  LOGBRUSH brush{BS_SOLID, chargeColour, 0};
+  HPEN dashed = ExtCreatePen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT,
+                             static_cast<DWORD>(std::max(1, layout.px(1.5))), &brush, 0, nullptr);
+  HGDIOBJ old = SelectObject(dc, dashed);
+  const int y = layout.y(*first->minutes);
+  line(dc, layout.plot.left, y, layout.plot.right, y);
+  SelectObject(dc, old);
+  DeleteObject(dashed);
+  // TRANSLATORS: marks the line at the height of the headset's first month measured, which the
+  // later months' percentages compare with.
+  text(dc, layout.plot.right - layout.px(4), y - layout.px(2), widen(language.text("First month")),
+       TA_RIGHT | TA_BOTTOM, chargeColour);
+}
+
+// The runtime of a full charge a month: what the latest says above, then a bar each, the first
+// trusted month's in green with its height across the plot, each later one's share of it above it
+// (red where it is shorter).
+void drawRuntime(HDC dc, const RECT& rect, const HistoryChart& chart, const Language& language,
+                 UINT dpi) {
+  const RuntimeLayout layout = runtimeLayout(rect, chart, dpi);
+  RECT summary{rect.left + layout.px(16), rect.top + layout.px(8), rect.right - layout.px(16),
+               rect.top + layout.px(32)};
+  const std::wstring said = widen(chart.runtimeSummary);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  DrawTextW(dc, said.c_str(), static_cast<int>(said.size()), &summary,
+            DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  drawRuntimeGrid(dc, layout, language);
+  if (chart.runtime.empty()) return;
+  drawRuntimeBars(dc, layout, chart, language);
+  drawFirstMonth(dc, layout, chart, language);
 }
 
 }  // namespace
@@ -364,7 +401,7 @@ void HistoryWindowWin32::create() {
   const std::wstring caption = widen(language_.text(title));
   window_ = OwnedWindow::create(windowClass, OwnedWindow::procedure<HistoryWindowWin32>,
                                 caption.c_str(), WS_OVERLAPPEDWINDOW, this);
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  HINSTANCE instance = GetModuleHandleW(nullptr);
   if (window_ == nullptr) return;
   const UINT dpi = GetDpiForWindow(window_);
   font_ = uiFont(dpi);
@@ -422,6 +459,36 @@ bool HistoryWindowWin32::isVisible() const {
   return window_ != nullptr && IsWindowVisible(window_) != FALSE;
 }
 
+void HistoryWindowWin32::chosen(WPARAM command) {
+  const int id = LOWORD(command) - firstSpanId;
+  if (HIWORD(command) != BN_CLICKED || id < 0) return;
+  if (id == static_cast<int>(runtimeButton)) {
+    onRuntimeChosen();
+  } else if (id < static_cast<int>(spanDays.size())) {
+    onDaysChosen(spanDays[static_cast<std::size_t>(id)]);
+  }
+}
+
+void HistoryWindowWin32::paintWindow() {
+  PAINTSTRUCT paintStruct{};
+  HDC dc = BeginPaint(window_, &paintStruct);
+  RECT client{};
+  GetClientRect(window_, &client);
+  const UINT dpi = GetDpiForWindow(window_);
+  client.top += OwnedWindow::scaled(44, dpi);
+  paint(dc, client, chart_, language_, dpi);
+  EndPaint(window_, &paintStruct);
+}
+
+void HistoryWindowWin32::dpiChanged(UINT dpi, LPARAM suggested) {
+  if (font_ != nullptr) DeleteObject(font_);
+  font_ = uiFont(dpi);
+  for (HWND button : buttons_) {
+    SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);  // NOLINT
+  }
+  OwnedWindow::takeSuggestedPlace(window_, suggested);
+}
+
 LRESULT HistoryWindowWin32::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CLOSE:
@@ -430,35 +497,15 @@ LRESULT HistoryWindowWin32::onMessage(UINT message, WPARAM wParam, LPARAM lParam
     case WM_SIZE:
       layout();
       return 0;
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam) - firstSpanId;
-      if (HIWORD(wParam) != BN_CLICKED || id < 0) return 0;
-      if (id == static_cast<int>(runtimeButton)) {
-        onRuntimeChosen();
-      } else if (id < static_cast<int>(spanDays.size())) {
-        onDaysChosen(spanDays[static_cast<std::size_t>(id)]);
-      }
+    case WM_COMMAND:
+      chosen(wParam);
       return 0;
-    }
-    case WM_PAINT: {
-      PAINTSTRUCT paintStruct{};
-      HDC dc = BeginPaint(window_, &paintStruct);
-      RECT client{};
-      GetClientRect(window_, &client);
-      const UINT dpi = GetDpiForWindow(window_);
-      client.top += OwnedWindow::scaled(44, dpi);
-      paint(dc, client, chart_, language_, dpi);
-      EndPaint(window_, &paintStruct);
+    case WM_PAINT:
+      paintWindow();
       return 0;
-    }
-    case WM_DPICHANGED: {
-      if (font_ != nullptr) DeleteObject(font_);
-      font_ = uiFont(HIWORD(wParam));
-      for (HWND button : buttons_)
-        SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);  // NOLINT
-      OwnedWindow::takeSuggestedPlace(window_, lParam);
+    case WM_DPICHANGED:
+      dpiChanged(HIWORD(wParam), lParam);
       return 0;
-    }
     default:
       return DefWindowProcW(window_, message, wParam, lParam);
   }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <chrono>
 #include <string>
 
@@ -41,11 +42,14 @@ class HistoryWindowWin32 final : public HistoryWindow {
  private:
   void create();
   void layout();
+  void chosen(WPARAM command);
+  void paintWindow();
+  void dpiChanged(UINT dpi, LPARAM suggested);
 
   Language language_;
   HistoryChart chart_;
   HWND window_ = nullptr;
-  HWND buttons_[4] = {nullptr, nullptr, nullptr, nullptr};  // the spans, then the Runtime view
+  std::array<HWND, 4> buttons_{};  // the spans, then the Runtime view
   HFONT font_ = nullptr;
 };
 

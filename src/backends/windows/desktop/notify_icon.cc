@@ -14,6 +14,7 @@ constexpr UINT iconId = 1;
 
 // Copies text into a fixed field of the structure, cut to fit on a whole character.
 template <std::size_t N>
+// NOLINTNEXTLINE(modernize-avoid-c-arrays): the structure's own fields
 void copyInto(wchar_t (&field)[N], const std::wstring& text) {
   std::size_t length = std::min(text.size(), N - 1);
   // Not half of a surrogate pair.
@@ -21,8 +22,8 @@ void copyInto(wchar_t (&field)[N], const std::wstring& text) {
       text[length - 1] < 0xDC00) {
     --length;
   }
-  std::wmemcpy(field, text.data(), length);
-  field[length] = L'\0';
+  std::copy_n(text.begin(), length, std::begin(field));
+  std::next(std::begin(field), static_cast<std::ptrdiff_t>(length))[0] = L'\0';
 }
 
 }  // namespace
@@ -70,7 +71,7 @@ bool NotifyIcon::add() {
   if (!shell_(NIM_ADD, data)) return false;
   added_ = true;
   NOTIFYICONDATAW version = base(0);
-  version.uVersion = NOTIFYICON_VERSION_4;
+  version.uVersion = NOTIFYICON_VERSION_4;  // NOLINT(cppcoreguidelines-pro-type-union-access)
   version4_ = shell_(NIM_SETVERSION, version);
   return true;
 }

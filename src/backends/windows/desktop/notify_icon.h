@@ -23,7 +23,7 @@ class NotifyIcon {
   // The message the icon's events come in, on the loop's window.
   static constexpr UINT callbackMessage = WM_APP + 0x51;
 
-  NotifyIcon(std::shared_ptr<MessageLoop> loop, Shell shell = systemShell);
+  explicit NotifyIcon(std::shared_ptr<MessageLoop> loop, Shell shell = systemShell);
   ~NotifyIcon();
   NotifyIcon(const NotifyIcon&) = delete;
   NotifyIcon& operator=(const NotifyIcon&) = delete;

@@ -43,7 +43,7 @@ TaskbarLook TaskbarLook::system() {
 // The one icon; it leaves the area when the last holder lets it go.
 class NotifyIconStatusBar::Item final : public StatusItem {
  public:
-  Item(std::shared_ptr<MessageLoop> loop, std::shared_ptr<NotifyIcon> icon,
+  Item(const std::shared_ptr<MessageLoop>& loop, std::shared_ptr<NotifyIcon> icon,
        std::shared_ptr<Application> application, TaskbarLook look)
       : icon_(std::move(icon)), application_(std::move(application)), look_(std::move(look)) {
     icon_->onActivated = [this](POINT anchor) { openMenu(anchor); };

@@ -6,7 +6,7 @@ namespace quillby::OwnedWindow {
 
 HWND create(const wchar_t* className, WNDPROC procedure, const wchar_t* title, DWORD style,
             void* owner) {
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW type{};
   type.cbSize = sizeof type;
   type.lpfnWndProc = procedure;

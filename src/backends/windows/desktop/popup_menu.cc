@@ -24,7 +24,9 @@ class PopupMenu::Row final : public MenuItem {
   bool hidden() const { return hidden_; }
   PopupMenu& submenu() { return *submenu_; }
 
-  // Appends the row to menu, with its command identifier when it can be chosen.
+  // Appends the row to menu, with its command identifier when it can be chosen; a submenu's rows
+  // with it.
+  // NOLINTNEXTLINE(misc-no-recursion): as deep as the menu's submenus, one here
   void appendTo(HMENU menu, std::vector<const MenuAction*>& actions, HBITMAP mixedMark) const {
     if (kind_ == Kind::separator) {
       AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
@@ -81,11 +83,12 @@ HBITMAP makeMixedMark() {
   if (width <= 0 || height <= 0) return nullptr;
   const int stride = (width + 15) / 16 * 2;
   // Black on white: the menu draws the check bitmap's black pixels in the text's colour.
-  std::vector<BYTE> bits(static_cast<std::size_t>(stride * height), 0xFF);
+  std::vector<BYTE> bits(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), 0xFF);
   const int thickness = std::max(1, height / 7);
   for (int y = (height - thickness) / 2; y < (height + thickness) / 2; ++y) {
     for (int x = width / 4; x < width - width / 4; ++x) {
-      bits[static_cast<std::size_t>(y * stride + x / 8)] &= static_cast<BYTE>(~(0x80U >> (x % 8)));
+      bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
+           static_cast<std::size_t>(x / 8)] &= static_cast<BYTE>(~(0x80U >> (x % 8)));
     }
   }
   return CreateBitmap(width, height, 1, 1, bits.data());
@@ -126,6 +129,7 @@ HMENU PopupMenu::build(std::vector<const MenuAction*>& actions) const {
   return buildWith(actions, mixedMark_);
 }
 
+// NOLINTNEXTLINE(misc-no-recursion): as deep as the menu's submenus, one here
 HMENU PopupMenu::buildWith(std::vector<const MenuAction*>& actions, HBITMAP mixedMark) const {
   HMENU menu = CreatePopupMenu();
   for (const auto& row : rows_) {

@@ -31,9 +31,8 @@ std::optional<std::string> userValue(const std::wstring& key, DWORD wanted) {
           ERROR_SUCCESS &&
       type == wanted) {
     std::string bytes(size, '\0');
-    if (RegQueryValueExW(opened, valueName.c_str(), nullptr, &type,
-                         reinterpret_cast<BYTE*>(bytes.data()),
-                         &size) == ERROR_SUCCESS) {  // NOLINT
+    auto* data = reinterpret_cast<BYTE*>(bytes.data());  // NOLINT: the registry's bytes
+    if (RegQueryValueExW(opened, valueName.c_str(), nullptr, &type, data, &size) == ERROR_SUCCESS) {
       bytes.resize(size);
       value = std::move(bytes);
     }

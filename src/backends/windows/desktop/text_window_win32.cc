@@ -9,7 +9,7 @@
 namespace quillby {
 namespace {
 
-constexpr wchar_t windowClass[] = L"QuillbyTextWindow";
+constexpr const wchar_t* windowClass = L"QuillbyTextWindow";
 constexpr int margin = 12;  // logical pixels around the text
 
 // The edit control's lines end in CR LF.
@@ -39,7 +39,7 @@ void TextWindowWin32::create() {
   const std::wstring title = widen(settings_.title);
   window_ = OwnedWindow::create(windowClass, OwnedWindow::procedure<TextWindowWin32>, title.c_str(),
                                 style, this);
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  HINSTANCE instance = GetModuleHandleW(nullptr);
   if (window_ == nullptr) return;
   DWORD editStyle =
       WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
@@ -147,8 +147,9 @@ void AboutWindowWin32::show(const AboutOptions& options) {
   // TRANSLATORS: the title of the About window; %s is the application's name.
   const std::string title = language_.text("About %s", {"Quillby"});
   std::string text = "Quillby\n";
-  if (const auto version = versionLine(options, language_); !version.empty())
+  if (const auto version = versionLine(options, language_); !version.empty()) {
     text += version + "\n";
+  }
   text += "\n" + options.credits.text;
   if (!window_) {
     window_ = std::make_unique<TextWindowWin32>(

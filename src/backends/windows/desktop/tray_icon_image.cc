@@ -1,6 +1,7 @@
 #include "backends/windows/desktop/tray_icon_image.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <string>
 
@@ -42,9 +43,8 @@ struct Canvas {
   HGDIOBJ previous = nullptr;
   std::uint32_t* bits = nullptr;
 
-  explicit Canvas(int size) {
+  explicit Canvas(int size) : dc(CreateCompatibleDC(nullptr)) {
     const BITMAPINFO info = squareBitmap(size);
-    dc = CreateCompatibleDC(nullptr);
     void* memory = nullptr;
     bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
     bits = static_cast<std::uint32_t*>(memory);
@@ -127,7 +127,7 @@ std::vector<std::uint32_t> pixels(const Look& look, int size) {
     // Grey antialiasing: every channel holds the coverage; the largest is the safest reading.
     const std::uint32_t coverage =
         std::max({(drawn >> 16U) & 0xFFU, (drawn >> 8U) & 0xFFU, drawn & 0xFFU});
-    const auto alpha = static_cast<std::uint32_t>(coverage * opacity + 0.5);
+    const auto alpha = static_cast<std::uint32_t>(std::lround(coverage * opacity));
     const auto premultiplied = [&](unsigned shift) {
       return (((ink >> shift) & 0xFFU) * alpha + 127) / 255;
     };

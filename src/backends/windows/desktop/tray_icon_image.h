@@ -6,14 +6,12 @@
 #include <optional>
 #include <vector>
 
-namespace quillby {
+namespace quillby::TrayIconImage {
 
 // Draws the notification area's icon: the percentage alone, as large as the square allows, in the
 // taskbar's own ink (white on a dark taskbar, near-black on a light one) and red only when low;
 // without a current reading a faded dash. GDI draws the text into a 32-bit DIB section; GDI leaves
 // alpha at 0, so the text's coverage becomes the alpha of the ink.
-namespace TrayIconImage {
-
 struct Look {
   // The number drawn; none draws the dash.
   std::optional<int> percent;
@@ -31,5 +29,4 @@ std::vector<std::uint32_t> pixels(const Look& look, int size);
 // The same as an icon, for Shell_NotifyIconW; the caller destroys it. Null when GDI fails.
 HICON icon(const Look& look, int size);
 
-}  // namespace TrayIconImage
-}  // namespace quillby
+}  // namespace quillby::TrayIconImage

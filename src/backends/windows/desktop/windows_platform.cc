@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -42,11 +43,11 @@ fs::path knownFolder(REFKNOWNFOLDERID id) {
 
 // The running copy's other programs and translations, which an install brings along.
 WindowsInstallRules::Folders userFolders() {
-  wchar_t temporary[MAX_PATH + 1] = {};
-  const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
+  std::array<wchar_t, MAX_PATH + 1> temporary{};
+  const DWORD length = GetTempPathW(static_cast<DWORD>(temporary.size()), temporary.data());
   return {.localAppData = KnownFolders::localAppData(),
           .roamingAppData = knownFolder(FOLDERID_RoamingAppData),
-          .temporary = length > 0 ? fs::path(temporary) : fs::path()};
+          .temporary = length > 0 ? fs::path(temporary.data()) : fs::path()};
 }
 
 std::vector<fs::path> programsBeside(const fs::path& copy) {
@@ -91,8 +92,9 @@ void addWindowsServices(Platform& platform, const std::shared_ptr<MessageLoop>& 
 
 bool claimRunningCopy() {
   const std::wstring variable(RunningCopy::takeOverVariable);
-  wchar_t value[8] = {};
-  const bool waits = GetEnvironmentVariableW(variable.c_str(), value, 8) > 0;
+  std::array<wchar_t, 8> value{};
+  const bool waits =
+      GetEnvironmentVariableW(variable.c_str(), value.data(), static_cast<DWORD>(value.size())) > 0;
   // Not handed on to what this copy starts in its turn.
   SetEnvironmentVariableW(variable.c_str(), nullptr);
   return RunningCopy::claim(waits ? RunningCopy::takeOverSeconds : 0);
@@ -101,7 +103,7 @@ bool claimRunningCopy() {
 std::optional<std::string> hostDesktopMissing(std::shared_ptr<const Catalog> catalog) {
   // A service's session, or a login over ssh, has a window station that no one sees.
   USEROBJECTFLAGS flags{};
-  const HWINSTA station = GetProcessWindowStation();
+  HWINSTA station = GetProcessWindowStation();
   if (station == nullptr ||
       GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr) == FALSE ||
       (flags.dwFlags & WSF_VISIBLE) != 0) {

@@ -7,6 +7,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <array>
 #include <cwctype>
 #include <fstream>
 #include <iterator>
@@ -101,16 +102,23 @@ std::optional<std::string> recycleByOlderShell(const fs::path& path) {
   return std::nullopt;
 }
 
+std::optional<std::string> copyOne(const fs::path& from, const fs::path& to, bool folder) {
+  const BOOL made =
+      folder ? CreateDirectoryW(to.c_str(), nullptr) : CopyFileW(from.c_str(), to.c_str(), TRUE);
+  if (made == FALSE) return failure(to, GetLastError());
+  return std::nullopt;
+}
+
 // A file, or a folder with all it holds, to a place that does not exist yet.
 std::optional<std::string> copyTree(const fs::path& from, const fs::path& to) {
   std::error_code error;
-  if (!fs::is_directory(from, error)) {
-    if (CopyFileW(from.c_str(), to.c_str(), TRUE) == FALSE) return failure(to, GetLastError());
-    return std::nullopt;
-  }
-  if (CreateDirectoryW(to.c_str(), nullptr) == FALSE) return failure(to, GetLastError());
-  for (const auto& entry : fs::directory_iterator(from, error)) {
-    if (auto failed = copyTree(entry.path(), to / entry.path().filename())) return failed;
+  const bool folder = fs::is_directory(from, error);
+  if (auto failed = copyOne(from, to, folder)) return failed;
+  if (!folder) return std::nullopt;
+  for (auto entry = fs::recursive_directory_iterator(from, error);
+       !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+    const fs::path inside = to / entry->path().lexically_relative(from);
+    if (auto failed = copyOne(entry->path(), inside, entry->is_directory(error))) return failed;
   }
   if (error) return failure(from, error);
   return std::nullopt;
@@ -139,10 +147,13 @@ void WindowsApplication::terminate() {
 }
 
 std::optional<bool> WindowsFileSystem::isOnReadOnlyVolume(const fs::path& path) const {
-  wchar_t volume[MAX_PATH + 1] = {};
-  if (GetVolumePathNameW(path.c_str(), volume, MAX_PATH) == FALSE) return std::nullopt;
+  std::array<wchar_t, MAX_PATH + 1> volume{};
+  if (GetVolumePathNameW(path.c_str(), volume.data(), static_cast<DWORD>(volume.size())) == FALSE) {
+    return std::nullopt;
+  }
   DWORD flags = 0;
-  if (GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) == FALSE) {
+  if (GetVolumeInformationW(volume.data(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) ==
+      FALSE) {
     return std::nullopt;
   }
   return (flags & FILE_READ_ONLY_VOLUME) != 0;
@@ -298,7 +309,8 @@ std::vector<RunningApps::ProcessId> WindowsRunningApps::withIdentifier(
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32FirstW(snapshot, &entry); more != FALSE;
        more = Process32NextW(snapshot, &entry)) {
-    const std::wstring name = entry.szExeFile;
+    auto* const begin = std::begin(entry.szExeFile);
+    const std::wstring name(begin, std::find(begin, std::end(entry.szExeFile), L'\0'));
     const bool ours = std::any_of(names.begin(), names.end(), [&](const std::wstring& wanted) {
       return sameName(name, wanted);
     });
@@ -317,7 +329,7 @@ RunningApps::ProcessId WindowsRunningApps::current() const {
 }
 
 void WindowsRunningApps::terminate(ProcessId application) {
-  if (named_.count(application) == 0) return;
+  if (!named_.contains(application)) return;
   struct Search {
     DWORD process;
   } search{static_cast<DWORD>(application)};
@@ -326,9 +338,9 @@ void WindowsRunningApps::terminate(ProcessId application) {
         const auto* wanted = reinterpret_cast<const Search*>(data);  // NOLINT: Win32's form
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
-        wchar_t type[64] = {};
-        GetClassNameW(window, type, 64);
-        if (owner == wanted->process && std::wstring(type) == L"QuillbyMessageLoop") {
+        std::array<wchar_t, 64> type{};
+        GetClassNameW(window, type.data(), static_cast<int>(type.size()));
+        if (owner == wanted->process && std::wstring(type.data()) == L"QuillbyMessageLoop") {
           PostMessageW(window, WM_CLOSE, 0, 0);
         }
         return TRUE;

@@ -93,7 +93,7 @@ class WindowsWorkspace final : public Workspace {
   void startMovingToTrash(const std::filesystem::path& item, Completion done) override;
 
   // The Apps & features entry that the installer writes.
-  static constexpr wchar_t uninstallKey[] =
+  static constexpr const wchar_t* uninstallKey =
       L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillby";
 
  private:
