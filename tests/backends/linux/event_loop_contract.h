@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -84,13 +85,24 @@ TYPED_TEST_P(EventLoopContract, WorkPostedFromOtherThreadsRunsOnTheLoopThread) {
 }
 
 TYPED_TEST_P(EventLoopContract, RepeatsUntilTheLoopEndsAndIgnoresPeriodsThatNeverRest) {
-  int ticks = 0;
-  this->loop->repeat(0.02, [&] { ++ticks; });
+  // Counted until the fifth tick, however long a busy machine takes to give the loop its turns: the
+  // first no sooner than a period after the start and the fifth than five, within the millisecond
+  // a timer may round to.
+  constexpr double period = 0.02;
+  constexpr double rounding = 0.001;
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<double> ticks;
+  this->loop->repeat(period, [&] {
+    ticks.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (ticks.size() == 5) this->loop->quit(3);
+  });
   this->loop->repeat(0, [&] { ADD_FAILURE() << "a zero period must not be installed"; });
   this->loop->repeat(-1, [&] { ADD_FAILURE() << "a negative period must not be installed"; });
-  this->runFor(0.25);
-  EXPECT_GE(ticks, 5);
-  EXPECT_LE(ticks, 13);
+  EXPECT_EQ(this->runFor(10), 3);
+  ASSERT_EQ(ticks.size(), 5U);
+  EXPECT_GE(ticks.front(), period - rounding);
+  EXPECT_GE(ticks.back(), 5 * period - rounding);
 }
 
 TYPED_TEST_P(EventLoopContract, WorkThatPostsWorkLetsTheLoopServeDescriptorsAndQuitInBetween) {
