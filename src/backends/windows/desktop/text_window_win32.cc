@@ -41,9 +41,9 @@ void TextWindowWin32::create() {
                                 style, this);
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (window_ == nullptr) return;
-  DWORD editStyle =
-      WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
-  if (look_.centred) editStyle |= ES_CENTER;
+  DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
+  // A text to read through scrolls; a few centred lines (About) fit as they are.
+  editStyle |= look_.centred ? ES_CENTER : WS_VSCROLL;
   edit_ =
       CreateWindowExW(0, L"EDIT", L"", editStyle, 0, 0, 0, 0, window_, nullptr, instance, nullptr);
   const std::wstring text = withCrLf(settings_.text);
@@ -154,7 +154,7 @@ void AboutWindowWin32::show(const AboutOptions& options) {
   if (!window_) {
     window_ = std::make_unique<TextWindowWin32>(
         TextWindowSettings{
-            .title = title, .text = text, .width = 380, .height = 170, .closable = true},
+            .title = title, .text = text, .width = 380, .height = 190, .closable = true},
         TextWindowWin32::Look{.font = options.credits.font, .centred = true});
   }
   window_->setTitle(title);
