@@ -254,6 +254,27 @@ TEST_F(CommandLineTest, NoGraphicalSessionIsSaidInOneLine) {
   EXPECT_EQ(runProcess({QUILLBY_EXECUTABLE, "history"}, settings).exit, 0);
 }
 
+// A display named in the environment but gone (a session that ended, a terminal multiplexer that
+// outlived it) would abort Qt just the same: the application says which one does not answer.
+TEST_F(CommandLineTest, AGraphicalSessionThatDoesNotAnswerIsSaidInOneLine) {
+  auto settings = environment();
+  std::filesystem::create_directories(dir.path("run"));
+  // No X server has a display number this high; the runtime folder has no compositor.
+  settings.insert(settings.end(),
+                  {"QT_QPA_PLATFORM=", "DISPLAY=:64999", "WAYLAND_DISPLAY=wayland-0",
+                   "XDG_RUNTIME_DIR=" + dir.path("run")});
+  for (const auto& program :
+       {std::string(QUILLBY_EXECUTABLE), std::string(QUILLBY_TRAY_EXECUTABLE)}) {
+    SCOPED_TRACE(program);
+    const auto result = runProcess({program}, settings);
+    EXPECT_EQ(result.exit, 69) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "quillby: The graphical session (WAYLAND_DISPLAY=wayland-0, DISPLAY=:64999) does not "
+              "answer: quillby status and the other commands work without one\n");
+  }
+}
+
 // One running copy of the application: a second start hands over to the first and ends at once
 // with status 0, asking nothing; a copy started to take over (after installing itself) waits for
 // the first to end and then runs. Only the copy that runs records the history.

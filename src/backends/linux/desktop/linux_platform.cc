@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "backends/linux/desktop/desktop_style.h"
+#include "backends/linux/desktop/graphical_session.h"
 #include "backends/linux/desktop/linux_services.h"
 #include "backends/linux/desktop/qt_about_panel.h"
 #include "backends/linux/desktop/qt_application.h"
@@ -38,17 +39,31 @@ bool claimRunningCopy() {
 }
 
 std::optional<std::string> hostDesktopMissing(std::shared_ptr<const Catalog> catalog) {
-  // Qt needs a Wayland or X display, unless the user chose its platform (offscreen, vnc, ...).
-  for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): before any thread
-    if (value && *value != 0) return std::nullopt;
-  }
-  // TRANSLATORS: quillby status is a command, which stays as it is.
-  return Language(std::move(catalog))
-      .text(
+  const auto names = GraphicalSession::fromEnvironment();
+  const Language language(std::move(catalog));
+  switch (GraphicalSession::reach(names)) {
+    case GraphicalSession::Reach::reachable:
+      return std::nullopt;
+    case GraphicalSession::Reach::notNamed:
+      // TRANSLATORS: quillby status is a command, which stays as it is.
+      return language.text(
           "No graphical session to show the tray icon in (neither WAYLAND_DISPLAY nor DISPLAY "
           "is set): quillby status and the other commands work without one");
+    case GraphicalSession::Reach::notAnswering:
+      break;
+  }
+  // A display left behind in the environment (an ended session, a terminal multiplexer).
+  std::string named;
+  if (!names.waylandDisplay.empty()) named = "WAYLAND_DISPLAY=" + names.waylandDisplay;
+  if (!names.display.empty()) named += (named.empty() ? "" : ", ") + ("DISPLAY=" + names.display);
+  // TRANSLATORS: %s names the variables, as in "DISPLAY=:0"; quillby status is a command, which
+  // stays as it is.
+  return language.text(
+      "The graphical session (%s) does not answer: quillby status and the other commands work "
+      "without one",
+      {named});
 }
+
 HostPlatform makeHostPlatform(int& argc, char** argv) {
   const bool styleChosen = std::any_of(argv, argv + argc, [](const char* argument) {
     return argument != nullptr && std::string_view(argument) == "-style";
