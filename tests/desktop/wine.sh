@@ -17,7 +17,8 @@ tray_look() {
   snap "$1"
   [ "$(convert "$work/$1.ppm" -format '%[fx:mean > 0.05]' info:)" = 1 ]
 }
-icon_look() { snap "$1" && [ "$(differing "$work/bare.ppm" "$work/$1.ppm")" -gt 20 ] 2>/dev/null; }
+# An icon, be it the faded dash of no reading (16 pixels or so).
+icon_look() { snap "$1" && [ "$(differing "$work/bare.ppm" "$work/$1.ppm")" -gt 8 ] 2>/dev/null; }
 bare_look() { snap "$1" && [ "$(differing "$work/bare.ppm" "$work/$1.ppm")" = 0 ]; }
 locate_icon() {
   read -r x y < <(convert "$work/bare.ppm" "$work/$1.ppm" -compose difference -composite \
