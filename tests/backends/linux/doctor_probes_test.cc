@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -198,13 +199,24 @@ class VirtualDisplay {
   VirtualDisplay() {
     int chosen[2];
     if (::pipe2(chosen, O_CLOEXEC) != 0) return;
+    // The machine's server, without what this test program runs with preloaded (a sanitizer's
+    // runtime, with which Xvfb ends at once, and umockdev's).
+    std::vector<char*> environment;
+    for (char** setting = environ; *setting != nullptr; ++setting) {
+      if (std::string_view(*setting).rfind("LD_PRELOAD=", 0) != 0) environment.push_back(*setting);
+    }
+    environment.push_back(nullptr);
+    std::array<std::string, 6> words{"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset"};
+    std::vector<char*> arguments;
+    for (auto& word : words) arguments.push_back(word.data());
+    arguments.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ == 0) {
       const int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, 1);
       ::dup2(null, 2);
       ::dup2(chosen[1], 3);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", nullptr);
+      ::execvpe("Xvfb", arguments.data(), environment.data());
       ::_exit(127);
     }
     ::close(chosen[1]);
