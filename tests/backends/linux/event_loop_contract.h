@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -184,6 +185,26 @@ TYPED_TEST_P(EventLoopContract, TerminationSignalsReachTheHandlerOnTheLoop) {
   }
 }
 
+// A signal that lands while the loop waits comes before work posted after it was sent, even when
+// the loop thread runs again only once that work is there.
+TYPED_TEST_P(EventLoopContract, ATerminationSignalDuringTheWaitComesBeforeWorkPostedAfterIt) {
+  std::vector<std::string> order;
+  this->loop->onTerminationRequest([&] {
+    order.emplace_back("termination");
+    this->loop->quit(7);
+  });
+  const pthread_t loopThread = ::pthread_self();
+  std::thread sender([&] {
+    // The loop is waiting by then (were it not, the signal would only be seen on its next wait).
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::pthread_kill(loopThread, SIGTERM);
+    this->loop->post([&] { order.emplace_back("work"); });
+  });
+  EXPECT_EQ(this->runFor(5), 7);
+  sender.join();
+  EXPECT_EQ(order, std::vector<std::string>{"termination"});
+}
+
 TYPED_TEST_P(EventLoopContract, WithoutAHandlerATerminationSignalQuitsCleanly) {
   this->loop->postAfter(0.01, [] { std::raise(SIGINT); });
   EXPECT_EQ(this->runFor(2), 0);
@@ -239,6 +260,7 @@ REGISTER_TYPED_TEST_SUITE_P(EventLoopContract, RunsPostedWorkInOrderAndDelayedWo
                             TellsWhenADescriptorIsReadableUntilTheWatchIsLetGo,
                             AWatchLetGoByAnotherInTheSameRoundIsNotCalled,
                             TerminationSignalsReachTheHandlerOnTheLoop,
+                            ATerminationSignalDuringTheWaitComesBeforeWorkPostedAfterIt,
                             WithoutAHandlerATerminationSignalQuitsCleanly,
                             QuittingItselfIsNotATerminationRequest,
                             OnceClosedTerminationSignalsAreIgnored,

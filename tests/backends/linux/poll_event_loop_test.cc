@@ -51,26 +51,6 @@ TEST_F(PollEventLoopTest, AWatchForNothingStillHearsThatTheReaderHasGoneAndCanAs
   EXPECT_NE(seen[0] & POLLERR, 0);
 }
 
-// A signal that lands while the loop waits comes before work posted after it was sent, even when
-// the loop thread runs again only once that work is there.
-TEST_F(PollEventLoopTest, ATerminationSignalDuringTheWaitComesBeforeWorkPostedAfterIt) {
-  std::vector<std::string> order;
-  loop->onTerminationRequest([&] {
-    order.emplace_back("termination");
-    loop->quit(7);
-  });
-  const pthread_t loopThread = ::pthread_self();
-  std::thread sender([&] {
-    // The loop is waiting by then (were it not, the signal would only be seen on its next wait).
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ::pthread_kill(loopThread, SIGTERM);
-    loop->post([&] { order.emplace_back("work"); });
-  });
-  EXPECT_EQ(runFor(5), 7);
-  sender.join();
-  EXPECT_EQ(order, std::vector<std::string>{"termination"});
-}
-
 // Unlike the tray's loop, the commands' ignores SIGPIPE: a write to a reader that has gone fails
 // with EPIPE, and the command ends as it chooses, also once the loop has closed.
 TEST_F(PollEventLoopTest, OnceClosedABrokenPipeChangesNothing) {

@@ -95,7 +95,16 @@ void QtEventLoop::onLoopThread(std::function<void()> work) {
 void QtEventLoop::post(std::function<void()> work) {
   const std::lock_guard lock(postMutex_);
   if (!context_) return;  // closed: nothing would ever run it
-  QMetaObject::invokeMethod(context_.get(), std::move(work), Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      context_.get(),
+      [this, work = std::move(work)]() mutable {
+        if (signalsServed()) {
+          work();
+        } else {
+          post(std::move(work));  // for a run that may come after
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 void QtEventLoop::postAfter(double seconds, std::function<void()> work) {
@@ -115,8 +124,10 @@ void QtEventLoop::later(double seconds, std::function<void()> work) {
                      [this, rest, work = std::move(work)]() mutable {
                        if (rest > 0) {
                          later(rest, std::move(work));
-                       } else {
+                       } else if (signalsServed()) {
                          work();
+                       } else {
+                         post(std::move(work));
                        }
                      });
 }
@@ -129,7 +140,9 @@ void QtEventLoop::repeat(double period, std::function<void()> work) {
     // Coarse timers may fire a little late, so that the system can gather wakeups.
     timer->setTimerType(period >= 2 ? Qt::CoarseTimer : Qt::PreciseTimer);
     timer->setInterval(std::max(1, milliseconds(period)));
-    QObject::connect(timer, &QTimer::timeout, context_.get(), std::move(work));
+    QObject::connect(timer, &QTimer::timeout, context_.get(), [this, work = std::move(work)] {
+      if (signalsServed()) work();
+    });
     timer->start();
   });
 }
@@ -154,6 +167,12 @@ void QtEventLoop::onTerminationRequest(std::function<void()> handler) {
 
 void QtEventLoop::requestTermination() {
   post([this] { terminationRequested(); });
+}
+
+bool QtEventLoop::signalsServed() {
+  if (!signals_ || !signals_->drain()) return true;
+  terminationRequested();
+  return !quitting_;
 }
 
 void QtEventLoop::terminationRequested() {

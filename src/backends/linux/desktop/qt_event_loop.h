@@ -45,6 +45,10 @@ class QtEventLoop final : public EventLoop, public FdWatcher {
   void onLoopThread(std::function<void()> work);
   void later(double seconds, std::function<void()> work);
   void terminationRequested();
+  // A termination signal comes before any work that became due while the loop waited to run (on
+  // a busy machine, the end of another process that the signal brought about), which Qt may hand
+  // out first: served here before work runs. Whether the work may run now (the loop goes on).
+  bool signalsServed();
 
   std::unique_ptr<QCoreApplication> application_;
   QThread* const thread_;
