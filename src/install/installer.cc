@@ -200,6 +200,7 @@ std::optional<std::string> Installer::setLaunchAtLogin(bool enabled) {
 }
 
 void Installer::runFirstLaunchFlow() {
+  if (uninstalling_) return;
   const Place where = location();
   if (where == Place::installed) {
     offerLaunchAtLogin();
@@ -281,6 +282,7 @@ void Installer::uninstall() {
   const auto confirmation = managed ? managedUninstallConfirmation(words, language_)
                                     : uninstallConfirmation(words, language_);
   if (ask(ports_, confirmation).button != 0) return;
+  uninstalling_ = true;
 
   // Launch at login that will not turn off must not keep the app from leaving.
   ports_.autostart->disable();

@@ -27,7 +27,7 @@ class Installer {
   // Evaluated afresh at each call.
   InstallRules::Place location() const;
   // Offers the move to where installed copies live, or from there launch at login, unless
-  // already answered.
+  // already answered, or the copy is being uninstalled.
   void runFirstLaunchFlow();
   // Launch at login off, settings gone, the copy moved to the trash with the files that belong to
   // it, then quit.
@@ -48,6 +48,8 @@ class Installer {
   Platform ports_;
   std::shared_ptr<WorkQueue> mainQueue_;
   Language language_;
+  // Confirmed: the settings are gone, and the first launch must not ask anew what they held.
+  bool uninstalling_ = false;
 };
 
 }  // namespace quillby

@@ -614,6 +614,21 @@ TEST_F(InstallerTest, CancelChangesNothing) {
   EXPECT_EQ(application->terminations(), 0);
 }
 
+// Uninstall chosen in the moment before the first launch's questions (the menu opened at once):
+// the settings are gone, and nothing asks anew what they held while the copy leaves.
+TEST_F(InstallerTest, AnUninstallBeforeTheFirstLaunchFlowLeavesNoQuestionBehind) {
+  runFrom("/Applications/Quillby.app");
+  settings->seed(Installer::askedLoginKey, "true");
+  questions->answer(firstButton);
+  workspace->setDelivery(SimWorkspace::Delivery::held);
+
+  installer.uninstall();
+  installer.runFirstLaunchFlow();
+
+  EXPECT_EQ(shown(), std::vector{uninstallConfirmation()});
+  EXPECT_EQ(autostart->enableCalls(), 0);
+}
+
 struct UninstallCase {
   std::string path;
   std::optional<std::string> identifier;
@@ -695,9 +710,11 @@ TEST_F(InstallerTest, AfterUninstallBothQuestionsComeAgain) {
   EXPECT_EQ(settings->get(Installer::askedLoginKey), std::nullopt);
   EXPECT_EQ(settings->get(Installer::skipMoveKey), std::nullopt);
 
-  installer.runFirstLaunchFlow();
+  // Installed afresh: a process of its own.
+  Installer fresh{platform(rules), mainQueue};
+  fresh.runFirstLaunchFlow();
   runFrom("/Users/a/Downloads/Quillby.app");
-  installer.runFirstLaunchFlow();
+  fresh.runFirstLaunchFlow();
   ASSERT_EQ(shown().size(), 3u);
   EXPECT_EQ(shown()[1], loginQuestion());
   EXPECT_EQ(shown()[2].title, "Move Quillby to Applications?");
