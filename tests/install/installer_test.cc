@@ -624,9 +624,12 @@ TEST_F(InstallerTest, AnUninstallBeforeTheFirstLaunchFlowLeavesNoQuestionBehind)
 
   installer.uninstall();
   installer.runFirstLaunchFlow();
+  workspace->deliverHeld();
+  loop->runUntilIdle();
 
   EXPECT_EQ(shown(), std::vector{uninstallConfirmation()});
   EXPECT_EQ(autostart->enableCalls(), 0);
+  EXPECT_EQ(application->terminations(), 1);
 }
 
 struct UninstallCase {
