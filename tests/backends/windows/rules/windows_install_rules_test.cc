@@ -110,7 +110,9 @@ TEST(WindowsInstallRulesTest, AnInstalledCopyComesWithItsProgramsTranslationsAnd
 }
 
 TEST(WindowsInstallRulesTest, WordsNameWindowsPlaces) {
-  const auto& words = WindowsInstallRules().words();
+  // Held by name: GCC 14 takes a reference from a temporary's member function to dangle.
+  const WindowsInstallRules rules;
+  const auto& words = rules.words();
   ASSERT_TRUE(words.approval.has_value());
   EXPECT_EQ(words.approval->text, "Turn Quillby on in Settings > Apps > Startup.");
   EXPECT_NE(words.moveReason.find(R"(AppData\Local\Programs\Quillby)"), std::string::npos);
