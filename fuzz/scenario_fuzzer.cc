@@ -1,10 +1,13 @@
 // The scenario reader on arbitrary text: it never crashes, every command names a line of the
-// input, in order, and an error names a line too. Short scripts that read are also run in the
-// simulator, whose own checks (and the sanitizers) must hold on whatever they are told to do.
+// input, in order but for a repeat's copies, and an error names a line too. Short scripts that read
+// are also run in the simulator, whose own checks (and the sanitizers) must hold on whatever they
+// are told to do.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -47,10 +50,16 @@ void run(std::string_view text) {
   const Scenario scenario = parseScenario(text);
   const int lines = lineCount(text);
   int previous = 0;
+  int furthest = 0;
+  std::set<int> read;
   double seconds = 0;
   for (const auto& command : scenario.commands) {
-    check(command.line > previous && command.line <= lines, "commands name lines in order");
+    check(command.line >= 1 && command.line <= lines, "a command names a line of the input");
+    // Only a repeat's copy goes back, and it copies what was read.
+    check(command.line > previous || read.contains(command.line), "commands name lines in order");
     previous = command.line;
+    furthest = std::max(furthest, command.line);
+    read.insert(command.line);
     if (command.kind == ScenarioCommand::Kind::wait) {
       check(command.seconds >= 0, "a wait is not negative");
       seconds += command.seconds;
@@ -58,7 +67,11 @@ void run(std::string_view text) {
   }
   if (scenario.error) {
     const int line = errorLine(*scenario.error);
-    check(line > previous && line <= lines, "the error names a line after the commands read");
+    check(line >= 1 && line <= lines, "the error names a line of the input");
+    // An unended repeat is named at its own line, before its body; every other error stops the
+    // reading at its line.
+    const bool unended = scenario.error->ends_with(": repeat without end");
+    check(unended || line > furthest, "the error names a line after the commands read");
     return;
   }
   if (scenario.commands.size() > maxRunCommands || !(seconds <= maxRunSeconds)) return;
