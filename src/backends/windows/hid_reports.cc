@@ -52,4 +52,12 @@ bool readEnds(unsigned long error) {
   return deviceGone(error) || error == ERROR_OPERATION_ABORTED || error == ERROR_GEN_FAILURE;
 }
 
+double readRetrySeconds(unsigned failuresInARow) {
+  constexpr double first = 1.0;
+  constexpr double longest = 60.0;
+  double seconds = first;
+  for (unsigned n = 1; n < failuresInARow && seconds < longest; ++n) seconds *= 2;
+  return std::min(seconds, longest);
+}
+
 }  // namespace quillby::HidReports

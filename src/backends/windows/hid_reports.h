@@ -30,5 +30,8 @@ HidResult writeFailure(unsigned long error);
 // Whether a read that failed with error means that the device has gone (or the read was called
 // off), so that reading stops; other errors are tried again.
 bool readEnds(unsigned long error);
+// How long after its failuresInARow-th failure in a row (from 1) a read that may pass is tried
+// again: a second after the first, twice as long after each further one, at most a minute.
+double readRetrySeconds(unsigned failuresInARow);
 
 }  // namespace quillby::HidReports

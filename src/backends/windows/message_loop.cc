@@ -299,6 +299,8 @@ void MessageLoop::waitOnce() {
       woke > WAIT_OBJECT_0 && woke < WAIT_OBJECT_0 + handles.size() ? woke - WAIT_OBJECT_0 : 0;
 
   if (!dispatchMessages() || !serveTermination()) return;
+  // Run out, none was signalled; one signalled since ends the next wait at once.
+  if (woke == WAIT_TIMEOUT) return;
   for (std::size_t i = 1; i < handles.size(); ++i) {
     if (i != wokeBy && WaitForSingleObject(handles[i], 0) != WAIT_OBJECT_0) continue;
     std::shared_ptr<std::function<void()>> signalled;

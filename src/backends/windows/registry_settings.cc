@@ -7,22 +7,30 @@
 #include "backends/windows/wide_text.h"
 
 namespace quillby {
+namespace {
+
+// Characters, the terminating null included, that a first read takes.
+constexpr std::size_t shortValue = 64;
+
+}  // namespace
 
 RegistrySettings::RegistrySettings(std::wstring key) : key_(std::move(key)) {}
 
 std::optional<std::string> RegistrySettings::get(std::string_view key) const {
   const auto name = widen(key);
-  DWORD size = 0;
-  if (RegGetValueW(HKEY_CURRENT_USER, key_.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr,
-                   &size) != ERROR_SUCCESS) {
-    return std::nullopt;
+  // One read for the short texts kept here (each view of the battery reads them afresh); a second
+  // at the size the first told of for a longer one.
+  std::wstring value(shortValue, L'\0');
+  DWORD size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+  LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, key_.c_str(), name.c_str(), RRF_RT_REG_SZ,
+                                nullptr, value.data(), &size);
+  if (status == ERROR_MORE_DATA) {
+    value.assign(size / sizeof(wchar_t) + 1, L'\0');
+    size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+    status = RegGetValueW(HKEY_CURRENT_USER, key_.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr,
+                          value.data(), &size);
   }
-  std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
-  size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-  if (RegGetValueW(HKEY_CURRENT_USER, key_.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr,
-                   value.data(), &size) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
+  if (status != ERROR_SUCCESS) return std::nullopt;
   // size counts the terminating null.
   value.resize(size >= sizeof(wchar_t) ? size / sizeof(wchar_t) - 1 : 0);
   return narrow(value);

@@ -19,8 +19,6 @@ namespace {
 // Reports larger than the collection says never come; this is only where a collection gives none.
 constexpr std::size_t fallbackInputSize = 1024;
 constexpr DWORD writeTimeoutMilliseconds = 1000;
-// A read that failed for a reason that may pass is tried again after this long, not at once.
-constexpr double readRetrySeconds = 1.0;
 // After the system tells of a change, the collections are looked at again this long after it.
 constexpr std::array<double, 2> lateLooks{1.0, 4.0};
 
@@ -56,8 +54,8 @@ class CollectionReader final : public std::enable_shared_from_this<CollectionRea
  private:
   void issue() {
     if (stopped_.load()) return finish();
-    ResetEvent(overlapped_.hEvent);
-    // Completed at once or later, the event tells: the handle is overlapped.
+    // Completed at once or later, the event tells: the handle is overlapped. ReadFile itself
+    // resets the event as it starts.
     if (ReadFile(handle_->get(), buffer_.data(), static_cast<DWORD>(buffer_.size()), nullptr,
                  &overlapped_) == FALSE &&
         GetLastError() != ERROR_IO_PENDING) {
@@ -78,15 +76,25 @@ class CollectionReader final : public std::enable_shared_from_this<CollectionRea
     }
     pending_ = false;
     if (stopped_.load()) return finish();
-    if (count > 0) onInput_(std::span<const std::uint8_t>(buffer_.data(), count));
+    // Nothing read is no report: asked again at once, a collection that keeps answering so would
+    // keep the loop from ever resting.
+    if (count == 0) return retryLater();
+    failuresInARow_ = 0;
+    onInput_(std::span<const std::uint8_t>(buffer_.data(), count));
     issue();
   }
 
   void failed(DWORD error) {
-    ResetEvent(overlapped_.hEvent);
     // The device is leaving, and its removal will say so.
     if (HidReports::readEnds(error)) return finish();
-    loop_->postAfter(readRetrySeconds, [weak = weak_from_this()] {
+    retryLater();
+  }
+
+  // Tried again later, and later still while it keeps failing: a collection that fails for good
+  // costs a wakeup a minute, not one a second.
+  void retryLater() {
+    ResetEvent(overlapped_.hEvent);
+    loop_->postAfter(HidReports::readRetrySeconds(++failuresInARow_), [weak = weak_from_this()] {
       if (const auto self = weak.lock()) self->issue();
     });
   }
@@ -109,6 +117,7 @@ class CollectionReader final : public std::enable_shared_from_this<CollectionRea
   std::vector<std::uint8_t> buffer_;
   OVERLAPPED overlapped_{};
   bool pending_ = false;
+  unsigned failuresInARow_ = 0;
   std::atomic<bool> stopped_{false};
   std::unique_ptr<MessageLoop::Watch> watch_;
 };
@@ -122,9 +131,12 @@ class CollectionConnection final : public HidConnection {
         outputLength_(outputLength),
         reader_(std::move(reader)),
         loop_(std::move(loop)),
-        mainThread_(mainThread) {}
+        mainThread_(mainThread),
+        // One event serves every write: writes take their turn, and each is over before the next.
+        written_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
   ~CollectionConnection() override {
+    if (written_ != nullptr) CloseHandle(written_);
     reader_->stop();
     // The reader's wait belongs to the main loop: it must be let go there.
     if (std::this_thread::get_id() != mainThread_) {
@@ -141,9 +153,9 @@ class CollectionConnection final : public HidConnection {
     const auto bytes = HidReports::sized(report, outputLength_);
     // Reports from two senders must not interleave.
     const std::lock_guard lock(writing_);
+    if (written_ == nullptr) return HidReports::writeFailure(ERROR_NOT_ENOUGH_MEMORY);
     OVERLAPPED overlapped{};
-    overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (overlapped.hEvent == nullptr) return HidReports::writeFailure(GetLastError());
+    overlapped.hEvent = written_;
     HidResult result = HidResult::ok();
     // wine counts one byte less than a whole report written: the count is not looked at.
     if (WriteFile(handle_->get(), bytes.data(), static_cast<DWORD>(bytes.size()), nullptr,
@@ -161,7 +173,6 @@ class CollectionConnection final : public HidConnection {
         result = HidReports::writeFailure(GetLastError());
       }
     }
-    CloseHandle(overlapped.hEvent);
     return result;
   }
 
@@ -171,6 +182,7 @@ class CollectionConnection final : public HidConnection {
   std::shared_ptr<CollectionReader> reader_;
   const std::shared_ptr<MessageLoop> loop_;
   const std::thread::id mainThread_;
+  const HANDLE written_;
   std::mutex writing_;
 };
 

@@ -87,6 +87,16 @@ TEST(HidReportsTest, ErrorsReadAsTheChannelsKinds) {
   EXPECT_FALSE(HidReports::writeFailure(ERROR_CRC).description.empty());
 }
 
+TEST(HidReportsTest, AReadThatKeepsFailingIsTriedLessOftenDownToOnceAMinute) {
+  const std::vector<std::pair<unsigned, double>> cases{
+      {1, 1.0}, {2, 2.0}, {3, 4.0}, {6, 32.0}, {7, 60.0}, {8, 60.0}, {4000000000U, 60.0},
+  };
+  for (const auto& [failures, seconds] : cases) {
+    SCOPED_TRACE(failures);
+    EXPECT_EQ(HidReports::readRetrySeconds(failures), seconds);
+  }
+}
+
 TEST(WideTextTest, TextsGoBothWaysAndErrorsHaveWords) {
   const std::string text = "Zugriff verweigert: Gerät «Loop120» — доступ";
   EXPECT_EQ(narrow(widen(text)), text);
@@ -119,6 +129,10 @@ TEST_F(RegistrySettingsTest, KeepsTextsByKeyUntilCleared) {
   EXPECT_EQ(settings.get("name"), "Ünïcode ✓");
   settings.set("lowBatteryPercent", "");
   EXPECT_EQ(settings.get("lowBatteryPercent"), "");
+  // Longer than most: read whole all the same.
+  const std::string path = "C:\\Users\\Łukasz\\" + std::string(300, 'x') + "\\quillby.exe";
+  settings.set("path", path);
+  EXPECT_EQ(settings.get("path"), path);
   // Another store of the same key sees it at once: a copy started next reads it.
   EXPECT_EQ(RegistrySettings(L"Software\\QuillbyTest").get("name"), "Ünïcode ✓");
   settings.clear();
