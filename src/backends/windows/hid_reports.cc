@@ -60,4 +60,27 @@ double readRetrySeconds(unsigned failuresInARow) {
   return std::min(seconds, longest);
 }
 
+ReadRetry::Wait ReadRetry::failed() {
+  waiting_ = true;
+  return {readRetrySeconds(++failuresInARow_), ++ticket_};
+}
+
+void ReadRetry::passed() {
+  failuresInARow_ = 0;
+}
+
+bool ReadRetry::due(std::uint64_t ticket) {
+  if (!waiting_ || ticket != ticket_) return false;
+  waiting_ = false;
+  return true;
+}
+
+bool ReadRetry::arrived() {
+  failuresInARow_ = 0;
+  if (!waiting_) return false;
+  waiting_ = false;
+  ++ticket_;
+  return true;
+}
+
 }  // namespace quillby::HidReports

@@ -34,4 +34,28 @@ bool readEnds(unsigned long error);
 // again: a second after the first, twice as long after each further one, at most a minute.
 double readRetrySeconds(unsigned failuresInARow);
 
+// When a collection's read that failed for a reason that may pass (or brought nothing) is tried
+// again. A read that brings a report starts the count afresh; so does a device's arrival, which
+// may be the dongle back, and a try then waiting is made at once. Only one read is ever under way:
+// the try that an arrival brought forward stands in for the one that was due.
+class ReadRetry {
+ public:
+  struct Wait {
+    double seconds = 0;
+    std::uint64_t ticket = 0;
+  };
+  // The read failed: the wait before the next try, and the ticket that try is to show.
+  Wait failed();
+  void passed();
+  // Whether the try with this ticket is still to be made (an arrival may have made it already).
+  bool due(std::uint64_t ticket);
+  // A device arrived: whether a try that was waiting is to be made now.
+  bool arrived();
+
+ private:
+  unsigned failuresInARow_ = 0;
+  std::uint64_t ticket_ = 0;
+  bool waiting_ = false;
+};
+
 }  // namespace quillby::HidReports

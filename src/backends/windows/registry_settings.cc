@@ -21,7 +21,7 @@ std::optional<std::string> RegistrySettings::get(std::string_view key) const {
   // One read for the short texts kept here (each view of the battery reads them afresh); a second
   // at the size the first told of for a longer one.
   std::wstring value(shortValue, L'\0');
-  DWORD size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+  auto size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
   LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, key_.c_str(), name.c_str(), RRF_RT_REG_SZ,
                                 nullptr, value.data(), &size);
   if (status == ERROR_MORE_DATA) {

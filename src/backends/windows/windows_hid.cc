@@ -22,6 +22,8 @@ constexpr DWORD writeTimeoutMilliseconds = 1000;
 // After the system tells of a change, the collections are looked at again this long after it.
 constexpr std::array<double, 2> lateLooks{1.0, 4.0};
 
+}  // namespace
+
 // Overlapped reads of one collection, each report handed to the handler on the loop. Lives on the
 // main thread; only stop() may be called from elsewhere.
 class CollectionReader final : public std::enable_shared_from_this<CollectionReader> {
@@ -51,6 +53,11 @@ class CollectionReader final : public std::enable_shared_from_this<CollectionRea
   // No input is delivered after this, even before the reader is let go on the main thread.
   void stop() { stopped_.store(true); }
 
+  // A device arrived: the dongle may be back, so a read waiting to be tried again is tried now.
+  void deviceArrived() {
+    if (retry_.arrived()) issue();
+  }
+
  private:
   void issue() {
     if (stopped_.load()) return finish();
@@ -79,7 +86,7 @@ class CollectionReader final : public std::enable_shared_from_this<CollectionRea
     // Nothing read is no report: asked again at once, a collection that keeps answering so would
     // keep the loop from ever resting.
     if (count == 0) return retryLater();
-    failuresInARow_ = 0;
+    retry_.passed();
     onInput_(std::span<const std::uint8_t>(buffer_.data(), count));
     issue();
   }
@@ -94,8 +101,10 @@ class CollectionReader final : public std::enable_shared_from_this<CollectionRea
   // costs a wakeup a minute, not one a second.
   void retryLater() {
     ResetEvent(overlapped_.hEvent);
-    loop_->postAfter(HidReports::readRetrySeconds(++failuresInARow_), [weak = weak_from_this()] {
-      if (const auto self = weak.lock()) self->issue();
+    const auto wait = retry_.failed();
+    loop_->postAfter(wait.seconds, [weak = weak_from_this(), ticket = wait.ticket] {
+      const auto self = weak.lock();
+      if (self && self->retry_.due(ticket)) self->issue();
     });
   }
 
@@ -117,10 +126,12 @@ class CollectionReader final : public std::enable_shared_from_this<CollectionRea
   std::vector<std::uint8_t> buffer_;
   OVERLAPPED overlapped_{};
   bool pending_ = false;
-  unsigned failuresInARow_ = 0;
+  HidReports::ReadRetry retry_;
   std::atomic<bool> stopped_{false};
   std::unique_ptr<MessageLoop::Watch> watch_;
 };
+
+namespace {
 
 class CollectionConnection final : public HidConnection {
  public:
@@ -182,7 +193,7 @@ class CollectionConnection final : public HidConnection {
   std::shared_ptr<CollectionReader> reader_;
   const std::shared_ptr<MessageLoop> loop_;
   const std::thread::id mainThread_;
-  const HANDLE written_;
+  HANDLE written_;
   std::mutex writing_;
 };
 
@@ -221,6 +232,11 @@ LRESULT WindowsHid::deviceChanged(WPARAM event) {
   if (event != DBT_DEVICEARRIVAL && event != DBT_DEVICEREMOVECOMPLETE &&
       event != DBT_DEVNODES_CHANGED) {
     return TRUE;
+  }
+  if (event == DBT_DEVICEARRIVAL) {
+    loop_->post([this, alive = std::weak_ptr<bool>(alive_)] {
+      if (!alive.expired()) readAgain();
+    });
   }
   // One look at what is present serves every change that came meanwhile. A collection told of is
   // not always ready to say what it is at once (its driver is still starting): a look again a
@@ -266,6 +282,14 @@ void WindowsHid::rescan() {
   for (const auto& record : arrived) handlers_.arrived(record);
 }
 
+void WindowsHid::readAgain() {
+  std::erase_if(readers_, [](const std::weak_ptr<CollectionReader>& reader) {
+    const auto alive = reader.lock();
+    if (alive) alive->deviceArrived();
+    return !alive;
+  });
+}
+
 HidPort::Opened WindowsHid::open(const HidDeviceRecord& device, InputHandler onInput) {
   const auto path = widen(device.path);
   HANDLE handle =
@@ -281,6 +305,7 @@ HidPort::Opened WindowsHid::open(const HidDeviceRecord& device, InputHandler onI
   auto reader =
       std::make_shared<CollectionReader>(owned, caps->inputLength, loop_, std::move(onInput));
   reader->begin();
+  readers_.push_back(reader);
   return {std::make_shared<CollectionConnection>(std::move(owned), caps->outputLength,
                                                  std::move(reader), loop_, mainThread_),
           HidResult::ok()};

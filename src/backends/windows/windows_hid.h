@@ -7,11 +7,14 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "backends/windows/message_loop.h"
 #include "ports/hid_port.h"
 
 namespace quillby {
+
+class CollectionReader;
 
 // HID devices on Windows: the collections of the HID interface class, found through SetupAPI and
 // followed through WM_DEVICECHANGE on the loop's window; identified by HidD_GetAttributes (vendor,
@@ -33,6 +36,8 @@ class WindowsHid final : public HidPort {
   // Looks at the collections present: those new are reported as arrived, those gone as removed.
   void rescan();
   LRESULT deviceChanged(WPARAM event);
+  // Tells the open collections' readers that a device arrived.
+  void readAgain();
 
   const std::shared_ptr<MessageLoop> loop_;
   const std::thread::id mainThread_;
@@ -46,6 +51,7 @@ class WindowsHid final : public HidPort {
   // The matching collections present, by their path as lower-case as the system compares them.
   std::map<std::wstring, HidDeviceRecord> present_;
   std::uint64_t nextId_ = 1;
+  std::vector<std::weak_ptr<CollectionReader>> readers_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -97,6 +97,34 @@ TEST(HidReportsTest, AReadThatKeepsFailingIsTriedLessOftenDownToOnceAMinute) {
   }
 }
 
+TEST(HidReportsTest, AReportOrAnArrivalStartsTheRetriesAfreshAndOnlyOneTryIsEverMade) {
+  HidReports::ReadRetry retry;
+  const std::vector<double> waits{retry.failed().seconds, retry.failed().seconds,
+                                  retry.failed().seconds};
+  EXPECT_EQ(waits, (std::vector<double>{1.0, 2.0, 4.0}));
+  // The last try was made when due, and passed: the next failure waits a second again.
+  auto wait = retry.failed();
+  EXPECT_TRUE(retry.due(wait.ticket));
+  EXPECT_FALSE(retry.due(wait.ticket));
+  retry.passed();
+  EXPECT_EQ(retry.failed().seconds, 1.0);
+
+  // Deep in the backoff, the dongle comes back: tried at once, and the try that was due later is
+  // not made as well (a second read under way would share the first one's buffer).
+  for (int n = 0; n < 10; ++n) wait = retry.failed();
+  EXPECT_EQ(wait.seconds, 60.0);
+  EXPECT_TRUE(retry.arrived());
+  EXPECT_FALSE(retry.due(wait.ticket));
+  EXPECT_EQ(retry.failed().seconds, 1.0);
+
+  // With a read under way (none waiting), an arrival makes no try, but still counts afresh.
+  retry = HidReports::ReadRetry();
+  for (int n = 0; n < 5; ++n) wait = retry.failed();
+  EXPECT_TRUE(retry.due(wait.ticket));
+  EXPECT_FALSE(retry.arrived());
+  EXPECT_EQ(retry.failed().seconds, 1.0);
+}
+
 TEST(WideTextTest, TextsGoBothWaysAndErrorsHaveWords) {
   const std::string text = "Zugriff verweigert: Gerät «Loop120» — доступ";
   EXPECT_EQ(narrow(widen(text)), text);
