@@ -13,11 +13,13 @@
 # trace (WINEDEBUG=+server) of one minute, counting the main thread's requests to the server and
 # its sleeps (the waits the server could not answer at once, each ended by a wakeup).
 #
-# usage: flock /tmp/quillby-desktop.lock bench/measure_windows.sh [MINUTES]
-#        (after scripts/windows-test; MINUTES default 2)
+# usage: flock /tmp/quillby-desktop.lock bench/measure_windows.sh [MINUTES | --trace]
+#        (after scripts/windows-test; MINUTES default 2; --trace: the traced minutes alone)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 minutes=${1:-2}
+trace_only=false
+[ "$minutes" = --trace ] && trace_only=true
 build=build/windows
 host=build/default
 for program in "$build/quillby.exe" "$host/quillby_fake_dongle"; do
@@ -66,9 +68,11 @@ first_percentage() {
   awk -v a="$start" -v b="$end" 'BEGIN {printf "%.2f", b - a}'
 }
 wineserver -k 2>/dev/null || true; wineserver -w
-cold=$(first_percentage cold)
-warm=$(first_percentage warm)
-echo "first percentage after launch: ${warm} s with wine running, ${cold} s with wine's start (Linux: 1.37 s)"
+if ! $trace_only; then
+  cold=$(first_percentage cold)
+  warm=$(first_percentage warm)
+  echo "first percentage after launch: ${warm} s with wine running, ${cold} s with wine's start (Linux: 1.37 s)"
+fi
 
 # CPU (utime + stime) and voluntary context switches of all of a process's threads, and of its
 # main thread (the one with the process's id).
@@ -118,14 +122,17 @@ idle() {
   awk -v l="$label" -v m="$minutes" -v c=$((c1 - c0)) -v s=$((s1 - s0)) -v t=$((m1 - m0)) \
     -v w=$((w1 - w0)) -v hz="$hz" 'BEGIN {printf "%-13s %6.1f ms CPU/min  %6.1f switches/min (main thread %6.1f)  wineserver %6.1f ms CPU/min\n", l, c * 1000 / hz / m, s / m, t / m, w * 1000 / hz / m}'
 }
-echo "per idle minute over $minutes min, under wine:"
-idle quillby.exe beside "$work/quillby.exe" watch --json
-idle bare_hid.exe beside "$work/bare_hid.exe"
-grep -q "first report" "$work/idle.out" || echo "  (bare_hid.exe read no report: its figures do not count)"
-idle bare.exe alone "$work/bare.exe"
+if ! $trace_only; then
+  echo "per idle minute over $minutes min, under wine:"
+  idle quillby.exe beside "$work/quillby.exe" watch --json
+  idle bare_hid.exe beside "$work/bare_hid.exe"
+  grep -q "first report" "$work/idle.out" || echo "  (bare_hid.exe read no report: its figures do not count)"
+  idle bare.exe alone "$work/bare.exe"
+fi
 
 # One minute under the wineserver's trace, which a fresh wineserver writes to its standard error:
-# the main thread's requests to the server and its sleeps, and the rest of the process's threads'.
+# the main thread's requests to the server and its sleeps, and the rest of the process's threads';
+# then the main thread's most asked requests.
 traced() {
   local label=$1 from to tids
   shift
@@ -145,9 +152,14 @@ traced() {
     NR <= from { next }
     { id = substr($1, 1, length($1) - 1) }
     !(id in ours) { next }
-    /^[0-9a-f]+: [a-z_]+\( / { if (id == main) mr++; else or++ }
+    /^[0-9a-f]+: [a-z_]+\( / {
+      if (id == main) { mr++; name = $2; sub(/\(.*/, "", name); asked[name]++ } else or++
+    }
     /^[0-9a-f]+: select\(\) = PENDING/ { if (id == main) ms++; else os++ }
-    END { printf "%-13s main thread %4d requests, %3d sleeps; other threads %4d requests, %3d sleeps\n", l, mr, ms, or, os }
+    END {
+      printf "%-13s main thread %4d requests, %3d sleeps; other threads %4d requests, %3d sleeps\n", l, mr, ms, or, os
+      for (name in asked) printf "    %5d %s\n", asked[name], name | "sort -rn | head -8"
+    }
   ' "$work/idle.err"
 }
 echo "what the switches are, a minute under the wineserver's trace (each request is a switch here):"
