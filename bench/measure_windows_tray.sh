@@ -3,9 +3,9 @@
 # and the .zip (scripts/package --windows); and, side by side for the same idle minutes on a
 # virtual X display with a tray (trayer), quillby-tray.exe beside the emulated dongle and a bare
 # Win32 tray icon program built the same way (bench/windows/bare_tray.cc): resident memory at the
-# end, CPU and voluntary context switches (wakeups) of all its threads per minute. The design polls
-# every 15 s and 60 s: about 5 wakeups a minute are its own. wine is not Windows: its wineserver
-# does part of every wait's work, counted apart.
+# end, CPU, how often it wakes and the voluntary context switches of all its threads per minute.
+# The design polls every 15 s and 60 s: 4 wakeups a minute (the 60 s poll falls on a 15 s one).
+# wine is not Windows: its wineserver does part of every wait's work, counted apart.
 #
 # usage: bench/measure_windows_tray.sh [MINUTES]   (after scripts/windows-test; default 3)
 #        it holds /tmp/quillby-desktop.lock while it runs.
@@ -70,14 +70,27 @@ idle() {
   pid=$(pgrep -n -f "$work/$label") || { echo "$label did not start" >&2; return 1; }
   srv=$(server)
   c0=$(ticks "$pid") s0=$(switches "$pid") w0=$(ticks "$srv")
-  sleep $((minutes * 60))
+  # A wakeup is a spell of switches after a quiet half second: under wine every call that waits on
+  # the wineserver is a switch of its own, so one poll's work is a hundred or more of them.
+  local wakes=0 busy=0 last=$s0 now end=$((SECONDS + minutes * 60))
+  while ((SECONDS < end)); do
+    sleep 0.5
+    now=$(switches "$pid")
+    if ((now > last)); then
+      ((busy)) || wakes=$((wakes + 1))
+      busy=1
+    else
+      busy=0
+    fi
+    last=$now
+  done
   c1=$(ticks "$pid") s1=$(switches "$pid") w1=$(ticks "$srv") kb=$(resident "$pid")
   kill "$tool" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
   wait "$tool" 2>/dev/null || true
   wineserver -w
-  awk -v l="$label" -v m="$minutes" -v c=$((c1 - c0)) -v s=$((s1 - s0)) -v w=$((w1 - w0)) -v hz="$hz" -v kb="$kb" \
-    'BEGIN {printf "%-17s %8.1f MiB resident  %7.1f ms CPU/min  %6.1f wakeups/min  wineserver %7.1f ms CPU/min\n", l, kb / 1024, c * 1000 / hz / m, s / m, w * 1000 / hz / m}'
+  awk -v l="$label" -v m="$minutes" -v c=$((c1 - c0)) -v s=$((s1 - s0)) -v k="$wakes" -v w=$((w1 - w0)) -v hz="$hz" -v kb="$kb" \
+    'BEGIN {printf "%-17s %8.1f MiB resident  %7.1f ms CPU/min  %5.1f wakeups/min  %6.1f switches/min  wineserver %7.1f ms CPU/min\n", l, kb / 1024, c * 1000 / hz / m, k / m, s / m, w * 1000 / hz / m}'
 }
 echo "per idle minute over $minutes min, under wine, in the tray:"
 idle quillby-tray.exe dbus-run-session -- "$host/quillby_fake_dongle" --windows -- wine "$work/quillby-tray.exe"
