@@ -5,6 +5,7 @@
 // "error WHY"); "ready" comes first. Usage: gjs gnome_hands.js SCREEN_HEIGHT
 //   shot FILE                 a PNG of the whole screen
 //   move X Y                  the pointer to X, Y of the screen
+//   by DX DY                  the pointer DX, DY from where it is (a drag keeps its button down)
 //   press|release|click left|right|middle
 //   key escape|close            Escape, or Alt+F4 (closes the window in front)
 imports.gi.versions.Gio = '2.0';
@@ -47,6 +48,9 @@ const run = words => {
             throw new Error('the Shell took no screenshot');
     } else if (verb === 'move') {
         move(Number(rest[0]), Number(rest[1]));
+    } else if (verb === 'by') {
+        session('NotifyPointerMotionRelative',
+            new GLib.Variant('(dd)', [Number(rest[0]), Number(rest[1])]));
     } else if (verb in { press: 1, release: 1, click: 1 } && rest[0] in buttons) {
         if (verb !== 'release')
             button(rest[0], true);

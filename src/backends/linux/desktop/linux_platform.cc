@@ -21,6 +21,7 @@
 #include "backends/linux/desktop/qt_questions.h"
 #include "backends/linux/desktop/qt_text_windows.h"
 #include "backends/linux/desktop/running_copy.h"
+#include "backends/linux/desktop/title_bars.h"
 #include "backends/linux/desktop/tray_status_bar.h"
 #include "backends/linux/journal_log.h"
 #include "backends/linux/linux_device_ports.h"
@@ -90,8 +91,9 @@ HostPlatform makeHostPlatform(int& argc, char** argv) {
   platform.statusBar = std::make_shared<TrayStatusBar>(
       platform.application, log, std::function<bool()>(), QDBusConnection::sessionBus());
   const Language language(catalog);
-  platform.questions = std::make_shared<QtQuestions>(language);
-  platform.aboutPanel = std::make_shared<QtAboutPanel>(language);
+  const TitleBars titleBars = titleBarsFor(runningDecorationFacts());
+  platform.questions = std::make_shared<QtQuestions>(language, titleBars);
+  platform.aboutPanel = std::make_shared<QtAboutPanel>(language, titleBars);
   platform.textWindows = std::make_shared<QtTextWindows>(language);
   platform.historyWindow = std::make_shared<QtHistoryWindow>(language);
   addLinuxServices(platform, log);

@@ -36,8 +36,10 @@ constexpr int iconSize = 64;
 
 class QtAboutPanel::Window {
  public:
-  Window(const Language& language, std::function<void()> license) {
+  Window(const Language& language, TitleBars titleBars, std::function<void()> license) {
     dialog.setObjectName(QStringLiteral("about"));
+    // Nothing to minimise or maximise: it is small and of a fixed size.
+    offerOnlyClosing(dialog, titleBars, language);
     auto* layout = new QVBoxLayout(&dialog);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     // A dialog's room around its content and between its parts, as the desktop's style has it
@@ -63,6 +65,19 @@ class QtAboutPanel::Window {
     credits.setTextFormat(Qt::PlainText);
     // Wide enough for the credits' lines at the desktop's text size.
     credits.setFixedWidth(credits.fontMetrics().averageCharWidth() * 52);
+    layout->addSpacing(layout->spacing());
+    layout->addWidget(makeButtons(language, std::move(license)));
+  }
+
+  QDialog dialog;
+  QLabel icon{&dialog};
+  QLabel name{&dialog};
+  QLabel version{&dialog};
+  QLabel credits{&dialog};
+
+ private:
+  // Close, and License beside it.
+  QDialogButtonBox* makeButtons(const Language& language, std::function<void()> license) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
     auto* close = buttons->button(QDialogButtonBox::Close);
     // TRANSLATORS: the button that closes the About window.
@@ -74,18 +89,12 @@ class QtAboutPanel::Window {
     QObject::connect(toLicense, &QPushButton::clicked, &dialog,
                      [license = std::move(license)] { callCopy(license); });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::hide);
-    layout->addSpacing(layout->spacing());
-    layout->addWidget(buttons);
+    return buttons;
   }
-
-  QDialog dialog;
-  QLabel icon{&dialog};
-  QLabel name{&dialog};
-  QLabel version{&dialog};
-  QLabel credits{&dialog};
 };
 
-QtAboutPanel::QtAboutPanel(Language language) : language_(std::move(language)) {}
+QtAboutPanel::QtAboutPanel(Language language, TitleBars titleBars)
+    : language_(std::move(language)), titleBars_(titleBars) {}
 QtAboutPanel::~QtAboutPanel() = default;
 
 std::string QtAboutPanel::versionLine(const AboutOptions& options, const Language& language) {
@@ -102,7 +111,9 @@ std::string QtAboutPanel::versionLine(const AboutOptions& options, const Languag
 
 void QtAboutPanel::show(const AboutOptions& options) {
   // Through the panel's callback as it is when the button is pressed.
-  if (!window_) window_ = std::make_unique<Window>(language_, [this] { callCopy(onLicense); });
+  if (!window_) {
+    window_ = std::make_unique<Window>(language_, titleBars_, [this] { callCopy(onLicense); });
+  }
   useApplicationIcon();
   Window& window = *window_;
   const QString appName = QGuiApplication::applicationDisplayName();

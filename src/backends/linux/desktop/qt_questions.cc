@@ -59,9 +59,8 @@ QString QtQuestions::keptWhole(const QString& text) {
 Answer QtQuestions::ask(const Question& question) {
   useApplicationIcon();
   QMessageBox box;
-  // A question has no use for minimising or maximising: at most a close button.
-  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                     Qt::WindowCloseButtonHint);
+  // A question has no use for minimising or maximising.
+  offerOnlyClosing(box, titleBars_, language_);
   box.setWindowTitle(QGuiApplication::applicationDisplayName());
   setSymbol(box, question.style);
   box.setText(keptWhole(QString::fromStdString(question.title)));

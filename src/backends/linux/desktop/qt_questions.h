@@ -3,6 +3,7 @@
 #include <QString>
 #include <utility>
 
+#include "backends/linux/desktop/title_bars.h"
 #include "ports/catalog.h"
 #include "ports/questions.h"
 #include "text/language.h"
@@ -12,10 +13,11 @@ namespace quillby {
 // Questions as QMessageBox: the buttons left to right in the question's order, the first the
 // default and, with more than one, the last the one that Escape or closing the window presses. The
 // words it adds of its own (the button of a question that names none, the "Don't ask again" box's)
-// are in language.
+// are in language. Its title bar has at most a close button: titleBars says who draws it.
 class QtQuestions final : public Questions {
  public:
-  explicit QtQuestions(Language language) : language_(std::move(language)) {}
+  explicit QtQuestions(Language language, TitleBars titleBars = TitleBars::desktops)
+      : language_(std::move(language)), titleBars_(titleBars) {}
 
   Answer ask(const Question& question) override;
 
@@ -28,6 +30,7 @@ class QtQuestions final : public Questions {
 
  private:
   Language language_;
+  TitleBars titleBars_;
 };
 
 }  // namespace quillby

@@ -117,5 +117,32 @@ TEST_F(QtAboutPanelTest, ItsOwnWordsAreInTheUsersLanguage) {
   EXPECT_FALSE(about.isVisible());
 }
 
+// Small and of a fixed size: nothing to minimise or maximise, whoever draws the title bar. Its own
+// title bar's close button only hides it, as the desktop's would.
+TEST_F(QtAboutPanelTest, ItsTitleBarHasAtMostACloseButton) {
+  {
+    QtAboutPanel panel{Language{}};
+    panel.show(options("1.2", "7"));
+    const Qt::WindowFlags flags = aboutWindows().front()->windowFlags();
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(aboutWindows().front()->findChild<QWidget*>(QStringLiteral("titleBar")), nullptr);
+    aboutWindows().front()->close();
+  }
+  QtAboutPanel panel{Language{}, TitleBars::own};
+  panel.show(options("1.2", "7"));
+  const auto windows = aboutWindows();
+  ASSERT_EQ(windows.size(), 1u);
+  auto* bar = windows.front()->findChild<QWidget*>(QStringLiteral("titleBar"));
+  ASSERT_NE(bar, nullptr);
+  const auto buttons = bar->findChildren<QAbstractButton*>();
+  ASSERT_EQ(buttons.size(), 1);
+  buttons.front()->click();
+  EXPECT_FALSE(windows.front()->isVisible());
+  panel.show(options("1.2", "7"));
+  EXPECT_TRUE(windows.front()->isVisible());
+  EXPECT_TRUE(bar->isVisible());
+}
+
 }  // namespace
 }  // namespace quillby

@@ -207,5 +207,37 @@ TEST_F(QtQuestionsTest, EscapeAnswersTheLastButton) {
   EXPECT_EQ(QtQuestions(Language{}).ask(question), (Answer{1, false}));
 }
 
+// Where Quillby draws the title bar itself: the question's title and a close button alone, which
+// answers as Escape does, the question's own words and buttons below.
+TEST_F(QtQuestionsTest, ItsOwnTitleBarHasTheTitleAndACloseButtonThatAnswersTheLastButton) {
+  const Language german = testing::languageWith("de", {{"Close", "Schließen"}});
+  Question question;
+  question.title = "Quillby deinstallieren?";
+  question.buttons = {"Deinstallieren", "Abbrechen"};
+  QString titleShown;
+  std::vector<std::string> barButtons;
+  bool buttonsBelowTheBar = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->windowFlags() & Qt::FramelessWindowHint);
+    auto* bar = box->findChild<QWidget*>(QStringLiteral("titleBar"));
+    ASSERT_NE(bar, nullptr);
+    titleShown = box->windowTitle();
+    for (QAbstractButton* button : bar->findChildren<QAbstractButton*>())
+      barButtons.push_back(button->accessibleName().toStdString());
+    buttonsBelowTheBar = true;
+    for (QAbstractButton* button : box->buttons()) {
+      buttonsBelowTheBar = buttonsBelowTheBar && button->isVisible() &&
+                           button->mapTo(box, QPoint()).y() > bar->geometry().bottom();
+    }
+    bar->findChild<QAbstractButton*>()->click();
+  });
+  EXPECT_EQ(QtQuestions(german, TitleBars::own).ask(question), (Answer{1, false}));
+  EXPECT_EQ(titleShown, QStringLiteral("Quillby"));
+  EXPECT_EQ(barButtons, std::vector<std::string>{"Schließen"});
+  EXPECT_TRUE(buttonsBelowTheBar);
+}
+
 }  // namespace
 }  // namespace quillby
