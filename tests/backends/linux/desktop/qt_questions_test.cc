@@ -239,5 +239,37 @@ TEST_F(QtQuestionsTest, ItsOwnTitleBarHasTheTitleAndACloseButtonThatAnswersTheLa
   EXPECT_TRUE(buttonsBelowTheBar);
 }
 
+// Its own title bar takes nothing from the keyboard: Enter presses the first button, Escape the
+// last, and Tab goes round the question's buttons, never to the bar's close button.
+TEST_F(QtQuestionsTest, WithItsOwnTitleBarTheKeyboardStillAnswers) {
+  Question question;
+  question.title = "Uninstall Quillby?";
+  question.buttons = {"Uninstall", "Keep", "Cancel"};
+  const struct {
+    Qt::Key key;
+    Answer wanted;
+  } cases[] = {{Qt::Key_Return, Answer{0, false}}, {Qt::Key_Escape, Answer{2, false}}};
+  for (const auto& c : cases) {
+    std::vector<std::string> focused;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      box->activateWindow();
+      for (int i = 0; i < 4; ++i) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(box->focusWidget() ? box->focusWidget() : box, &tab);
+        auto* button = qobject_cast<QAbstractButton*>(box->focusWidget());
+        focused.push_back(button ? button->text().toStdString() : "something else");
+      }
+      // Back to the first, as the question opened.
+      box->defaultButton()->setFocus();
+      QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+      QApplication::sendEvent(box->focusWidget() ? box->focusWidget() : box, &press);
+    });
+    EXPECT_EQ(QtQuestions(Language{}, TitleBars::own).ask(question), c.wanted) << c.key;
+    EXPECT_EQ(focused, (std::vector<std::string>{"Keep", "Cancel", "Uninstall", "Keep"}));
+  }
+}
+
 }  // namespace
 }  // namespace quillby
