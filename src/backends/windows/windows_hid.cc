@@ -21,6 +21,8 @@ constexpr std::size_t fallbackInputSize = 1024;
 constexpr DWORD writeTimeoutMilliseconds = 1000;
 // After the system tells of a change, the collections are looked at again this long after it.
 constexpr std::array<double, 2> lateLooks{1.0, 4.0};
+// How often the collections are looked at while the system tells of no change.
+constexpr double unheardLookSeconds = 3.0;
 
 }  // namespace
 
@@ -214,18 +216,35 @@ HidResult WindowsHid::start(std::int64_t vendor, std::int64_t usagePage, Handler
   handlers_ = std::move(handlers);
   changes_ = loop_->watchMessage(WM_DEVICECHANGE,
                                  [this](WPARAM event, LPARAM) { return deviceChanged(event); });
+  listen();
+  // Reported from the loop, never inside start(). A dongle plugged in while the program starts
+  // may be listed before its driver can say what it is, and its arrival may be told before the
+  // registration holds (wine's device service can still be starting): the late looks of an
+  // arrival serve the start too.
+  rescanPosted_ = true;
+  loop_->post([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (!alive.expired()) rescan();
+  });
+  lookLater();
+  return HidResult::ok();
+}
+
+void WindowsHid::listen() {
+  if (notification_ != nullptr) return;
   DEV_BROADCAST_DEVICEINTERFACE_W filter{};
   filter.dbcc_size = sizeof filter;
   filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
   filter.dbcc_classguid = HidCollections::interfaceClass();
   notification_ =
       RegisterDeviceNotificationW(loop_->window(), &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
-  // Reported from the loop, never inside start().
-  rescanPosted_ = true;
-  loop_->post([this, alive = std::weak_ptr<bool>(alive_)] {
-    if (!alive.expired()) rescan();
-  });
-  return HidResult::ok();
+}
+
+void WindowsHid::lookLater() {
+  for (const double seconds : lateLooks) {
+    loop_->postAfter(seconds, [this, alive = std::weak_ptr<bool>(alive_)] {
+      if (!alive.expired()) rescan();
+    });
+  }
 }
 
 LRESULT WindowsHid::deviceChanged(WPARAM event) {
@@ -247,16 +266,23 @@ LRESULT WindowsHid::deviceChanged(WPARAM event) {
       if (!alive.expired()) rescan();
     });
   }
-  for (const double seconds : lateLooks) {
-    loop_->postAfter(seconds, [this, alive = std::weak_ptr<bool>(alive_)] {
-      if (!alive.expired()) rescan();
-    });
-  }
+  lookLater();
   return TRUE;
 }
 
 void WindowsHid::rescan() {
   rescanPosted_ = false;
+  // Until the system takes the registration (wine's device service may still be starting), it
+  // tells of no change: the collections are looked at every few seconds instead.
+  listen();
+  if (notification_ == nullptr && !unheardLookPosted_) {
+    unheardLookPosted_ = true;
+    loop_->postAfter(unheardLookSeconds, [this, alive = std::weak_ptr<bool>(alive_)] {
+      if (alive.expired()) return;
+      unheardLookPosted_ = false;
+      rescan();
+    });
+  }
   std::map<std::wstring, bool> seen;
   for (const auto& path : HidCollections::present()) seen[HidCollections::comparable(path)] = true;
 

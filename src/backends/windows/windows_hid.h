@@ -35,6 +35,10 @@ class WindowsHid final : public HidPort {
  private:
   // Looks at the collections present: those new are reported as arrived, those gone as removed.
   void rescan();
+  // Looks again a moment after a change, and once more, for a collection still starting.
+  void lookLater();
+  // Asks the system to tell of changes to the HID collections, unless it already does.
+  void listen();
   LRESULT deviceChanged(WPARAM event);
   // Tells the open collections' readers that a device arrived.
   void readAgain();
@@ -46,6 +50,7 @@ class WindowsHid final : public HidPort {
   Handlers handlers_;
   bool started_ = false;
   bool rescanPosted_ = false;
+  bool unheardLookPosted_ = false;
   HDEVNOTIFY notification_ = nullptr;
   std::unique_ptr<MessageLoop::Watch> changes_;
   // The matching collections present, by their path as lower-case as the system compares them.
