@@ -1,6 +1,5 @@
 #include <windows.h>
 // After windows.h.
-#include <commctrl.h>
 #include <shlobj.h>
 
 #include <array>
@@ -128,10 +127,11 @@ HostPlatform makeHostPlatform(int& /*unused*/, char** /*unused*/) {
   platform.statusBar = std::make_shared<NotifyIconStatusBar>(loop, icon, platform.application);
   // The balloon shows Quillby's icon, the program's first, at the size balloons take; the icon's
   // own picture, the battery as it stands, where the program has none.
-  HICON large = nullptr;
-  if (FAILED(LoadIconMetric(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), LIM_LARGE, &large))) {
-    large = nullptr;
-  }
+  // LoadImageW at the large icon's size, as LoadIconMetric's LIM_LARGE: common controls then load
+  // only when a question is first shown, not in every idle tray.
+  auto* large = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1),
+                                              IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                              GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
   platform.notifications = std::make_shared<BalloonNotifications>(icon, large);
   const Language language(catalog);
   platform.questions = std::make_shared<TaskDialogQuestions>(language);
