@@ -21,6 +21,7 @@
 #include "backends/linux/session_bus.h"
 #include "e2e/process.h"
 #include "e2e/umockdev_world.h"
+#include "e2e/watch_output.h"
 #include "emulator/dongle_emulator.h"
 #include "protocol/proto.h"
 
@@ -248,12 +249,7 @@ class FakeDongleTest : public ::testing::Test {
   }
 
   // The tag pairs of the frames the command wrote to the dongle, in order.
-  std::vector<std::string> written() const {
-    std::vector<std::string> lines;
-    std::istringstream text(dir.read("written"));
-    for (std::string line; std::getline(text, line);) lines.push_back(line);
-    return lines;
-  }
+  std::vector<std::string> written() const { return linesOf(dir.read("written")); }
 
   TempDir dir;
   std::optional<double> allowance_;
@@ -282,29 +278,6 @@ TEST_F(FakeDongleTest, StatusReadsTheEmulatedDongle) {
   EXPECT_EQ(result.exit, 0) << result.err;
   EXPECT_EQ(result.out, "Headset battery: 30%\n");
   EXPECT_THAT(written(), ElementsAre("17/9", "2/3"));
-}
-
-struct Shown {
-  std::string cls;
-  std::string percent;
-  friend bool operator==(const Shown&, const Shown&) = default;
-  friend std::ostream& operator<<(std::ostream& out, const Shown& shown) {
-    return out << shown.cls << "/" << shown.percent;
-  }
-};
-
-// The class and percent of each JSON line, a change of either once.
-std::vector<Shown> shownStates(const std::string& out) {
-  static const std::regex keys(R"re("class":"([a-z]+)".*"percent":(null|\d+),)re");
-  std::vector<Shown> states;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    std::smatch found;
-    Shown shown{"?", line};
-    if (std::regex_search(line, found, keys)) shown = {found[1], found[2]};
-    if (states.empty() || !(states.back() == shown)) states.push_back(shown);
-  }
-  return states;
 }
 
 TEST_F(FakeDongleTest, WatchFollowsHotPlugTheHeadsetAndItsBatteryAndEndsCleanlyOnTerm) {

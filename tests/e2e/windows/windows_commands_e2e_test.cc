@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/process.h"
+#include "e2e/watch_output.h"
 
 namespace quillby::e2e {
 namespace {
@@ -25,29 +26,6 @@ using ::testing::Not;
 std::string variable(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
-}
-
-struct Shown {
-  std::string cls;
-  std::string percent;
-  friend bool operator==(const Shown&, const Shown&) = default;
-  friend std::ostream& operator<<(std::ostream& out, const Shown& shown) {
-    return out << shown.cls << "/" << shown.percent;
-  }
-};
-
-// The class and percent of each JSON line, a change of either once.
-std::vector<Shown> shownStates(const std::string& out) {
-  static const std::regex keys(R"re("class":"([a-z]+)".*"percent":(null|\d+),)re");
-  std::vector<Shown> states;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    std::smatch found;
-    Shown shown{"?", line};
-    if (std::regex_search(line, found, keys)) shown = {found[1], found[2]};
-    if (states.empty() || !(states.back() == shown)) states.push_back(shown);
-  }
-  return states;
 }
 
 // "updated" is the moment of the reading: blanked once it is seen to be a UTC time.
@@ -108,12 +86,7 @@ class WindowsCommandsTest : public ::testing::Test {
   }
 
   // The tag pairs of the frames the command wrote to the dongle, in order.
-  std::vector<std::string> written() const {
-    std::vector<std::string> lines;
-    std::istringstream text(dir.read("written"));
-    for (std::string line; std::getline(text, line);) lines.push_back(line);
-    return lines;
-  }
+  std::vector<std::string> written() const { return linesOf(dir.read("written")); }
 
   const std::string executable = variable("QUILLBY_WINDOWS_EXECUTABLE");
   const std::string prefix = variable("WINEPREFIX");
