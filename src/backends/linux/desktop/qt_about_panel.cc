@@ -14,6 +14,7 @@
 #include "backends/linux/desktop/app_icon_image.h"
 #include "backends/linux/desktop/qt_font.h"
 #include "ports/callbacks.h"
+#include "text/version_line.h"
 
 namespace quillby {
 namespace {
@@ -97,18 +98,6 @@ QtAboutPanel::QtAboutPanel(Language language, TitleBars titleBars)
     : language_(std::move(language)), titleBars_(titleBars) {}
 QtAboutPanel::~QtAboutPanel() = default;
 
-std::string QtAboutPanel::versionLine(const AboutOptions& options, const Language& language) {
-  const auto& shortVersion = options.applicationVersion;
-  const auto& build = options.version;
-  if (shortVersion.empty() && build.empty()) return {};
-  if (shortVersion.empty() || build.empty()) {
-    // TRANSLATORS: the application's version in the About window: "Version 1.2".
-    return language.text("Version %s", {shortVersion + build});
-  }
-  // TRANSLATORS: the version, then the build, in the About window: "Version 1.2 (7)".
-  return language.text("Version %s (%s)", {shortVersion, build});
-}
-
 void QtAboutPanel::show(const AboutOptions& options) {
   // Through the panel's callback as it is when the button is pressed.
   if (!window_) {
@@ -125,7 +114,7 @@ void QtAboutPanel::show(const AboutOptions& options) {
   QPixmap icon = applicationIcon().pixmap(QSize(iconSize, iconSize), ratio);
   window.icon.setPixmap(icon);
   window.name.setText(appName);
-  const std::string version = versionLine(options, language_);
+  const std::string version = versionLine(options.applicationVersion, options.version, language_);
   window.version.setText(QString::fromStdString(version));
   window.version.setVisible(!version.empty());
   window.credits.setText(QString::fromStdString(options.credits.text));

@@ -26,9 +26,6 @@ class QtAboutPanel final : public AboutPanel {
   void show(const AboutOptions& options) override;
   bool offersLicense() const override { return true; }
 
-  // "Version 1.2 (7)", "Version 1.2", or empty when there is no version at all.
-  static std::string versionLine(const AboutOptions& options, const Language& language);
-
  private:
   class Window;
   Language language_;

@@ -5,6 +5,7 @@
 
 #include "backends/windows/desktop/owned_window.h"
 #include "backends/windows/wide_text.h"
+#include "text/version_line.h"
 
 namespace quillby {
 namespace {
@@ -131,23 +132,12 @@ std::shared_ptr<TextWindow> TextWindowsWin32::make(const TextWindowSettings& set
   return std::make_shared<TextWindowWin32>(settings, TextWindowWin32::Look{});
 }
 
-std::string AboutWindowWin32::versionLine(const AboutOptions& options, const Language& language) {
-  const auto& shortVersion = options.applicationVersion;
-  const auto& build = options.version;
-  if (shortVersion.empty() && build.empty()) return {};
-  if (shortVersion.empty() || build.empty()) {
-    // TRANSLATORS: the application's version in the About window: "Version 1.2".
-    return language.text("Version %s", {shortVersion + build});
-  }
-  // TRANSLATORS: the version, then the build, in the About window: "Version 1.2 (7)".
-  return language.text("Version %s (%s)", {shortVersion, build});
-}
-
 void AboutWindowWin32::show(const AboutOptions& options) {
   // TRANSLATORS: the title of the About window; %s is the application's name.
   const std::string title = language_.text("About %s", {"Quillby"});
   std::string text = "Quillby\n";
-  if (const auto version = versionLine(options, language_); !version.empty()) {
+  if (const auto version = versionLine(options.applicationVersion, options.version, language_);
+      !version.empty()) {
     text += version + "\n";
   }
   text += "\n" + options.credits.text;

@@ -58,8 +58,6 @@ class AboutWindowWin32 final : public AboutPanel {
   explicit AboutWindowWin32(Language language) : language_(std::move(language)) {}
 
   void show(const AboutOptions& options) override;
-  // "Version 1.2 (7)", "Version 1.2", or nothing without either.
-  static std::string versionLine(const AboutOptions& options, const Language& language);
 
  private:
   Language language_;
