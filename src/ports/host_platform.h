@@ -54,8 +54,8 @@ inline constexpr int noDesktopStatus = 69;
 bool claimRunningCopy();
 
 // Makes the process's event loop (once per process, with what a desktop application needs) and
-// every port on it, with the host's catalogue.
-HostPlatform makeHostPlatform(int& argc, char** argv);
+// every port on it, their texts in catalog's language (the host's, made once: makeHostCatalog).
+HostPlatform makeHostPlatform(int& argc, char** argv, std::shared_ptr<const Catalog> catalog);
 
 // Runs the desktop application in place of this process: a program of its own, which loads what a
 // desktop needs. Returns only when it cannot, having said why on standard error, with the status

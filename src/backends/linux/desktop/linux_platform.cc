@@ -65,7 +65,7 @@ std::optional<std::string> hostDesktopMissing(std::shared_ptr<const Catalog> cat
       {named});
 }
 
-HostPlatform makeHostPlatform(int& argc, char** argv) {
+HostPlatform makeHostPlatform(int& argc, char** argv, std::shared_ptr<const Catalog> catalog) {
   const bool styleChosen = std::any_of(argv, argv + argc, [](const char* argument) {
     return argument != nullptr && std::string_view(argument) == "-style";
   });
@@ -77,7 +77,6 @@ HostPlatform makeHostPlatform(int& argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("quillby"));
   // There is no main window: closing About or License must not end the program.
   QApplication::setQuitOnLastWindowClosed(false);
-  const auto catalog = makeHostCatalog();
   auto loop = std::make_shared<QtEventLoop>(std::move(application));
   auto log = std::make_shared<JournalLog>(true);
 
@@ -90,7 +89,7 @@ HostPlatform makeHostPlatform(int& argc, char** argv) {
   });
   platform.statusBar = std::make_shared<TrayStatusBar>(
       platform.application, log, std::function<bool()>(), QDBusConnection::sessionBus());
-  const Language language(catalog);
+  const Language language(std::move(catalog));
   const TitleBars titleBars = titleBarsFor(runningDecorationFacts());
   platform.questions = std::make_shared<QtQuestions>(language, titleBars);
   platform.aboutPanel = std::make_shared<QtAboutPanel>(language, titleBars);

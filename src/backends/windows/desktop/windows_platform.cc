@@ -115,10 +115,10 @@ std::optional<std::string> hostDesktopMissing(std::shared_ptr<const Catalog> cat
           "visible): quillby status and the other commands work without one");
 }
 
-HostPlatform makeHostPlatform(int& /*unused*/, char** /*unused*/) {
+HostPlatform makeHostPlatform(int& /*unused*/, char** /*unused*/,
+                              std::shared_ptr<const Catalog> catalog) {
   // The manifest says so too; a copy started without it still draws for each monitor.
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-  const auto catalog = makeHostCatalog();
   auto loop = std::make_shared<MessageLoop>();
   Platform platform;
   static_cast<DevicePorts&>(platform) = windowsDevicePorts(loop, makeUserLog(), catalog);
@@ -133,7 +133,7 @@ HostPlatform makeHostPlatform(int& /*unused*/, char** /*unused*/) {
                                               IMAGE_ICON, GetSystemMetrics(SM_CXICON),
                                               GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
   platform.notifications = std::make_shared<BalloonNotifications>(icon, large);
-  const Language language(catalog);
+  const Language language(std::move(catalog));
   platform.questions = std::make_shared<TaskDialogQuestions>(language);
   platform.aboutPanel = std::make_shared<AboutWindowWin32>(language);
   platform.textWindows = std::make_shared<TextWindowsWin32>();
